@@ -1,0 +1,3 @@
+#include <benchmark/benchmark.h>
+
+#include "platform/core/Engine.h"

@@ -1,0 +1,603 @@
+#include "platform/core/Engine.h"
+
+#include <algorithm>
+#include <exception>
+#include <unordered_set>
+
+#include "platform/core/Log.h"
+
+namespace lap {
+
+void QualitySettings::setLevel(int level) {
+    level_ = std::clamp(level, 0, levelCount() - 1);
+    if (onChange) onChange(level_);
+}
+
+Scene::Scene(Engine& engine, std::string name, int buildIndex)
+    : engine_(engine), name_(std::move(name)), buildIndex_(buildIndex) {}
+Scene::~Scene() = default;
+
+SceneObject& Scene::create(std::string name, SceneObject* parent) {
+    return engine_.newObject(*this, std::move(name), parent, false);
+}
+SceneObject& Scene::createTemplate(std::string name, SceneObject* parent) {
+    return engine_.newObject(*this, std::move(name), parent, true);
+}
+std::vector<SceneObject*> Scene::roots() const {
+    std::vector<SceneObject*> out;
+    for (auto& o : objects_)
+        if (!o->transform().parent()) out.push_back(o.get());
+    return out;
+}
+
+void WaitAwaitable::await_suspend(Sequence::Handle h) {
+    auto& p = h.promise();
+    Engine& e = *p.engine;
+    const GameTime& t = e.time();
+    p.wait.kind = kind;
+    p.wait.setInFrame = t.frameCount();
+    p.wait.condition = std::move(condition);
+    if (kind == SequenceWait::Kind::ScaledUntil)
+        p.wait.untilMicros = (t.inFixedStep() ? t.fixedMicros() : t.scaledMicros()) + toMicros(seconds);
+    else if (kind == SequenceWait::Kind::RealUntil)
+        p.wait.untilMicros = t.unscaledMicros() + toMicros(seconds);
+}
+
+Engine::Engine()
+    : persistent_(std::make_unique<Scene>(*this, "DontDestroyOnLoad", -1)),
+      activeScene_(std::make_unique<Scene>(*this, "", -1)) {}
+
+Engine::~Engine() {
+    tearingDown_ = true;
+    if (async_.worker.joinable()) async_.worker.join();
+    for (auto& rs : sequences_)
+        if (rs.handle) rs.handle.destroy();
+    sequences_.clear();
+    for (auto& o : activeScene_->objects_) destroyLater(*o);
+    for (auto& o : persistent_->objects_) destroyLater(*o);
+    processDestroyQueue();
+}
+
+template <class F>
+void Engine::call(Component* c, const char* what, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        log::error(c->typeName() + " (" + what + ") on '" + c->object().name() + "': " + e.what());
+    }
+}
+
+void Engine::guarded(Component* c, const char* what, const std::function<void()>& fn) { call(c, what, fn); }
+
+// ---------------------------------------------------------------- build list and loads
+
+void Engine::registerScene(SceneEntry entry) {
+    buildList_.erase(std::remove_if(buildList_.begin(), buildList_.end(),
+                                    [&](const SceneEntry& e) { return e.index == entry.index; }),
+                     buildList_.end());
+    buildList_.push_back(std::move(entry));
+}
+
+const SceneEntry* Engine::sceneEntry(int index) const {
+    for (auto& e : buildList_)
+        if (e.index == index) return &e;
+    return nullptr;
+}
+
+const SceneEntry* Engine::sceneEntry(std::string_view name) const {
+    for (auto& e : buildList_)
+        if (e.name == name) return &e;
+    return nullptr;
+}
+
+bool Engine::loadScene(std::string_view name) {
+    const SceneEntry* e = sceneEntry(name);
+    if (!e) {
+        log::error("scene '" + std::string(name) + "' is not in the build list");
+        return false;
+    }
+    pendingLoad_ = e;
+    return true;
+}
+
+bool Engine::loadScene(int index) {
+    const SceneEntry* e = sceneEntry(index);
+    if (!e) {
+        log::error("no scene with build index " + std::to_string(index));
+        return false;
+    }
+    pendingLoad_ = e;
+    return true;
+}
+
+bool Engine::loadSceneNow(int index) {
+    if (!loadScene(index)) return false;
+    const SceneEntry* e = std::exchange(pendingLoad_, nullptr);
+    performLoad(*e);
+    processDestroyQueue();
+    return true;
+}
+
+bool Engine::loadSceneNow(std::string_view name) {
+    if (!loadScene(name)) return false;
+    const SceneEntry* e = std::exchange(pendingLoad_, nullptr);
+    performLoad(*e);
+    processDestroyQueue();
+    return true;
+}
+
+std::shared_ptr<AsyncLoad> Engine::loadSceneAsync(int index) {
+    auto op = std::make_shared<AsyncLoad>();
+    const SceneEntry* e = sceneEntry(index);
+    if (!e) {
+        log::error("no scene with build index " + std::to_string(index));
+        return op;
+    }
+    if (async_.worker.joinable()) async_.worker.join();
+    async_ = PendingAsync{};
+    async_.entry = e;
+    async_.op = op;
+    async_.progress = std::make_shared<std::atomic<float>>(0.0f);
+    async_.prepared = std::make_shared<std::atomic<bool>>(false);
+    return op;
+}
+
+void Engine::stepAsyncLoad() {
+    if (!async_.entry) return;
+    if (!async_.started) {
+        async_.started = true;
+        if (!async_.entry->prepare) {
+            async_.prepared->store(true);
+        } else if (syncPrepare_) {
+            async_.entry->prepare(*async_.progress);
+            async_.prepared->store(true);
+        } else {
+            auto prepare = async_.entry->prepare;
+            auto progress = async_.progress;
+            auto prepared = async_.prepared;
+            async_.worker = std::thread([prepare, progress, prepared] {
+                prepare(*progress);
+                prepared->store(true);
+            });
+        }
+    }
+    float p = async_.prepared->load() ? 1.0f : std::clamp(async_.progress->load(), 0.0f, 1.0f);
+    async_.op->progress_ = 0.9f * p;
+}
+
+void Engine::performLoad(const SceneEntry& entry) {
+    for (auto& o : activeScene_->objects_)
+        if (!o->transform().parent()) destroyLater(*o);
+    processDestroyQueue();
+    activeScene_ = std::make_unique<Scene>(*this, entry.name, entry.index);
+    bool prepared = async_.entry == &entry && async_.prepared && async_.prepared->load();
+    if (entry.prepare && !prepared) {
+        std::atomic<float> progress{0};
+        entry.prepare(progress);
+    }
+    ++deferHooks_;
+    try {
+        if (entry.assemble) entry.assemble(*activeScene_);
+    } catch (const std::exception& e) {
+        log::error("assembling scene '" + entry.name + "' failed: " + e.what());
+    }
+    --deferHooks_;
+    auto& objs = activeScene_->objects_;
+    for (size_t i = 0; i < objs.size(); ++i) {
+        SceneObject* o = objs[i].get();
+        if (o->isTemplate() || !o->activeInHierarchy()) continue;
+        for (size_t k = 0; k < o->components_.size(); ++k) {
+            Component* c = o->components_[k].get();
+            wake(*c);
+            if (c->enabled() && o->activeInHierarchy()) enableHooks(*c);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- objects
+
+SceneObject& Engine::newObject(Scene& scene, std::string name, SceneObject* parent, bool isTemplate) {
+    if (parent && parent->isTemplate()) isTemplate = true;
+    Scene& home = parent && parent->scene() ? *parent->scene() : scene;
+    auto obj = std::make_unique<SceneObject>(*this, &home, std::move(name), isTemplate);
+    SceneObject& o = *obj;
+    home.objects_.push_back(std::move(obj));
+    if (!isTemplate) {
+        indexName(o, true);
+        indexTag(o, true);
+    }
+    if (parent) {
+        ++deferHooks_;
+        o.transform().setParent(&parent->transform(), false);
+        --deferHooks_;
+    }
+    return o;
+}
+
+SceneObject& Engine::createObject(std::string name, SceneObject* parent) {
+    return newObject(*activeScene_, std::move(name), parent, false);
+}
+
+SceneObject& Engine::cloneTree(const SceneObject& src, Scene& scene, SceneObject* parent, RefRemap& remap) {
+    SceneObject& o = newObject(scene, src.name(), parent, false);
+    o.setTag(src.tag());
+    o.layer_ = src.layer_;
+    o.activeSelf_ = src.activeSelf_;
+    o.refreshActiveInHierarchy();
+    o.transform().setLocalPosition(src.transform().localPosition());
+    o.transform().setLocalRotation(src.transform().localRotation());
+    o.transform().setLocalScale(src.transform().localScale());
+    remap.objects.push_back({&src, &o});
+    for (auto& c : src.components_) {
+        auto copy = c->clone();
+        remap.components.push_back({c.get(), copy.get()});
+        o.attach(std::move(copy));
+    }
+    for (Transform* ch : src.transform().children()) cloneTree(ch->object(), scene, &o, remap);
+    return o;
+}
+
+SceneObject& Engine::instantiate(const SceneObject& source) {
+    return instantiate(source, source.transform().position(), source.transform().rotation());
+}
+
+SceneObject& Engine::instantiate(const SceneObject& source, const Vec3& position, const Quat& rotation,
+                                 Transform* parent) {
+    ++deferHooks_;
+    Scene& scene = parent && parent->object().scene() ? *parent->object().scene() : *activeScene_;
+    RefRemap remap;
+    SceneObject& root = cloneTree(source, scene, parent ? &parent->object() : nullptr, remap);
+    for (auto& [from, to] : remap.components) to->visitRefs(remap);
+    root.transform().setPositionAndRotation(position, rotation);
+    --deferHooks_;
+    if (deferHooks_ == 0) activateTree(root);
+    return root;
+}
+
+void Engine::activateTree(SceneObject& root) {
+    if (!root.activeInHierarchy()) return;
+    for (size_t k = 0; k < root.components_.size(); ++k) {
+        Component* c = root.components_[k].get();
+        wake(*c);
+        if (c->enabled() && root.activeInHierarchy()) enableHooks(*c);
+    }
+    auto children = root.transform().children();
+    for (Transform* ch : children) activateTree(ch->object());
+}
+
+void Engine::indexName(SceneObject& o, bool add) {
+    auto& v = byName_[o.name()];
+    if (add)
+        v.push_back(&o);
+    else
+        v.erase(std::remove(v.begin(), v.end(), &o), v.end());
+}
+
+void Engine::indexTag(SceneObject& o, bool add) {
+    auto& v = byTag_[o.tag()];
+    if (add)
+        v.push_back(&o);
+    else
+        v.erase(std::remove(v.begin(), v.end(), &o), v.end());
+}
+
+SceneObject* Engine::firstActive(const NameIndex& index, std::string_view key) const {
+    auto it = index.find(key);
+    if (it == index.end()) return nullptr;
+    for (SceneObject* o : it->second)
+        if (o->activeInHierarchy()) return o;
+    return nullptr;
+}
+
+SceneObject* Engine::find(std::string_view name) const { return firstActive(byName_, name); }
+SceneObject* Engine::findWithTag(std::string_view tag) const { return firstActive(byTag_, tag); }
+SceneObject* Engine::mainCamera() const { return findWithTag("MainCamera"); }
+
+std::vector<SceneObject*> Engine::findAllWithTag(std::string_view tag) const {
+    std::vector<SceneObject*> out;
+    auto it = byTag_.find(tag);
+    if (it == byTag_.end()) return out;
+    for (SceneObject* o : it->second)
+        if (o->activeInHierarchy()) out.push_back(o);
+    return out;
+}
+
+// ---------------------------------------------------------------- component life cycle
+
+void Engine::registerComponent(Component& c) {
+    byType_[std::type_index(typeid(c))].push_back(&c);
+    uint32_t h = c.hooks();
+    if (h & kHookUpdate) updateList_.push_back(&c);
+    if (h & kHookLateUpdate) lateList_.push_back(&c);
+    if (h & kHookFixedUpdate) fixedList_.push_back(&c);
+    if (h & kHookDebugDraw) debugList_.push_back(&c);
+}
+
+void Engine::componentAttached(Component& c) {
+    registerComponent(c);
+    if (deferHooks_ > 0 || !c.object().activeInHierarchy()) return;
+    wake(c);
+    if (c.enabled() && c.object().activeInHierarchy()) enableHooks(c);
+}
+
+void Engine::wake(Component& c) {
+    if (c.created_) return;
+    c.created_ = true;
+    call(&c, "creation", [&] { c.onCreate(); });
+}
+
+void Engine::enableHooks(Component& c) {
+    if (c.enabledCalled_ || c.object().destroyPending()) return;
+    c.enabledCalled_ = true;
+    call(&c, "activation", [&] { c.onEnable(); });
+    if (!c.started_ && !c.startQueued_) {
+        c.startQueued_ = true;
+        pendingStarts_.push_back(&c);
+    }
+}
+
+void Engine::disableHooks(Component& c) {
+    if (!c.enabledCalled_) return;
+    c.enabledCalled_ = false;
+    call(&c, "deactivation", [&] { c.onDisable(); });
+}
+
+void Engine::objectActivationChanged(SceneObject& o, bool nowActive) {
+    if (deferHooks_ > 0) return;
+    for (size_t k = 0; k < o.components_.size(); ++k) {
+        Component* c = o.components_[k].get();
+        if (nowActive) {
+            wake(*c);
+            if (c->enabled() && o.activeInHierarchy()) enableHooks(*c);
+        } else if (c->enabled()) {
+            disableHooks(*c);
+        }
+    }
+}
+
+void Engine::runPendingStarts() {
+    // Starts may create objects whose own starts then run in the same pass.
+    while (!pendingStarts_.empty()) {
+        std::vector<Component*> batch;
+        batch.swap(pendingStarts_);
+        for (Component* c : batch) {
+            if (!c) continue;
+            c->startQueued_ = false;
+            if (c->started_ || !c->isActiveAndEnabled()) continue;
+            c->started_ = true;
+            call(c, "first activation", [&] { c->onStart(); });
+        }
+    }
+}
+
+// ---------------------------------------------------------------- the frame
+
+void Engine::frame(int64_t frameMicros, const std::function<void()>& draw) {
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->beginFrame(*this);
+    stepAsyncLoad();
+    int steps = time_.beginFrame(frameMicros);
+    runPendingStarts();
+    if (steps > 0) debugLines_.clear();
+    for (int s = 0; s < steps; ++s) {
+        time_.beginFixedStep();
+        for (size_t i = 0; i < fixedList_.size(); ++i) {
+            Component* c = fixedList_[i];
+            if (c && c->started_ && c->isActiveAndEnabled()) call(c, "physics step", [c] { c->fixedUpdate(); });
+        }
+        if (physics_) physics_->simulate(time_.fixedDeltaTime());
+        time_.endFixedStep();
+    }
+    for (size_t i = 0; i < updateList_.size(); ++i) {
+        Component* c = updateList_[i];
+        if (c && c->started_ && c->isActiveAndEnabled()) call(c, "frame step", [c] { c->update(); });
+    }
+    resumeSequences();
+    for (size_t i = 0; i < lateList_.size(); ++i) {
+        Component* c = lateList_[i];
+        if (c && c->started_ && c->isActiveAndEnabled()) call(c, "after-update step", [c] { c->lateUpdate(); });
+    }
+    if (draw) draw();
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->endFrame(*this);
+
+    processDestroyQueue();
+    if (const SceneEntry* e = std::exchange(pendingLoad_, nullptr)) performLoad(*e);
+    if (async_.entry && async_.started && async_.prepared->load()) {
+        if (async_.worker.joinable()) async_.worker.join();
+        const SceneEntry* e = async_.entry;
+        auto op = async_.op;
+        performLoad(*e);
+        op->progress_ = 1.0f;
+        op->done_ = true;
+        async_ = PendingAsync{};
+    }
+    processDestroyQueue();
+    if (needsCompact_) compact();
+}
+
+void Engine::drawDebug(DebugDraw& draw) {
+    for (size_t i = 0; i < debugList_.size(); ++i) {
+        Component* c = debugList_[i];
+        if (c && c->isActiveAndEnabled()) call(c, "debug drawing", [&] { c->onDrawDebug(draw); });
+    }
+}
+
+void Engine::dispatchTriggerEnter(SceneObject& trigger, Collider& other) {
+    for (size_t k = 0; k < trigger.components_.size(); ++k) {
+        Component* c = trigger.components_[k].get();
+        if (c->isActiveAndEnabled()) call(c, "trigger entry", [&] { c->onTriggerEnter(other); });
+    }
+}
+
+void Engine::addSystem(EngineSystem* s) {
+    if (std::find(systems_.begin(), systems_.end(), s) == systems_.end()) systems_.push_back(s);
+}
+void Engine::removeSystem(EngineSystem* s) {
+    systems_.erase(std::remove(systems_.begin(), systems_.end(), s), systems_.end());
+}
+
+// ---------------------------------------------------------------- timed sequences
+
+void Engine::startSequence(Component& owner, Sequence seq) {
+    Sequence::Handle h = seq.release();
+    if (!h) return;
+    h.promise().engine = this;
+    sequences_.push_back({&owner, owner.lifeToken(), h});
+    resume(sequences_.back());
+}
+
+int Engine::runningSequences(const Component* owner) const {
+    int n = 0;
+    for (auto& rs : sequences_)
+        if (rs.handle && (!owner || rs.owner == owner)) ++n;
+    return n;
+}
+
+bool Engine::waitOver(const SequenceWait& w) const {
+    if (time_.frameCount() <= w.setInFrame) return false;
+    switch (w.kind) {
+        case SequenceWait::Kind::None:
+        case SequenceWait::Kind::NextFrame: return true;
+        case SequenceWait::Kind::ScaledUntil: return time_.scaledMicros() >= w.untilMicros;
+        case SequenceWait::Kind::RealUntil: return time_.unscaledMicros() >= w.untilMicros;
+        case SequenceWait::Kind::Condition: return !w.condition || w.condition();
+    }
+    return true;
+}
+
+void Engine::resume(RunningSequence& slot) {
+    Sequence::Handle h = slot.handle;
+    Component* owner = slot.owner;
+    h.resume();
+    // `slot` may have moved: sequences started inside the resumption grow the list.
+    auto& p = h.promise();
+    if (p.error || h.done()) {
+        if (p.error) {
+            try {
+                std::rethrow_exception(p.error);
+            } catch (const std::exception& e) {
+                log::error(owner->typeName() + " (timed sequence) on '" + owner->object().name() + "': " + e.what());
+            } catch (...) {
+                log::error(owner->typeName() + " (timed sequence): unknown failure");
+            }
+        }
+        for (auto& rs : sequences_)
+            if (rs.handle == h) rs.handle = {};
+        h.destroy();
+        needsCompact_ = true;
+    }
+}
+
+void Engine::resumeSequences() {
+    for (size_t i = 0; i < sequences_.size(); ++i) {
+        if (!sequences_[i].handle) continue;
+        if (!sequences_[i].ownerLife->alive) {
+            sequences_[i].handle.destroy();
+            sequences_[i].handle = {};
+            needsCompact_ = true;
+            continue;
+        }
+        if (!waitOver(sequences_[i].handle.promise().wait)) continue;
+        RunningSequence slot = sequences_[i];
+        resume(slot);
+    }
+}
+
+// ---------------------------------------------------------------- destruction
+
+void Engine::destroyLater(SceneObject& o) {
+    o.destroyPending_ = true;
+    destroyQueue_.push_back(&o);
+}
+
+void Engine::processDestroyQueue() {
+    while (!destroyQueue_.empty()) {
+        std::vector<SceneObject*> batch;
+        batch.swap(destroyQueue_);
+        // Keep only roots of what is queued: children go with their parent.
+        std::unordered_set<SceneObject*> queued(batch.begin(), batch.end());
+        for (SceneObject* o : batch) {
+            bool underQueued = false;
+            for (Transform* t = o->transform().parent(); t; t = t->parent())
+                if (queued.count(&t->object())) underQueued = true;
+            if (!underQueued) destroyObjectNow(*o);
+        }
+    }
+}
+
+void Engine::destroyObjectNow(SceneObject& root) {
+    std::vector<SceneObject*> subtree;
+    auto collect = [&](auto& self, SceneObject& o) -> void {
+        subtree.push_back(&o);
+        o.destroyPending_ = true;
+        for (Transform* c : o.transform().children()) self(self, c->object());
+    };
+    collect(collect, root);
+    for (SceneObject* o : subtree)
+        if (!o->isTemplate() && o->activeInHierarchy())
+            for (auto& c : o->components_)
+                if (c->enabled()) disableHooks(*c);
+    for (SceneObject* o : subtree)
+        if (!o->isTemplate())
+            for (auto& c : o->components_)
+                if (c->created_) call(c.get(), "destruction", [&] { c->onDestroy(); });
+    std::unordered_set<Component*> dying;
+    for (SceneObject* o : subtree) {
+        for (auto& c : o->components_) {
+            dying.insert(c.get());
+            c->lifeToken()->alive = false;
+        }
+        o->lifeToken()->alive = false;
+        if (!o->isTemplate()) {
+            indexName(*o, false);
+            indexTag(*o, false);
+        }
+    }
+    if (!dying.empty()) {
+        auto clear = [&](std::vector<Component*>& v) {
+            for (auto& c : v)
+                if (c && dying.count(c)) c = nullptr;
+        };
+        clear(updateList_);
+        clear(lateList_);
+        clear(fixedList_);
+        clear(debugList_);
+        clear(pendingStarts_);
+        for (auto& [type, v] : byType_) clear(v);
+        for (auto& rs : sequences_) {
+            if (rs.handle && dying.count(rs.owner)) {
+                rs.handle.destroy();
+                rs.handle = {};
+            }
+        }
+        needsCompact_ = true;
+    }
+    root.transform().setParent(nullptr, false);
+    std::unordered_set<SceneObject*> gone(subtree.begin(), subtree.end());
+    for (Scene* scene : {activeScene_.get(), persistent_.get()}) {
+        auto& v = scene->objects_;
+        std::vector<std::unique_ptr<SceneObject>> doomed;
+        for (auto& p : v)
+            if (gone.count(p.get())) doomed.push_back(std::move(p));
+        v.erase(std::remove(v.begin(), v.end(), nullptr), v.end());
+        // Children first, so no transform outlives its parent's bookkeeping.
+        std::reverse(doomed.begin(), doomed.end());
+        doomed.clear();
+    }
+}
+
+void Engine::compact() {
+    auto squeeze = [](std::vector<Component*>& v) { v.erase(std::remove(v.begin(), v.end(), nullptr), v.end()); };
+    squeeze(updateList_);
+    squeeze(lateList_);
+    squeeze(fixedList_);
+    squeeze(debugList_);
+    for (auto it = byType_.begin(); it != byType_.end();) {
+        squeeze(it->second);
+        it = it->second.empty() ? byType_.erase(it) : std::next(it);
+    }
+    sequences_.erase(std::remove_if(sequences_.begin(), sequences_.end(), [](auto& rs) { return !rs.handle; }),
+                     sequences_.end());
+    needsCompact_ = false;
+}
+
+}  // namespace lap

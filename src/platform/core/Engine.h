@@ -1,0 +1,216 @@
+#pragma once
+// The engine: scenes and their objects, the frame loop, time, lookups, timed sequences
+// and the services the platform provides (store, audio, input, ads, HTTP...). The host
+// (headless or windowed) owns one and calls frame() once per frame.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/DebugDraw.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Time.h"
+
+namespace lap {
+
+// A platform piece that needs a turn every frame (HTTP polling, audio output, ads).
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    virtual void beginFrame(Engine& engine) {}  // before anything else of the frame
+    virtual void endFrame(Engine& engine) {}    // after drawing, before destruction and loads
+};
+
+// Steps the physics world once per fixed step, after the physics hooks; delivers trigger
+// entries through Engine::dispatchTriggerEnter.
+class PhysicsStepper {
+public:
+    virtual ~PhysicsStepper() = default;
+    virtual void simulate(float dt) = 0;
+};
+
+// The graphics quality level (0, 1, 2) as a platform setting; the renderer reads it.
+class QualitySettings {
+public:
+    int level() const { return level_; }
+    void setLevel(int level);
+    int levelCount() const { return 3; }
+    std::function<void(int)> onChange;
+
+private:
+    int level_ = 2;
+};
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // Build list and scene loading. Loads take effect at the end of the frame.
+    void registerScene(SceneEntry entry);
+    const SceneEntry* sceneEntry(int index) const;
+    const SceneEntry* sceneEntry(std::string_view name) const;
+    bool loadScene(std::string_view name);
+    bool loadScene(int index);
+    std::shared_ptr<AsyncLoad> loadSceneAsync(int index);
+    // Loads now (outside a frame): for hosts and tests.
+    bool loadSceneNow(int index);
+    bool loadSceneNow(std::string_view name);
+    Scene& activeScene() { return *activeScene_; }
+    const std::string& activeSceneName() const { return activeScene_->name(); }
+    Scene& persistentScene() { return *persistent_; }
+    // Preparation of asynchronous loads on the main thread (deterministic headless runs).
+    void setSynchronousPreparation(bool on) { syncPrepare_ = on; }
+
+    // Objects.
+    SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
+    SceneObject& instantiate(const SceneObject& source);
+    SceneObject& instantiate(const SceneObject& source, const Vec3& position, const Quat& rotation,
+                             Transform* parent = nullptr);
+
+    // Lookups: active objects of every loaded scene and the persistent set.
+    SceneObject* find(std::string_view name) const;
+    SceneObject* findWithTag(std::string_view tag) const;
+    std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;
+    // The first component of exactly this type on an active object.
+    template <class T>
+    T* findFirst() const {
+        auto it = byType_.find(std::type_index(typeid(T)));
+        if (it == byType_.end()) return nullptr;
+        for (Component* c : it->second)
+            if (c && c->object().activeInHierarchy()) return static_cast<T*>(c);
+        return nullptr;
+    }
+    // Every live component of exactly this type (active or not), in creation order.
+    template <class T>
+    void forEach(const std::function<void(T&)>& fn) const {
+        auto it = byType_.find(std::type_index(typeid(T)));
+        if (it == byType_.end()) return;
+        for (size_t i = 0; i < it->second.size(); ++i)
+            if (Component* c = it->second[i]) fn(*static_cast<T*>(c));
+    }
+    // The active object tagged "MainCamera".
+    SceneObject* mainCamera() const;
+
+    GameTime& time() { return time_; }
+    const GameTime& time() const { return time_; }
+    QualitySettings& quality() { return quality_; }
+    DebugDraw& debugLines() { return debugLines_; }
+    std::mt19937_64& random() { return random_; }
+    void seed(uint64_t s) { random_.seed(s); }
+
+    // One frame of `frameMicros` unscaled time. `draw` runs after the after-update hooks.
+    void frame(int64_t frameMicros, const std::function<void()>& draw = {});
+    // Runs onDrawDebug of every active component into `draw`.
+    void drawDebug(DebugDraw& draw);
+
+    // Services, keyed by their interface type.
+    template <class T>
+    T* service() const {
+        auto it = services_.find(std::type_index(typeid(T)));
+        return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+    }
+    template <class T>
+    void setService(std::shared_ptr<T> s) {
+        services_[std::type_index(typeid(T))] = std::shared_ptr<void>(s, s.get());
+    }
+    void addSystem(EngineSystem* s);
+    void removeSystem(EngineSystem* s);
+    void setPhysics(PhysicsStepper* p) { physics_ = p; }
+
+    void quit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+
+    // Engine side, for the platform and the objects.
+    void startSequence(Component& owner, Sequence seq);
+    int runningSequences(const Component* owner = nullptr) const;
+    void dispatchTriggerEnter(SceneObject& trigger, Collider& other);
+    // Runs fn, turning a thrown failure into one logged error naming the component.
+    void guarded(Component* c, const char* what, const std::function<void()>& fn);
+
+private:
+    friend class SceneObject;
+    friend class Component;
+    friend class Scene;
+    friend struct WaitAwaitable;
+    template <class F>
+    void call(Component* c, const char* what, F&& f);
+    struct RunningSequence {
+        Component* owner;
+        LifeToken ownerLife;
+        Sequence::Handle handle;
+    };
+    struct StringHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    using NameIndex = std::unordered_map<std::string, std::vector<SceneObject*>, StringHash, std::equal_to<>>;
+
+    SceneObject& newObject(Scene& scene, std::string name, SceneObject* parent, bool isTemplate);
+    void registerComponent(Component& c);
+    void componentAttached(Component& c);
+    void objectActivationChanged(SceneObject& o, bool nowActive);
+    void wake(Component& c);
+    void enableHooks(Component& c);
+    void disableHooks(Component& c);
+    void runPendingStarts();
+    void resumeSequences();
+    void resume(RunningSequence& rs);
+    bool waitOver(const SequenceWait& w) const;
+    void destroyLater(SceneObject& o);
+    void processDestroyQueue();
+    void destroyObjectNow(SceneObject& o);
+    void compact();
+    void performLoad(const SceneEntry& entry);
+    void stepAsyncLoad();
+    void activateTree(SceneObject& root);
+    SceneObject& cloneTree(const SceneObject& src, Scene& scene, SceneObject* parent, RefRemap& remap);
+    void indexName(SceneObject& o, bool add);
+    void indexTag(SceneObject& o, bool add);
+    SceneObject* firstActive(const NameIndex& index, std::string_view key) const;
+
+    std::vector<SceneEntry> buildList_;
+    std::unique_ptr<Scene> persistent_;
+    std::unique_ptr<Scene> activeScene_;
+    const SceneEntry* pendingLoad_ = nullptr;
+    struct PendingAsync {
+        const SceneEntry* entry = nullptr;
+        std::shared_ptr<AsyncLoad> op;
+        std::shared_ptr<std::atomic<float>> progress;
+        std::shared_ptr<std::atomic<bool>> prepared;
+        std::thread worker;
+        bool started = false;
+    } async_;
+    bool syncPrepare_ = false;
+
+    NameIndex byName_, byTag_;
+    std::unordered_map<std::type_index, std::vector<Component*>> byType_;
+    std::vector<Component*> updateList_, lateList_, fixedList_, debugList_;
+    std::vector<Component*> pendingStarts_;
+    std::vector<RunningSequence> sequences_;
+    std::vector<SceneObject*> destroyQueue_;
+    bool needsCompact_ = false;
+    int deferHooks_ = 0;
+
+    GameTime time_;
+    QualitySettings quality_;
+    DebugDraw debugLines_;
+    std::mt19937_64 random_{12345};
+    std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
+    std::vector<EngineSystem*> systems_;
+    PhysicsStepper* physics_ = nullptr;
+    bool quitRequested_ = false;
+    bool tearingDown_ = false;
+};
+
+}  // namespace lap
