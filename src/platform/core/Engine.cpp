@@ -63,8 +63,22 @@ void Engine::call(Component* c, const char* what, F&& f) {
     try {
         f();
     } catch (const std::exception& e) {
-        log::error(c->typeName() + " (" + what + ") on '" + c->object().name() + "': " + e.what());
+        reportFailure(c->typeName() + " (" + what + ") on '" + c->object().name() + "': " + e.what());
     }
+}
+
+void Engine::reportFailure(const std::string& message) {
+    // The same failure every frame would flood the log: say it once, then count repeats.
+    if (message == lastFailure_) {
+        ++lastFailureRepeats_;
+        if (lastFailureRepeats_ == 1 || lastFailureRepeats_ % 600 == 0)
+            log::error(message + " (repeated " + std::to_string(lastFailureRepeats_) + " times)");
+        return;
+    }
+    if (lastFailureRepeats_ > 1) log::debug("previous failure repeated " + std::to_string(lastFailureRepeats_) + " times");
+    lastFailure_ = message;
+    lastFailureRepeats_ = 0;
+    log::error(message);
 }
 
 void Engine::guarded(Component* c, const char* what, const std::function<void()>& fn) { call(c, what, fn); }
@@ -475,9 +489,9 @@ void Engine::resume(RunningSequence& slot) {
             try {
                 std::rethrow_exception(p.error);
             } catch (const std::exception& e) {
-                log::error(owner->typeName() + " (timed sequence) on '" + owner->object().name() + "': " + e.what());
+                reportFailure(owner->typeName() + " (timed sequence) on '" + owner->object().name() + "': " + e.what());
             } catch (...) {
-                log::error(owner->typeName() + " (timed sequence): unknown failure");
+                reportFailure(owner->typeName() + " (timed sequence): unknown failure");
             }
         }
         for (auto& rs : sequences_)

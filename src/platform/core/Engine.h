@@ -137,6 +137,8 @@ public:
     void dispatchTriggerEnter(SceneObject& trigger, Collider& other);
     // Runs fn, turning a thrown failure into one logged error naming the component.
     void guarded(Component* c, const char* what, const std::function<void()>& fn);
+    // Logs a failed call; an identical failure in a row is logged again only now and then.
+    void reportFailure(const std::string& message);
 
 private:
     friend class SceneObject;
@@ -211,6 +213,8 @@ private:
     PhysicsStepper* physics_ = nullptr;
     bool quitRequested_ = false;
     bool tearingDown_ = false;
+    std::string lastFailure_;
+    int64_t lastFailureRepeats_ = 0;
 };
 
 }  // namespace lap
