@@ -24,8 +24,8 @@ public:
     int getInt(const std::string& key, int defaultValue = 0) const;
     float getFloat(const std::string& key, float defaultValue = 0.0f) const;
     bool hasKey(const std::string& key) const { return values_.count(key) != 0; }
-    void setInt(const std::string& key, int value);
-    void setFloat(const std::string& key, float value);
+    virtual void setInt(const std::string& key, int value);
+    virtual void setFloat(const std::string& key, float value);
     // Writes every change since the last save. Returns false (and logs) when it could not.
     bool save();
     bool hasUnsavedChanges() const { return !dirty_.empty(); }
