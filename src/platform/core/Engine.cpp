@@ -529,12 +529,15 @@ void Engine::processDestroyQueue() {
         batch.swap(destroyQueue_);
         // Keep only roots of what is queued: children go with their parent.
         std::unordered_set<SceneObject*> queued(batch.begin(), batch.end());
+        std::vector<Ref<SceneObject>> roots;
         for (SceneObject* o : batch) {
             bool underQueued = false;
             for (Transform* t = o->transform().parent(); t; t = t->parent())
                 if (queued.count(&t->object())) underQueued = true;
-            if (!underQueued) destroyObjectNow(*o);
+            if (!underQueued) roots.emplace_back(o);
         }
+        for (auto& r : roots)
+            if (SceneObject* o = r.get()) destroyObjectNow(*o);
     }
 }
 
