@@ -196,10 +196,14 @@ void Engine::performLoad(const SceneEntry& entry) {
         log::error("assembling scene '" + entry.name + "' failed: " + e.what());
     }
     --deferHooks_;
-    auto& objs = activeScene_->objects_;
-    for (size_t i = 0; i < objs.size(); ++i) {
-        SceneObject* o = objs[i].get();
-        if (o->isTemplate() || !o->activeInHierarchy()) continue;
+    // Creation hooks may move objects (kept across loads) or make new ones (woken at
+    // once): walk a snapshot of what the assembly made.
+    std::vector<Ref<SceneObject>> made;
+    made.reserve(activeScene_->objects_.size());
+    for (auto& p : activeScene_->objects_) made.emplace_back(p.get());
+    for (auto& ref : made) {
+        SceneObject* o = ref.get();
+        if (!o || o->isTemplate() || !o->activeInHierarchy()) continue;
         for (size_t k = 0; k < o->components_.size(); ++k) {
             Component* c = o->components_[k].get();
             wake(*c);

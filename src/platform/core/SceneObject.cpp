@@ -102,8 +102,9 @@ Transform& Component::transform() const { return owner_->transform(); }
 Engine& Component::engine() const { return owner_->engine(); }
 GameTime& Component::time() const { return owner_->engine().time(); }
 
-std::string Component::typeName() const {
-    const char* mangled = typeid(*this).name();
+std::string Component::typeName() const { return demangle(typeid(*this).name()); }
+
+std::string demangle(const char* mangled) {
     int status = 0;
     char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
     std::string name = status == 0 && demangled ? demangled : mangled;

@@ -436,3 +436,17 @@ TEST(TransformTest, WorldAndLocalPointsThroughAHierarchy) {
     EXPECT_NEAR(child.transform().position().x, 7, 1e-5) << "re-parenting keeps the world pose";
     EXPECT_NEAR(child.transform().lossyScale().x, 2, 1e-5);
 }
+
+TEST_F(CoreTest, KeepingAnObjectDuringItsCreationSkipsNoOtherObjectOfTheScene) {
+    struct Keeper : Cloneable<Keeper> {
+        void onCreate() override { object().keepAcrossLoads(); }
+    };
+    engine.registerScene({2, "C", [](Scene& s) {
+                              SceneObject& k = s.create("keeper");
+                              k.addComponent<Keeper>();
+                              s.create("child", &k);
+                              s.create("other").addComponent<Probe>().label = "other";
+                          }, {}});
+    engine.loadSceneNow(2);
+    EXPECT_EQ(calls, (std::vector<std::string>{"other.create", "other.enable"}));
+}
