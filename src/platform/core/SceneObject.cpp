@@ -71,6 +71,15 @@ void SceneObject::destroy() {
     engine_.destroyLater(*this);
 }
 
+void SceneObject::setInterpolated(bool on) {
+    if (interpolated_ == on || isTemplate_) {
+        interpolated_ = on;
+        return;
+    }
+    interpolated_ = on;
+    engine_.setInterpolated(*this, on);
+}
+
 void SceneObject::keepAcrossLoads() {
     SceneObject& root = transform_.root()->object();
     Scene& target = engine_.persistentScene();
