@@ -111,6 +111,9 @@ public:
 
     // One frame of `frameMicros` unscaled time. `draw` runs after the after-update hooks.
     void frame(int64_t frameMicros, const std::function<void()>& draw = {});
+    // The unscaled length of the frame being run, already known in EngineSystem::beginFrame
+    // (where GameTime still reads the previous frame), so input can ramp by this frame's dt.
+    int64_t currentFrameMicros() const { return currentFrameMicros_; }
     // Runs onDrawDebug of every active component into `draw`.
     void drawDebug(DebugDraw& draw);
 
@@ -211,6 +214,7 @@ private:
     PhysicsStepper* physics_ = nullptr;
     bool quitRequested_ = false;
     bool tearingDown_ = false;
+    int64_t currentFrameMicros_ = 0;
 };
 
 }  // namespace lap
