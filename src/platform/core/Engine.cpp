@@ -392,6 +392,7 @@ void Engine::runPendingStarts() {
 // ---------------------------------------------------------------- the frame
 
 void Engine::frame(int64_t frameMicros, const std::function<void()>& draw) {
+    currentFrameMicros_ = frameMicros;
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->beginFrame(*this);
     stepAsyncLoad();
     int steps = time_.beginFrame(frameMicros);

@@ -111,6 +111,9 @@ public:
 
     // One frame of `frameMicros` unscaled time. `draw` runs after the after-update hooks.
     void frame(int64_t frameMicros, const std::function<void()>& draw = {});
+    // The unscaled length of the frame being run, already known in EngineSystem::beginFrame
+    // (where GameTime still reads the previous frame), so input can ramp by this frame's dt.
+    int64_t currentFrameMicros() const { return currentFrameMicros_; }
     // Runs onDrawDebug of every active component into `draw`.
     void drawDebug(DebugDraw& draw);
     // Around drawing: puts every interpolated object at its pose between its last two
@@ -240,6 +243,7 @@ private:
     bool tearingDown_ = false;
     std::string lastFailure_;
     int64_t lastFailureRepeats_ = 0;
+    int64_t currentFrameMicros_ = 0;
 };
 
 }  // namespace lap
