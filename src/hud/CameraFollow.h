@@ -13,6 +13,7 @@ public:
     float followSpeed = 10;
     float lookSpeed = 50;
 
+    void onCreate() override { object().setInterpolated(true); }
     void update() override;
     void fixedUpdate() override;
     void LookAtTarget();
@@ -24,6 +25,7 @@ public:
 class PosFollow : public Cloneable<PosFollow> {
 public:
     Ref<Transform> target;
+    void onCreate() override { object().setInterpolated(true); }
     void fixedUpdate() override;
     void visitRefs(RefRemap& r) override { r(target); }
 };

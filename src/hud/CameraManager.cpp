@@ -13,4 +13,9 @@ void CameraManager::update() {
     transform().setRotation(anchor.rotation());
 }
 
+void CameraManager::onPreRender() {
+    Transform* anchor = thirdP ? camTP_Pos.get() : camFP_Pos.get();
+    if (anchor) transform().setPositionAndRotation(anchor->position(), anchor->rotation());
+}
+
 }  // namespace lap

@@ -11,6 +11,8 @@ public:
     bool thirdP = true;
 
     void update() override;
+    // The anchors ride on a car that is drawn between physics poses: follow them there.
+    void onPreRender() override;
     void visitRefs(RefRemap& r) override {
         r(camTP_Pos);
         r(camFP_Pos);

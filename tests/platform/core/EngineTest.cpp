@@ -436,3 +436,42 @@ TEST(TransformTest, WorldAndLocalPointsThroughAHierarchy) {
     EXPECT_NEAR(child.transform().position().x, 7, 1e-5) << "re-parenting keeps the world pose";
     EXPECT_NEAR(child.transform().lossyScale().x, 2, 1e-5);
 }
+
+TEST_F(CoreTest, KeepingAnObjectDuringItsCreationSkipsNoOtherObjectOfTheScene) {
+    struct Keeper : Cloneable<Keeper> {
+        void onCreate() override { object().keepAcrossLoads(); }
+    };
+    engine.registerScene({2, "C", [](Scene& s) {
+                              SceneObject& k = s.create("keeper");
+                              k.addComponent<Keeper>();
+                              s.create("child", &k);
+                              s.create("other").addComponent<Probe>().label = "other";
+                          }, {}});
+    engine.loadSceneNow(2);
+    EXPECT_EQ(calls, (std::vector<std::string>{"other.create", "other.enable"}));
+}
+
+TEST_F(CoreTest, DrawingShowsPhysicsMoversBetweenTheirLastTwoPosesAndPutsThemBack) {
+    struct Mover : Cloneable<Mover> {
+        void fixedUpdate() override { transform().setPosition(transform().position() + Vec3(1, 0, 0)); }
+    };
+    SceneObject& o = engine.createObject("mover");
+    o.addComponent<Mover>();
+    o.setInterpolated(true);
+    std::vector<float> drawnAt;
+    host.onDraw = [&] {
+        engine.beginRender();
+        drawnAt.push_back(o.transform().position().x);
+        engine.endRender();
+    };
+    host.runFrames(13);  // 216.7 ms: ten physics steps
+    EXPECT_FLOAT_EQ(o.transform().position().x, 10.0f) << "the game state is untouched";
+    // Frame 13 is 16.7 ms past the tenth step: drawn 5/6 of the way from 9 to 10... minus the
+    // step the drawing runs behind, so between the ninth and tenth pose.
+    EXPECT_NEAR(drawnAt.back(), 9.0f + 16.6667f / 20.0f, 1e-3f);
+    for (size_t i = 1; i < drawnAt.size(); ++i) EXPECT_GE(drawnAt[i], drawnAt[i - 1]);
+    o.transform().setPosition({100, 0, 0});  // placed by hand: no sweep from 10 to 100
+    host.frame();
+    EXPECT_GE(drawnAt.back(), 100.0f);
+    EXPECT_LE(drawnAt.back(), 101.0f);
+}
