@@ -94,14 +94,17 @@ struct Game {
         engine.setService<Input>(input);
     }
 
-    // Registers a scene of the build list (before boot()); it gets its ad manager.
+    // Registers a scene of the build list (before boot()). It gets its ad manager first,
+    // so the builder can hand `sceneAdmob` to its controllers.
     void scene(int index, std::string_view name, std::function<void(Scene&)> build) {
-        engine.registerScene({index, std::string(name), [build](Scene& s) {
-                                  if (build) build(s);
+        engine.registerScene({index, std::string(name), [this, build](Scene& s) {
                                   addAdmobManager(s);
+                                  sceneAdmob = s.objects().back()->getComponent<AdmobManager>();
+                                  if (build) build(s);
                               },
                               {}});
     }
+    Ref<AdmobManager> sceneAdmob;
 
     // Registers the start scene, opens it and runs its first frame.
     void boot() {
