@@ -41,12 +41,21 @@ void SceneObject::setActive(bool on) {
 }
 
 void SceneObject::refreshActiveInHierarchy() {
+    // The whole subtree takes its new state before any hook runs, so an activation hook
+    // already finds the children it looks up (by name, say) active.
+    std::vector<SceneObject*> changed;
+    collectActivationChanges(changed);
+    for (SceneObject* o : changed)
+        if (!o->isTemplate_ && !o->destroyPending_) engine_.objectActivationChanged(*o, o->activeInHierarchy_);
+}
+
+void SceneObject::collectActivationChanges(std::vector<SceneObject*>& changed) {
     Transform* p = transform_.parent();
     bool now = activeSelf_ && (!p || p->object().activeInHierarchy_);
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
-    if (!isTemplate_ && !destroyPending_) engine_.objectActivationChanged(*this, now);
-    for (Transform* c : transform_.children()) c->object().refreshActiveInHierarchy();
+    changed.push_back(this);
+    for (Transform* c : transform_.children()) c->object().collectActivationChanges(changed);
 }
 
 void SceneObject::parentChanged() { refreshActiveInHierarchy(); }

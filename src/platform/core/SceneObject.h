@@ -82,6 +82,7 @@ private:
     friend class Scene;
     void attach(std::unique_ptr<Component> c);
     void refreshActiveInHierarchy();
+    void collectActivationChanges(std::vector<SceneObject*>& changed);
 
     Engine& engine_;
     Scene* scene_;
