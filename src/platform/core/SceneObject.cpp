@@ -71,6 +71,15 @@ void SceneObject::destroy() {
     engine_.destroyLater(*this);
 }
 
+void SceneObject::setInterpolated(bool on) {
+    if (interpolated_ == on || isTemplate_) {
+        interpolated_ = on;
+        return;
+    }
+    interpolated_ = on;
+    engine_.setInterpolated(*this, on);
+}
+
 void SceneObject::keepAcrossLoads() {
     SceneObject& root = transform_.root()->object();
     Scene& target = engine_.persistentScene();
@@ -102,8 +111,9 @@ Transform& Component::transform() const { return owner_->transform(); }
 Engine& Component::engine() const { return owner_->engine(); }
 GameTime& Component::time() const { return owner_->engine().time(); }
 
-std::string Component::typeName() const {
-    const char* mangled = typeid(*this).name();
+std::string Component::typeName() const { return demangle(typeid(*this).name()); }
+
+std::string demangle(const char* mangled) {
     int status = 0;
     char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
     std::string name = status == 0 && demangled ? demangled : mangled;
