@@ -5,6 +5,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/render/MeshRenderer.h"
 #include "race/ScenePlayManager.h"
+#include "race/Slots.h"
 #include "state/SceneContract.h"
 
 namespace lap {
@@ -19,15 +20,15 @@ void Checkpoint::onTriggerEnter(Collider& other) {
     const std::string& tag = other.object().tag();
     // The same transform, not merely one at the same place.
     auto isNext = [&](int n) {
-        auto s = spm.slot(n);
-        return &checkpointAt(s.checkpointArray, s.currentCheckpoint) == &transform();
+        SlotFields s = slotFields(spm, n);
+        return &checkpointAt(*s.checkpoints, *s.currentCheckpoint) == &transform();
     };
     if (tag == contract::kTagPlayer && isNext(1)) {
         ++spm.currentCheckpoint01;
         VisualAid();
     }
     for (int n = 2; n <= 5; ++n)
-        if (tag == contract::kCarTags[n - 1] && isNext(n)) ++spm.slot(n).currentCheckpoint;
+        if (tag == contract::kCarTags[n - 1] && isNext(n)) ++*slotFields(spm, n).currentCheckpoint;
 }
 
 void Checkpoint::VisualAid() {

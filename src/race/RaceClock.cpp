@@ -5,7 +5,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
-#include "race/ClockFormat.h"
+#include "race/ClockText.h"
 
 namespace lap {
 

@@ -4,7 +4,8 @@
 
 #include "platform/core/Require.h"
 #include "platform/core/SceneObject.h"
-#include "race/ClockFormat.h"
+#include "race/ClockText.h"
+#include "race/Slots.h"
 #include "state/SceneContract.h"
 
 namespace lap {
@@ -15,44 +16,34 @@ Transform& checkpointAt(const RefList<Transform>& list, int index) {
     return *list[size_t(index)];
 }
 
-ScenePlayManager::Slot ScenePlayManager::slot(int n) {
+SlotFields slotFields(ScenePlayManager& m, int n) {
     switch (n) {
-        case 1: return {car01, checkpointArray01, currentCheckpoint01, checkpointDistance01, lapCount01, carWinner01};
-        case 2: return {car02, checkpointArray02, currentCheckpoint02, checkpointDistance02, lapCount02, carWinner02};
-        case 3: return {car03, checkpointArray03, currentCheckpoint03, checkpointDistance03, lapCount03, carWinner03};
-        case 4: return {car04, checkpointArray04, currentCheckpoint04, checkpointDistance04, lapCount04, carWinner04};
-        case 5: return {car05, checkpointArray05, currentCheckpoint05, checkpointDistance05, lapCount05, carWinner05};
+        case 1:
+            return {&m.car01, &m.checkpointArray01, &m.currentCheckpoint01, &m.checkpointDistance01, &m.lapCount01,
+                    &m.carWinner01, &m.stopCarPlayer, nullptr};
+        case 2:
+            return {&m.car02, &m.checkpointArray02, &m.currentCheckpoint02, &m.checkpointDistance02, &m.lapCount02,
+                    &m.carWinner02, &m.stopCar02, &m.aheadOfCar02};
+        case 3:
+            return {&m.car03, &m.checkpointArray03, &m.currentCheckpoint03, &m.checkpointDistance03, &m.lapCount03,
+                    &m.carWinner03, &m.stopCar03, &m.aheadOfCar03};
+        case 4:
+            return {&m.car04, &m.checkpointArray04, &m.currentCheckpoint04, &m.checkpointDistance04, &m.lapCount04,
+                    &m.carWinner04, &m.stopCar04, &m.aheadOfCar04};
+        case 5:
+            return {&m.car05, &m.checkpointArray05, &m.currentCheckpoint05, &m.checkpointDistance05, &m.lapCount05,
+                    &m.carWinner05, &m.stopCar05, &m.aheadOfCar05};
     }
     throw MissingCollaborator("car slot " + std::to_string(n));
 }
 
-bool& ScenePlayManager::stopCar(int n) {
-    switch (n) {
-        case 2: return stopCar02;
-        case 3: return stopCar03;
-        case 4: return stopCar04;
-        case 5: return stopCar05;
-    }
-    throw MissingCollaborator("stop flag of slot " + std::to_string(n));
-}
-
-bool& ScenePlayManager::aheadOfCar(int n) {
-    switch (n) {
-        case 2: return aheadOfCar02;
-        case 3: return aheadOfCar03;
-        case 4: return aheadOfCar04;
-        case 5: return aheadOfCar05;
-    }
-    throw MissingCollaborator("ahead flag of slot " + std::to_string(n));
-}
-
 bool ScenePlayManager::playerAhead(int n) {
-    Slot p = slot(1), o = slot(n);
-    if (p.lapCount > o.lapCount) return true;
-    if (p.lapCount < o.lapCount) return false;
-    if (p.currentCheckpoint > o.currentCheckpoint) return true;
-    if (p.currentCheckpoint < o.currentCheckpoint) return false;
-    return p.checkpointDistance < o.checkpointDistance;
+    SlotFields p = slotFields(*this, 1), o = slotFields(*this, n);
+    if (*p.lapCount > *o.lapCount) return true;
+    if (*p.lapCount < *o.lapCount) return false;
+    if (*p.currentCheckpoint > *o.currentCheckpoint) return true;
+    if (*p.currentCheckpoint < *o.currentCheckpoint) return false;
+    return *p.checkpointDistance < *o.checkpointDistance;
 }
 
 void ScenePlayManager::update() {
@@ -68,8 +59,8 @@ void ScenePlayManager::update() {
 
     // 2. Straight-line distance of each car to its own next checkpoint.
     auto measure = [&](int n) {
-        Slot s = slot(n);
-        s.checkpointDistance = glm::distance(s.car->position(), checkpointAt(s.checkpointArray, s.currentCheckpoint).position());
+        SlotFields s = slotFields(*this, n);
+        *s.checkpointDistance = glm::distance((*s.car)->position(), checkpointAt(*s.checkpoints, *s.currentCheckpoint).position());
     };
     measure(1);
     measure(2);
@@ -97,9 +88,9 @@ void ScenePlayManager::visitRefs(RefRemap& remap) {
     remap(finalPositionText);
     remap(retryOrRestartText);
     for (int n = 1; n <= 5; ++n) {
-        Slot s = slot(n);
-        remap(s.car);
-        remap(s.checkpointArray);
+        SlotFields s = slotFields(*this, n);
+        remap(*s.car);
+        remap(*s.checkpoints);
     }
 }
 

@@ -66,19 +66,6 @@ public:
     float lapNumber = 0;
     bool restartTimer = false;
 
-    // The six fields of car slot n (1 = the player, 2..5 the opponents).
-    struct Slot {
-        Ref<Transform>& car;
-        RefList<Transform>& checkpointArray;
-        int& currentCheckpoint;
-        float& checkpointDistance;
-        float& lapCount;
-        bool& carWinner;
-    };
-    Slot slot(int n);
-    bool& stopCar(int n);     // n = 2..5
-    bool& aheadOfCar(int n);  // n = 2..5
-
     // Whether the player is ahead of the opponent of slot n: by laps, then by next
     // checkpoint, then strictly by a shorter distance to it (a tie counts as behind).
     bool playerAhead(int n);

@@ -1,4 +1,4 @@
-#include "race/ClockFormat.h"
+#include "race/ClockText.h"
 
 #include <cmath>
 #include <cstdio>
