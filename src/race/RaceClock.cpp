@@ -13,13 +13,22 @@ void RaceClock::StartCounter() { startTime = time().time(); }
 
 void RaceClock::restartNow() { startTime = time().time(); }
 
+RaceClock::Reading RaceClock::split(float t) {
+    Reading r;
+    int whole = int(t);  // toward zero
+    r.minutes = whole / 60;
+    r.seconds = whole % 60;
+    r.hundredths = std::fmod(t, 1.0f) * 100.0f;
+    return r;
+}
+
 void RaceClock::update() {
     if (finnished) return;
     t = time().time() - startTime;
-    int whole = int(t);  // toward zero
-    minutesNumber = whole / 60;
-    secondsNumber = whole % 60;
-    millisecondsNumber = adjustHundredths(std::fmod(t, 1.0f) * 100.0f);
+    Reading r = split(t);
+    minutesNumber = r.minutes;
+    secondsNumber = r.seconds;
+    millisecondsNumber = adjustHundredths(r.hundredths);
     afterReading();
     minutes = formatInt(minutesNumber);
     seconds = formatInt(secondsNumber);

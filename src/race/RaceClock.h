@@ -27,6 +27,15 @@ public:
     float t = 0;
     std::string minutes, seconds, milliseconds;
 
+    // Splits a reading into whole minutes, seconds within the minute and hundredths
+    // (the fractional second times 100).
+    struct Reading {
+        int minutes = 0;
+        int seconds = 0;
+        float hundredths = 0;
+    };
+    static Reading split(float t);
+
     // Starts (or restarts) counting from now.
     void StartCounter();
     // Freezes the clock: its texts lose their front "0" and no longer change.

@@ -6,9 +6,12 @@
 namespace lap {
 
 class RaceTimer : public Cloneable<RaceTimer, RaceClock> {
-protected:
+public:
     // The race clock never shows a full hundred hundredths.
-    float adjustHundredths(float h) const override { return h == 100.0f ? 99.0f : h; }
+    static float capHundredths(float h) { return h == 100.0f ? 99.0f : h; }
+
+protected:
+    float adjustHundredths(float h) const override { return capHundredths(h); }
 };
 
 }  // namespace lap

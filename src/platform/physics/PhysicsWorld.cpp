@@ -401,6 +401,16 @@ PhysicsWorld& installPhysics(Engine& engine) {
     auto world = std::make_shared<PhysicsWorld>(engine);
     engine.setService<PhysicsWorld>(world);
     engine.setPhysics(world.get());
+    // Components already active join the new world as if they had just been enabled.
+    auto join = [&](auto& c) {
+        if (c.isActiveAndEnabled()) c.onEnable();
+    };
+    engine.forEach<RigidBody>(join);
+    engine.forEach<BoxCollider>(join);
+    engine.forEach<SphereCollider>(join);
+    engine.forEach<CapsuleCollider>(join);
+    engine.forEach<MeshCollider>(join);
+    engine.forEach<WheelCollider>(join);
     return *world;
 }
 

@@ -13,10 +13,13 @@ RigidBody::~RigidBody() {
 
 void RigidBody::onEnable() {
     if (PhysicsWorld* w = physicsOf(engine())) w->addBody(*this);
+    // Moved in physics steps: drawn between its last two poses.
+    if (!isKinematic) object().setInterpolated(true);
 }
 
 void RigidBody::onDisable() {
     if (world.value) world.value->removeBody(*this);
+    object().setInterpolated(false);
 }
 
 BodyRecord* RigidBody::built() const {
