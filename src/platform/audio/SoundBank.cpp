@@ -1,6 +1,7 @@
 #include "platform/audio/SoundBank.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 
 #include "platform/audio/synth/EffectSynth.h"
@@ -55,11 +56,18 @@ synth::EngineTone opponent(double firingHz, float rev, uint64_t seed) {
     return t;
 }
 
-// Engine loudness, as the high-passed RMS of synth::weightedRms: equal for the layers of
-// a band so crossfades keep the level; the idle base sits a little under them because it
-// always plays beneath the others.
-constexpr double kLayerLoudness = 0.085;
-constexpr double kIdleLoudness = 0.065;
+// Engine loudness, as the high-passed RMS of synth::weightedRms. The band layers rise
+// by 3 dB from the first to the last, a fraction of a decibel between neighbours, so a
+// crossfade keeps the level while the engine still grows louder with its revs. The idle
+// base is well under them: it is what a car at rest sounds like, and it keeps playing
+// beneath every other layer. The levels leave headroom for the base and two crossfading
+// layers together.
+constexpr double kBandLoudness = 0.042;
+constexpr double kIdleLoudness = 0.017;
+double layerLoudness(int layer) {
+    if (layer == 0) return kIdleLoudness;
+    return kBandLoudness * std::pow(10.0, 3.0 / 20.0 * (layer - 1) / (sounds::kEngineLayerCount - 2));
+}
 
 void level(std::vector<float>& v, double target, int rate) {
     double w = synth::weightedRms(v, rate);
@@ -78,13 +86,13 @@ std::shared_ptr<SoundBank> SoundBank::synthesise(const Options& o) {
     };
     for (int i = 0; i < sounds::kEngineLayerCount; ++i) {
         std::vector<float> layer = synth::synthEngine(playerLayer(i), o.engineRate);
-        level(layer, i == 0 ? kIdleLoudness : kLayerLoudness, o.engineRate);
+        level(layer, layerLoudness(i), o.engineRate);
         add(sounds::engineLayer(i), o.engineRate, layer);
     }
     std::vector<float> idle = synth::synthEngine(opponent(28, 0.05f, 501), o.engineRate);
     std::vector<float> full = synth::synthEngine(opponent(165, 0.85f, 502), o.engineRate);
     level(idle, kIdleLoudness, o.engineRate);
-    level(full, kLayerLoudness, o.engineRate);
+    level(full, kBandLoudness, o.engineRate);
     add(std::string(sounds::kRalenti), o.engineRate, idle);
     add(std::string(sounds::kMaxSpeed), o.engineRate, full);
     add(std::string(sounds::kCountdown), o.effectRate, synth::synthCountdownBeep(o.effectRate));

@@ -309,7 +309,8 @@ std::vector<float> synthRaceMusic(int rate) {
             pluck(L, note, b + s * 0.25, s % 4 == 0 ? 0.75f : 0.5f, 0.09);
         }
     }
-    return mixdown(L, 0.75, 0.3f, 0.8f);
+    // Quieter than the menu music: it plays at full volume under the engine.
+    return mixdown(L, 0.75, 0.3f, 0.55f);
 }
 
 }  // namespace lap::synth

@@ -7,6 +7,7 @@
 //   lapline_soundcheck                          print the clip report
 //   lapline_soundcheck --sweep out.wav [--png out.png] [--seconds 30]
 //   lapline_soundcheck --clips DIR              every clip as DIR/<name>.wav
+//   lapline_soundcheck --clip NAME --spectrogram out.png
 //   lapline_soundcheck --wave out.wav [--clip NAME] [--seconds S]
 #include <algorithm>
 #include <array>
@@ -70,7 +71,7 @@ struct EngineMix {
 };
 
 struct Options {
-    std::string sweep, png, clips, wave, clip = "engine_05";
+    std::string sweep, png, clips, wave, clip = "engine_05", spectrogram;
     double seconds = -1;
 };
 
@@ -152,13 +153,15 @@ std::vector<int16_t> renderSweep(const SoundBank& bank, double seconds, std::vec
     return out;
 }
 
-// A log-frequency spectrogram, 20 Hz to 8 kHz, dB mapped onto a dark-to-bright ramp.
+// A log-frequency spectrogram, 20 Hz to 8 kHz, the loudest 70 dB mapped onto a
+// dark-to-bright ramp.
 bool writeSpectrogram(const std::string& path, const std::vector<float>& x, int rate) {
     const int frame = 2048, hop = 512, height = 360;
     const int width = int((x.size() - frame) / hop);
     if (width <= 0) return false;
-    std::vector<unsigned char> img(size_t(width) * height * 3);
+    std::vector<float> db(size_t(width) * height);
     std::vector<std::complex<float>> buf(frame);
+    float top = -200;
     for (int col = 0; col < width; ++col) {
         for (int i = 0; i < frame; ++i) {
             float w = 0.5f - 0.5f * float(std::cos(synth::kTau * i / (frame - 1)));
@@ -171,13 +174,18 @@ bool writeSpectrogram(const std::string& path, const std::vector<float>& x, int 
             int k = std::clamp(int(bin), 1, frame / 2 - 2);
             float frac = float(bin - k);
             float m = std::abs(buf[size_t(k)]) * (1 - frac) + std::abs(buf[size_t(k) + 1]) * frac;
-            double db = 20 * std::log10(m / (frame / 4) + 1e-9);
-            float v = float(std::clamp((db + 90) / 80, 0.0, 1.0));
-            unsigned char* p = &img[(size_t(row) * width + col) * 3];
-            p[0] = (unsigned char)(255 * std::clamp(v * 1.6f - 0.1f, 0.0f, 1.0f));
-            p[1] = (unsigned char)(255 * std::clamp(v * 1.6f - 0.6f, 0.0f, 1.0f));
-            p[2] = (unsigned char)(255 * std::clamp(0.35f + v * 1.2f - std::max(0.0f, v * 2.2f - 1.2f), 0.0f, 1.0f));
+            float v = float(20 * std::log10(m + 1e-9));
+            db[size_t(row) * width + size_t(col)] = v;
+            top = std::max(top, v);
         }
+    }
+    std::vector<unsigned char> img(size_t(width) * height * 3);
+    for (size_t i = 0; i < db.size(); ++i) {
+        float v = std::clamp((db[i] - (top - 70)) / 70, 0.0f, 1.0f);
+        unsigned char* p = &img[i * 3];
+        p[0] = (unsigned char)(255 * std::clamp(v * 1.5f, 0.0f, 1.0f));
+        p[1] = (unsigned char)(255 * std::clamp(v * 2.0f - 1.0f, 0.0f, 1.0f));
+        p[2] = (unsigned char)(255 * std::clamp(v < 0.5f ? v * 1.4f : 1.4f - v * 1.4f + std::max(0.0f, v * 3 - 2.4f), 0.0f, 1.0f));
     }
     return stbi_write_png(path.c_str(), width, height, 3, img.data(), width * 3) != 0;
 }
@@ -245,6 +253,7 @@ int main(int argc, char** argv) {
         else if (a == "--clips") o.clips = next();
         else if (a == "--wave") o.wave = next();
         else if (a == "--clip") o.clip = next();
+        else if (a == "--spectrogram") o.spectrogram = next();
         else if (a == "--seconds") o.seconds = std::atof(next().c_str());
         else {
             std::fprintf(stderr, "usage: %s [--sweep WAV [--png PNG]] [--clips DIR] [--wave WAV [--clip NAME]] [--seconds S]\n",
@@ -260,6 +269,10 @@ int main(int argc, char** argv) {
             auto c = bank->clip(name);
             writeWav(o.clips + "/" + name + ".wav", WavData{c->sampleRate, 1, c->samples});
         }
+    }
+    if (!o.spectrogram.empty()) {
+        auto c = bank->clip(o.clip);
+        if (!c || !writeSpectrogram(o.spectrogram, toFloat(c->samples), c->sampleRate)) return 1;
     }
     if (!o.sweep.empty()) {
         std::vector<float> rpm;
