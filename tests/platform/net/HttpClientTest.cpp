@@ -155,7 +155,9 @@ TEST(HttpClient, EveryKindOfFailureEndsAsAFailedRequest) {
         EXPECT_FALSE(requests[i]->succeeded());
         EXPECT_FALSE(requests[i]->error().empty());
         EXPECT_NE(requests[i]->error().find(cases[i].errorPart), std::string::npos) << requests[i]->error();
-        if (cases[i].status) EXPECT_EQ(requests[i]->status(), cases[i].status);
+        if (cases[i].status) {
+            EXPECT_EQ(requests[i]->status(), cases[i].status);
+        }
     }
     // The silent server was given up on at the limit, not later.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
@@ -215,7 +217,10 @@ public:
     void onCreate() override { startSequence(Fetch()); }
     Sequence Fetch() {
         auto req = engine().service<HttpClient>()->get(url);
-        co_await waitUntil([req] { return req->done(); });
+        // Named, not a temporary inside the co_await: g++ 12 destroys a temporary
+        // lambda there twice, which double-releases what it captured.
+        auto done = [req] { return req->done(); };
+        co_await waitUntil(done);
         result = req->failed() ? req->error() : req->body();
         finished = true;
     }
