@@ -59,7 +59,7 @@ std::vector<float> renderKeys(int rate, double midi, int64_t hold, float vel) {
         if (i < attack) env *= float(i) / float(attack);
         if (i >= hold) env *= float(1.0 - double(i - hold) / release);
         float mod = sinTurns(phase);
-        out[size_t(i)] = env * (sinTurns(phase + (bright + brightFloor) * mod) + 0.12f * sinTurns(2 * phase));
+        out[size_t(i)] = env * (sinTurns(phase + (bright + brightFloor) * mod) + 0.12f * mod);
         body *= bodyFall;
         bright *= brightFall;
         phase += inc;
@@ -240,7 +240,7 @@ std::vector<float> synthMenuMusic(int rate) {
     for (int bar = 0; bar < kMenuBars; ++bar) {
         const double b = bar * 4.0;
         const auto& c = chords[size_t(bar)];
-        pad(L, c.data(), 4, -12, b, 4.0, 0.035f);
+        pad(L, c.data(), 3, -12, b, 4.0, 0.04f);  // the keys carry the seventh
         // Keys: a long chord on the one, short answers on the and-of-two and on four.
         for (int k = 0; k < 4; ++k) {
             keys(L, c[size_t(k)], b, 1.4, 0.9f - 0.05f * k);
