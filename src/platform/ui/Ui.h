@@ -90,13 +90,14 @@ public:
 // Pixels held by the game (a downloaded image, a generated circuit picture).
 struct Texture {
     int width = 0, height = 0;
-    std::vector<unsigned char> rgba;  // width * height * 4
+    std::vector<unsigned char> rgba;  // width * height * 4, rows from the top (as images decode)
     bool repeat = false;
     uint64_t revision = 0;  // bumped when the pixels change
 };
 using TexturePtr = std::shared_ptr<Texture>;
 
-// Shows a texture through the texture-coordinate rectangle `uvRect` (x, y, width, height).
+// Shows a texture through the texture-coordinate rectangle `uvRect` (x, y, width, height),
+// measured from the picture's bottom-left corner.
 // Coordinates outside 0..1 wrap when the texture repeats, and stretch its edge otherwise.
 class RawImage : public Cloneable<RawImage> {
 public:
