@@ -1,0 +1,11 @@
+#pragma once
+// The build list of the game: the five scenes with their build indices and assembly.
+namespace lap {
+class Engine;
+class Scene;
+
+void registerGameScenes(Engine& engine);
+
+// Every scene carries its own ad manager on an object named "AdmobManager".
+void addAdmobManager(Scene& scene);
+}  // namespace lap
