@@ -156,7 +156,7 @@ TEST_P(CircuitGeometryTest, BarriersLeaveNoGapAndStayOffTheRunoff) {
     const auto& boxes = g().barriers;
     const float T = CentreLine::kBarrierThickness;
     auto covered = [&](const Vec3& p) {
-        return std::any_of(boxes.begin(), boxes.end(), [&](const OrientedBox& b) { return b.contains(p); });
+        return std::any_of(boxes.begin(), boxes.end(), [&](const CircuitBox& b) { return b.contains(p); });
     };
     for (float s = 0; s < line().length(); s += 0.25f) {
         for (Side side : {Side::Left, Side::Right}) {
@@ -192,7 +192,7 @@ TEST_P(CircuitGeometryTest, CheckpointsRunInOrderToTheFinishLine) {
         EXPECT_GT(glm::dot(fwd, glm::normalize(Vec3(dir.x, 0, dir.z))), 0.999f);
         EXPECT_GE(cp.halfExtents.x, line().barrierOffsetAt(cp.s, Side::Left));
         EXPECT_GE(cp.halfExtents.x, line().barrierOffsetAt(cp.s, Side::Right));
-        OrientedBox box{cp.pose.position, cp.pose.rotation, cp.halfExtents};
+        CircuitBox box{cp.pose.position, cp.pose.rotation, cp.halfExtents};
         EXPECT_TRUE(box.contains(cp.surface + Vec3(0, 0.3f, 0)));
         EXPECT_TRUE(box.contains(cp.surface + Vec3(0, 3.9f, 0)));
         EXPECT_GE(cp.halfExtents.z * 2, 18.0f * 0.02f * 2);  // two physics steps at top speed
@@ -244,7 +244,7 @@ TEST_P(CircuitGeometryTest, OpponentsFollowingTheNodesStayOnTheCircuit) {
     const auto& nodes = g().pathNodes;
     for (float reach : {4.5f, 8.0f}) {
         SCOPED_TRACE(reach);
-        Pose start = g().opponentStart(1);
+        CircuitPose start = g().opponentStart(1);
         Vec3 pos = start.position;
         Vec3 fwd = start.rotation * kForward;
         float heading = std::atan2(fwd.x, fwd.z);

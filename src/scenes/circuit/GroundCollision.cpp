@@ -9,7 +9,7 @@ namespace lap::circuit {
 void buildGroundCollision(Build& b, const TerrainGrid& g) {
     const CentreLine& line = b.line;
     const float hw = line.halfWidth();
-    MeshBuilder m;
+    ShapeBuilder m;
     // The drawn road's own cross-sections, so that wheels roll exactly on what is drawn;
     // across, one strip for the road and one for each run-off.
     const std::vector<float>& rows = b.rows;

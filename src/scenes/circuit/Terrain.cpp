@@ -206,7 +206,7 @@ void buildTerrain(Build& b, const TerrainGrid& g) {
                 continue;  // wholly under the run-off
             Vec3 c = 0.25f * (g.vertex(i, j) + g.vertex(i + 1, j + 1) + g.vertex(i + 1, j) + g.vertex(i, j + 1));
             bool inner = c.x >= g.innerMin.x && c.x <= g.innerMax.x && c.z >= g.innerMin.y && c.z <= g.innerMax.y;
-            MeshBuilder& m = inner ? b.chunks.at(c, Part::Terrain) : b.chunks.far(Part::Terrain);
+            ShapeBuilder& m = inner ? b.chunks.at(c, Part::Terrain) : b.chunks.far(Part::Terrain);
             auto v = [&](size_t a, size_t c2) {
                 Vec3 p = g.vertex(a, c2);
                 return m.vertex(p, normals[g.index(a, c2)], {p.x, p.z}, tint(a, c2));
