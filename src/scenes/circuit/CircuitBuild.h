@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "scenes/circuit/CircuitGeometry.h"
-#include "scenes/circuit/MeshBuilder.h"
+#include "scenes/circuit/ShapeBuilder.h"
 
 namespace lap::circuit {
 
@@ -42,15 +42,15 @@ private:
 class ChunkSet {
 public:
     ChunkSet(Vec2 min, Vec2 max, int columns, int rows);
-    MeshBuilder& at(const Vec3& where, Part part);
+    ShapeBuilder& at(const Vec3& where, Part part);
     // The far surroundings: one chunk that is never out of range.
-    MeshBuilder& far(Part part);
+    ShapeBuilder& far(Part part);
     std::vector<VisualChunk> finish();
 
 private:
     Vec2 min_, max_;
     int columns_, rows_;
-    std::vector<std::array<MeshBuilder, kPartCount>> chunks_;  // last one is "far"
+    std::vector<std::array<ShapeBuilder, kPartCount>> chunks_;  // last one is "far"
 };
 
 // The ground around the track: the road's own level near it (a little below the run-off,

@@ -72,14 +72,14 @@ ChunkSet::ChunkSet(Vec2 min, Vec2 max, int columns, int rows)
     : min_(min), max_(max), columns_(columns), rows_(rows),
       chunks_(size_t(columns * rows + 1)) {}
 
-MeshBuilder& ChunkSet::at(const Vec3& where, Part part) {
+ShapeBuilder& ChunkSet::at(const Vec3& where, Part part) {
     Vec2 f = (Vec2(where.x, where.z) - min_) / (max_ - min_);
     int cx = std::clamp(int(f.x * float(columns_)), 0, columns_ - 1);
     int cz = std::clamp(int(f.y * float(rows_)), 0, rows_ - 1);
     return chunks_[size_t(cz * columns_ + cx)][size_t(part)];
 }
 
-MeshBuilder& ChunkSet::far(Part part) { return chunks_.back()[size_t(part)]; }
+ShapeBuilder& ChunkSet::far(Part part) { return chunks_.back()[size_t(part)]; }
 
 std::vector<VisualChunk> ChunkSet::finish() {
     std::vector<VisualChunk> out;
@@ -91,7 +91,7 @@ std::vector<VisualChunk> ChunkSet::finish() {
                                  std::to_string(i / size_t(columns_));
         Vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
         for (size_t p = 0; p < kPartCount; ++p) {
-            MeshBuilder& b = chunks_[i][p];
+            ShapeBuilder& b = chunks_[i][p];
             if (b.empty()) continue;
             VisualPart part;
             part.name = partName(Part(p));

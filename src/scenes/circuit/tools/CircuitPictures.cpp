@@ -173,7 +173,7 @@ void writeViews(const CircuitGeometry& g, const std::string& dir, const std::str
     }
     // Behind the grid, looking down the straight; and a high view over the circuit.
     {
-        Pose p = g.playerStart();
+        CircuitPose p = g.playerStart();
         Vec3 fwd = p.rotation * kForward;
         Picture pic(1280, 720);
         PreviewCamera cam;

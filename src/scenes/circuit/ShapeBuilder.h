@@ -6,9 +6,9 @@
 #include "platform/core/Math.h"
 #include "platform/render/Mesh.h"
 
-namespace lap {
+namespace lap::circuit {
 
-class MeshBuilder {
+class ShapeBuilder {
 public:
     uint32_t vertex(const Vec3& p, const Vec3& n, const Vec2& uv = {0, 0},
                     const Color& c = {1, 1, 1, 1});
@@ -43,4 +43,4 @@ private:
     bool tinted_ = false;
 };
 
-}  // namespace lap
+}  // namespace lap::circuit
