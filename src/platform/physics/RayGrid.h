@@ -4,6 +4,8 @@
 // plane (x, z) holding the static colliders, so a wheel's short ray looks at the few
 // triangles under it instead of walking a tree of the whole circuit.
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -53,15 +55,21 @@ public:
     float cellSize() const { return cell_; }
     int cellsX() const { return nx_; }
     int cellsZ() const { return nz_; }
+    size_t largeItemCount() const { return big_.size(); }
 
 private:
     bool testItem(uint32_t item, const Vec3& o, const Vec3& d, uint32_t layerMask, GridHit& best);
+    std::pair<Vec3, Vec3> itemBox(uint32_t item) const;
 
     std::vector<RayTriangle> triangles_;
     std::vector<ColliderRecord*> primitives_;
     std::vector<uint32_t> cellStart_;  // nx * nz + 1 offsets into items_
     std::vector<uint32_t> items_;      // item < triangles_.size(): triangle, else primitive
     std::vector<uint32_t> mailbox_;
+    std::vector<uint32_t> big_;  // items too large for the cells, tried by every ray
+    std::vector<std::pair<Vec3, Vec3>> bigBoxes_;
+    std::unique_ptr<RayGrid> coarse_;  // a coarser grid for many large items
+    int depth_ = 0;
     uint32_t rayId_ = 0;
     float minX_ = 0, minZ_ = 0, cell_ = 1;
     int nx_ = 0, nz_ = 0;
