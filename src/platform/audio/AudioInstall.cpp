@@ -54,14 +54,17 @@ std::unique_ptr<OpenAlDevice> openWaveWriter(const AudioOptions& o, std::string&
     if (ec) conf = "/tmp";
     conf /= "lapline-wave-" + std::to_string(::getpid()) + ".conf";
     if (!writeWaveWriterConfig(conf.string(), o.waveFile, o.sampleRate, o.channels, error)) return nullptr;
+    // The writer creates the file when it opens; an old file of that name would make a
+    // device that is not the writer look like one.
+    std::filesystem::remove(o.waveFile, ec);
     ::setenv("ALSOFT_CONF", conf.c_str(), 1);
     ::setenv("ALSOFT_DRIVERS", "wave", 1);
     auto dev = OpenAlDevice::open(&error);
     std::filesystem::remove(conf, ec);
     ::unsetenv("ALSOFT_DRIVERS");
-    if (dev && dev->name().find("Wave") == std::string::npos) {
+    if (dev && !std::filesystem::exists(o.waveFile, ec)) {
         // OpenAL had read its configuration before: this is some other output.
-        error = "OpenAL was initialised before the wave writer was chosen (got '" + dev->name() + "')";
+        error = "OpenAL was initialised before the wave writer was chosen";
         return nullptr;
     }
     return dev;

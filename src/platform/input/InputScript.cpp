@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace lap {
@@ -32,6 +34,20 @@ std::vector<std::string_view> split(std::string_view s, char sep) {
 bool InputScript::isKeyName(std::string_view n) {
     static const char* names[] = {"Left", "Right", "Up", "Down", "W", "A", "S", "D", "Escape"};
     return std::find(std::begin(names), std::end(names), n) != std::end(names);
+}
+
+bool InputScript::load(const std::string& path, InputScript& out, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": cannot be read";
+        return false;
+    }
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!parse(text, out, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    return true;
 }
 
 bool InputScript::parse(std::string_view text, InputScript& out, std::string& error) {

@@ -29,6 +29,8 @@ struct InputScript {
     // Parses the text; on a malformed line returns false with `error` naming it and
     // leaves `out` untouched.
     static bool parse(std::string_view text, InputScript& out, std::string& error);
+    // Reads and parses a script file (a command-line option of headless runs).
+    static bool load(const std::string& path, InputScript& out, std::string& error);
     static bool isKeyName(std::string_view name);
 };
 

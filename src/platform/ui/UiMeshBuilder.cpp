@@ -175,14 +175,27 @@ void UiMeshBuilder::text(const UiElement& e, const Text& t) {
     glyphQuads(Vec2(0), UiShade::Text, color, std::min(t.outlineWidth * ppu, reach), 0);
 }
 
-void UiMeshBuilder::focusRing(const UiElement& e, const Button& b) {
+void UiMeshBuilder::focusRing(const UiElement& e, const Button& b, bool glowPass) {
     Vec2 c = (e.min + e.max) * 0.5f, half = (e.max - e.min) * 0.5f;
     float ppu = pixelsPerUnit(e);
     const Image* img = e.object->getComponent<Image>();
     float radius = img ? std::min(img->rounded, std::min(half.x, half.y)) : 0;
     float gap = 5, width = 4;
     Vec4 col = withAlpha(rgba(b.focusColor), e.alpha);
-    // A soft glow, then a crisp ring just outside the button.
+    // A soft glow behind the button, then a crisp ring just outside it.
+    if (!glowPass) {
+        Quad ring;
+        ring.center = c;
+        ring.half = half + Vec2(gap + width);
+        ring.localMin = c - ring.half - Vec2(2);
+        ring.localMax = c + ring.half + Vec2(2);
+        ring.colorTop = ring.colorBottom = Vec4(col.x, col.y, col.z, 0);
+        ring.radius = radius + gap + width;
+        ring.outline = width * ppu;
+        ring.color2 = col;
+        emit(e, ring, {});
+        return;
+    }
     Quad glow;
     glow.center = c;
     glow.half = half + Vec2(gap);
@@ -193,16 +206,6 @@ void UiMeshBuilder::focusRing(const UiElement& e, const Button& b) {
     glow.softness = 10 * ppu;
     glow.shade = UiShade::ShapeShadow;
     emit(e, glow, {});
-    Quad ring;
-    ring.center = c;
-    ring.half = half + Vec2(gap + width);
-    ring.localMin = c - ring.half - Vec2(2);
-    ring.localMax = c + ring.half + Vec2(2);
-    ring.colorTop = ring.colorBottom = Vec4(col.x, col.y, col.z, 0);
-    ring.radius = radius + gap + width;
-    ring.outline = width * ppu;
-    ring.color2 = col;
-    emit(e, ring, {});
 }
 
 void UiMeshBuilder::build(const std::vector<UiElement>& layout) {
@@ -213,10 +216,11 @@ void UiMeshBuilder::build(const std::vector<UiElement>& layout) {
         const SceneObject& o = *e.object;
         const Button* button = o.getComponent<Button>();
         if (button && !button->enabled()) button = nullptr;
+        if (button && button->focused) focusRing(e, *button, true);
         if (auto* img = o.getComponent<Image>(); img && img->enabled()) image(e, *img, button);
         if (auto* raw = o.getComponent<RawImage>(); raw && raw->enabled()) rawImage(e, *raw);
         if (auto* t = o.getComponent<Text>(); t && t->enabled()) text(e, *t);
-        if (button && button->focused) focusRing(e, *button);
+        if (button && button->focused) focusRing(e, *button, false);
     }
 }
 

@@ -68,7 +68,7 @@ private:
     void image(const UiElement& e, const Image& img, const Button* tint);
     void rawImage(const UiElement& e, const RawImage& raw);
     void text(const UiElement& e, const Text& t);
-    void focusRing(const UiElement& e, const Button& b);
+    void focusRing(const UiElement& e, const Button& b, bool glowPass);
 
     const FontAtlas* bold_;
     const FontAtlas* regular_;

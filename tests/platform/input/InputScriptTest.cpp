@@ -51,6 +51,15 @@ TEST(InputScript, RejectsMalformedLinesNamingThem) {
     }
 }
 
+TEST(InputScript, LoadingNamesTheFileInItsErrors) {
+    InputScript s;
+    std::string err;
+    EXPECT_FALSE(InputScript::load("/nonexistent/race.input", s, err));
+    EXPECT_NE(err.find("/nonexistent/race.input"), std::string::npos);
+    EXPECT_FALSE(InputScript::load(LAPLINE_TEST_DIR "/CMakeLists.txt", s, err));  // not a script
+    EXPECT_NE(err.find("line 1"), std::string::npos) << err;
+}
+
 TEST(InputScript, PlaybackDrivesBothLayersAtTheirTimesLikeAPlayer) {
     Engine engine;
     HeadlessHost host(engine);

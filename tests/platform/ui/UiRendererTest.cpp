@@ -9,6 +9,7 @@
 #include "SampleHud.h"
 #include "UiTestScene.h"
 #include "platform/ui/UiMeshBuilder.h"
+#include "platform/ui/UiSystem.h"
 
 using namespace lap;
 using namespace lap::uitest;
@@ -174,4 +175,49 @@ TEST(UiRendererGl, SampleHudDrawsInAFewCallsAtBothAspectRatios) {
         }
     }
     (void)hud;
+}
+
+TEST(UiRendererGl, TheFocusedButtonGetsAHighlightRing) {
+    REQUIRE_GL();
+    Engine engine;
+    UiSystem ui(engine);
+    SceneObject& cv = canvas(engine);
+    auto make = [&](const char* name, Vec2 c) -> Button& {
+        Button& b = button(engine, cv, name, c, {300, 80});
+        auto* img = b.object().getComponent<Image>();
+        img->color = {0.15f, 0.3f, 0.7f, 1};
+        img->rounded = 20;
+        SceneObject& l = rect(engine, b.object(), "Label", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {300, 80});
+        auto& t = l.addComponent<Text>();
+        t.text = name;
+        t.fontSize = 34;
+        t.shadow = true;
+        return b;
+    };
+    make("PLAY", {640, 460});
+    Button& options = make("OPTIONS", {640, 340});
+    make("QUIT", {640, 220});
+    ui.navigate(0, -1);
+    ui.navigate(0, -1);
+    ASSERT_EQ(ui.focusedButton(), &options);
+
+    auto& gl = GlTestContext::get();
+    gl.begin(1280, 720, 0.05f, 0.06f, 0.1f);
+    renderer().draw(engine, 1280, 720);
+    auto px = gl.pixels();
+    if (const char* out = std::getenv("LAPLINE_UI_PREVIEW_MENU")) {
+        EXPECT_TRUE(stbi_write_png(out, 1280, 720, 4, px.data(), 1280 * 4));
+    }
+    auto P = [&](int x, int yUp) { return at(px, 1280, x, 719 - yUp); };
+    // Just outside the focused button's left edge (x = 490): the yellow ring; the same
+    // place beside the other buttons stays dark.
+    Px ring = P(483, 340), plain = P(483, 460);
+    EXPECT_GT(ring.r, 180);
+    EXPECT_GT(ring.g, 120);
+    EXPECT_LT(ring.b, 120);
+    EXPECT_LT(plain.r, 60);
+    // The glow lies behind the button: its own colour is untouched.
+    Px inside = P(540, 340);
+    EXPECT_NEAR(inside.b, 178, 3);
+    EXPECT_LT(inside.r, 50);
 }
