@@ -22,11 +22,16 @@ namespace {
 std::shared_ptr<Input> raceObjects(Engine& e) {
     auto input = std::make_shared<Input>();
     e.setService<Input>(input);
-    auto& gm = e.createObject(std::string(contract::kGameManagerObject)).addComponent<GameManager>();
+    auto& gm =
+        e.createObject(std::string(contract::kGameManagerObject)).addComponent<GameManager>();
     gm.setEnabled(false);
     GameManager::GM = &gm;
-    e.createObject(std::string(contract::kCanvas)).addComponent<PlayMenuManager>().setEnabled(false);
-    e.createObject(std::string(contract::kEnvironment)).addComponent<ScenePlayManager>().setEnabled(false);
+    e.createObject(std::string(contract::kCanvas))
+        .addComponent<PlayMenuManager>()
+        .setEnabled(false);
+    e.createObject(std::string(contract::kEnvironment))
+        .addComponent<ScenePlayManager>()
+        .setEnabled(false);
     return input;
 }
 
@@ -61,12 +66,15 @@ void templatePerformance(benchmark::State& state) {
         state.counters["top_speed_mps"] = top;
         state.counters["readout_at_top"] = readout(car);
     }
-    state.SetLabel(spec.name + (variant == CarVariant::FirstCircuit ? " / first circuit" : " / second circuit"));
+    state.SetLabel(spec.name + (variant == CarVariant::FirstCircuit ? " / first circuit"
+                                                                    : " / second circuit"));
 }
 
 }  // namespace
 
-static void BM_CarTemplate(benchmark::State& state) { templatePerformance(state); }
+static void BM_CarTemplate(benchmark::State& state) {
+    templatePerformance(state);
+}
 BENCHMARK(BM_CarTemplate)
     ->ArgsProduct({{0, 1, 2}, {0, 1}})
     ->Iterations(1)
@@ -90,7 +98,8 @@ static void BM_GameFrame_PlayerAndFourCars(benchmark::State& state) {
         Vec3 pos = car.transform().position();
         float ang = std::atan2(pos.z / bench::RingCircuit::kRz, pos.x / bench::RingCircuit::kRx);
         Vec3 local = car.transform().inverseTransformPoint(bench::RingCircuit::centre(ang + 0.12f));
-        input->virtualLayer.setAxis(contract::kAxisHorizontal, std::clamp(std::atan2(local.x, local.z) * 2.0f, -1.0f, 1.0f));
+        input->virtualLayer.setAxis(contract::kAxisHorizontal,
+                                    std::clamp(std::atan2(local.x, local.z) * 2.0f, -1.0f, 1.0f));
         input->virtualLayer.setAxis(contract::kAxisVertical, 0.8f);
     };
     for (int i = 0; i < 120; ++i) {
@@ -103,7 +112,8 @@ static void BM_GameFrame_PlayerAndFourCars(benchmark::State& state) {
         steerPlayer();
         host.frame();
     }
-    state.counters["x_realtime"] = benchmark::Counter(double(state.iterations()) / 60.0, benchmark::Counter::kIsRate);
+    state.counters["x_realtime"] =
+        benchmark::Counter(double(state.iterations()) / 60.0, benchmark::Counter::kIsRate);
     state.counters["player_speed"] = glm::length(car.getComponent<RigidBody>()->velocity());
 }
 BENCHMARK(BM_GameFrame_PlayerAndFourCars)->Unit(benchmark::kMicrosecond);

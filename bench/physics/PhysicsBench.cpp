@@ -22,7 +22,8 @@ void stepCost(benchmark::State& state, int cars) {
         physics.simulate(0.02f);
     }
     state.counters["triangles"] = double(physics.staticTriangleCount());
-    state.counters["x_realtime"] = benchmark::Counter(0.02 * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["x_realtime"] =
+        benchmark::Counter(0.02 * double(state.iterations()), benchmark::Counter::kIsRate);
     float speed = 0;
     for (auto& c : circuit.cars) speed += glm::length(c.body->velocity());
     state.counters["mean_speed"] = cars ? speed / float(cars) : 0;
@@ -45,14 +46,22 @@ void rayCost(benchmark::State& state) {
 
 }  // namespace
 
-static void BM_PhysicsStep_FiveCars(benchmark::State& state) { stepCost(state, 5); }
+static void BM_PhysicsStep_FiveCars(benchmark::State& state) {
+    stepCost(state, 5);
+}
 BENCHMARK(BM_PhysicsStep_FiveCars)->Arg(20000)->Arg(80000)->Unit(benchmark::kMicrosecond);
 
-static void BM_PhysicsStep_OneCar(benchmark::State& state) { stepCost(state, 1); }
+static void BM_PhysicsStep_OneCar(benchmark::State& state) {
+    stepCost(state, 1);
+}
 BENCHMARK(BM_PhysicsStep_OneCar)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
-static void BM_PhysicsStep_NoCars(benchmark::State& state) { stepCost(state, 0); }
+static void BM_PhysicsStep_NoCars(benchmark::State& state) {
+    stepCost(state, 0);
+}
 BENCHMARK(BM_PhysicsStep_NoCars)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
-static void BM_ProbeRay_Circuit(benchmark::State& state) { rayCost(state); }
+static void BM_ProbeRay_Circuit(benchmark::State& state) {
+    rayCost(state);
+}
 BENCHMARK(BM_ProbeRay_Circuit)->Arg(20000)->Unit(benchmark::kNanosecond);

@@ -19,7 +19,9 @@ namespace lap::bench {
 struct RingCircuit {
     static constexpr float kRx = 150, kRz = 100;
 
-    static Vec3 centre(float a) { return Vec3(kRx * std::cos(a), 2.0f * std::sin(3 * a), kRz * std::sin(a)); }
+    static Vec3 centre(float a) {
+        return Vec3(kRx * std::cos(a), 2.0f * std::sin(3 * a), kRz * std::sin(a));
+    }
 
     // About `triangles` triangles: cross sections of 11 points, walls at both edges.
     static MeshPtr mesh(int triangles) {
@@ -32,12 +34,14 @@ struct RingCircuit {
             Vec3 c = centre(a);
             Vec3 tangent = glm::normalize(centre(a + 1e-3f) - c);
             Vec3 side = glm::normalize(glm::cross(kUp, tangent));
-            for (int k = 0; k < 11; ++k) m->positions.push_back(c + side * across[k] + Vec3(0, height[k], 0));
+            for (int k = 0; k < 11; ++k)
+                m->positions.push_back(c + side * across[k] + Vec3(0, height[k], 0));
         }
         for (int i = 0; i < sections; ++i) {
             uint32_t a = uint32_t(i * 11), b = uint32_t(((i + 1) % sections) * 11);
             for (uint32_t k = 0; k < 10; ++k)
-                for (uint32_t idx : {a + k, b + k, a + k + 1, a + k + 1, b + k, b + k + 1}) m->indices.push_back(idx);
+                for (uint32_t idx : {a + k, b + k, a + k + 1, a + k + 1, b + k, b + k + 1})
+                    m->indices.push_back(idx);
         }
         return m;
     }
@@ -71,7 +75,8 @@ struct RingCircuit {
             Car c{};
             c.angle = a;
             c.root = &e.createObject("Car" + std::to_string(i));
-            Vec3 p = centre(a) + glm::normalize(glm::cross(kUp, centre(a + 1e-3f) - centre(a))) * (i % 2 ? 2.5f : -2.5f);
+            Vec3 p = centre(a) + glm::normalize(glm::cross(kUp, centre(a + 1e-3f) - centre(a))) *
+                                     (i % 2 ? 2.5f : -2.5f);
             c.root->transform().setPosition(p + Vec3(0, 0.7f, 0));
             c.root->transform().setRotation(lookRotation(centre(a + 1e-3f) - centre(a)));
             c.root->addComponent<BoxCollider>().size = Vec3(1.8f, 0.5f, 4.0f);
@@ -79,7 +84,10 @@ struct RingCircuit {
             c.body->mass = 1200;
             c.body->drag = 0.1f;
             c.body->angularDrag = 1;
-            const Vec3 spots[4] = {{-0.8f, -0.1f, 1.3f}, {0.8f, -0.1f, 1.3f}, {-0.8f, -0.1f, -1.3f}, {0.8f, -0.1f, -1.3f}};
+            const Vec3 spots[4] = {{-0.8f, -0.1f, 1.3f},
+                                   {0.8f, -0.1f, 1.3f},
+                                   {-0.8f, -0.1f, -1.3f},
+                                   {0.8f, -0.1f, -1.3f}};
             for (int w = 0; w < 4; ++w) {
                 SceneObject& wo = e.createObject("Wheel", c.root);
                 wo.transform().setLocalPosition(spots[w]);

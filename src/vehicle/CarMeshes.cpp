@@ -16,7 +16,9 @@ constexpr float kPi = 3.14159265358979f;
 // outside: every face is turned to look away from `inside`.
 class FlatBuilder {
 public:
-    explicit FlatBuilder(std::string name) : mesh_(std::make_shared<Mesh>()) { mesh_->name = std::move(name); }
+    explicit FlatBuilder(std::string name) : mesh_(std::make_shared<Mesh>()) {
+        mesh_->name = std::move(name);
+    }
 
     void face(std::initializer_list<Vec3> points, const Vec3& inside) {
         std::vector<Vec3> p(points);
@@ -44,11 +46,18 @@ public:
     // A box between two corners, optionally with its top edges cut at 45 degrees.
     void box(const Vec3& mn, const Vec3& mx, float chamfer = 0) {
         Vec3 c = 0.5f * (mn + mx);
-        float k = std::min({chamfer, 0.45f * (mx.x - mn.x), 0.45f * (mx.y - mn.y), 0.45f * (mx.z - mn.z)});
+        float k = std::min(
+            {chamfer, 0.45f * (mx.x - mn.x), 0.45f * (mx.y - mn.y), 0.45f * (mx.z - mn.z)});
         // Eight points of the bottom and the (inset) top ring.
-        Vec3 b[4] = {{mn.x, mn.y, mn.z}, {mx.x, mn.y, mn.z}, {mx.x, mn.y, mx.z}, {mn.x, mn.y, mx.z}};
-        Vec3 m[4] = {{mn.x, mx.y - k, mn.z}, {mx.x, mx.y - k, mn.z}, {mx.x, mx.y - k, mx.z}, {mn.x, mx.y - k, mx.z}};
-        Vec3 t[4] = {{mn.x + k, mx.y, mn.z + k}, {mx.x - k, mx.y, mn.z + k}, {mx.x - k, mx.y, mx.z - k},
+        Vec3 b[4] = {
+            {mn.x, mn.y, mn.z}, {mx.x, mn.y, mn.z}, {mx.x, mn.y, mx.z}, {mn.x, mn.y, mx.z}};
+        Vec3 m[4] = {{mn.x, mx.y - k, mn.z},
+                     {mx.x, mx.y - k, mn.z},
+                     {mx.x, mx.y - k, mx.z},
+                     {mn.x, mx.y - k, mx.z}};
+        Vec3 t[4] = {{mn.x + k, mx.y, mn.z + k},
+                     {mx.x - k, mx.y, mn.z + k},
+                     {mx.x - k, mx.y, mx.z - k},
                      {mn.x + k, mx.y, mx.z - k}};
         face({b[0], b[1], b[2], b[3]}, c);
         for (int i = 0; i < 4; ++i) {
@@ -64,9 +73,14 @@ public:
 
     // A frustum-like solid: a bottom rectangle and a smaller top one (each x half-width,
     // z from..to), for the glass house.
-    void house(float y0, float y1, float bottomHalfX, float bz0, float bz1, float topHalfX, float tz0, float tz1) {
-        Vec3 b[4] = {{-bottomHalfX, y0, bz0}, {bottomHalfX, y0, bz0}, {bottomHalfX, y0, bz1}, {-bottomHalfX, y0, bz1}};
-        Vec3 t[4] = {{-topHalfX, y1, tz0}, {topHalfX, y1, tz0}, {topHalfX, y1, tz1}, {-topHalfX, y1, tz1}};
+    void house(float y0, float y1, float bottomHalfX, float bz0, float bz1, float topHalfX,
+               float tz0, float tz1) {
+        Vec3 b[4] = {{-bottomHalfX, y0, bz0},
+                     {bottomHalfX, y0, bz0},
+                     {bottomHalfX, y0, bz1},
+                     {-bottomHalfX, y0, bz1}};
+        Vec3 t[4] = {
+            {-topHalfX, y1, tz0}, {topHalfX, y1, tz0}, {topHalfX, y1, tz1}, {-topHalfX, y1, tz1}};
         Vec3 c(0, 0.5f * (y0 + y1), 0.25f * (bz0 + bz1 + tz0 + tz1));
         for (int i = 0; i < 4; ++i) {
             int j = (i + 1) % 4;
@@ -127,23 +141,27 @@ MeshPtr cylinder(const char* name, float radius, float x0, float x1, int segment
 CarMeshes makeCarMeshes(const CarSpec& s) {
     CarMeshes out;
     const float hx = 0.5f * s.bodySize.x, hz = 0.5f * s.bodySize.z;
-    const float y0 = s.bodyCenter.y - 0.5f * s.bodySize.y, y1 = s.bodyCenter.y + 0.5f * s.bodySize.y;
+    const float y0 = s.bodyCenter.y - 0.5f * s.bodySize.y,
+                y1 = s.bodyCenter.y + 0.5f * s.bodySize.y;
     const float zc = s.bodyCenter.z;
 
     // Body: the lower hull with rounded-off shoulders, a lower nose, and the roof panel.
     FlatBuilder body("car body");
     body.box({-hx, y0 + 0.08f, zc - hz + 0.12f}, {hx, y1, zc + hz - 0.35f}, 0.12f);
-    body.box({-hx + 0.04f, y0 + 0.08f, zc + hz - 0.4f}, {hx - 0.04f, y1 - 0.14f, zc + hz - 0.06f}, 0.1f);
+    body.box({-hx + 0.04f, y0 + 0.08f, zc + hz - 0.4f}, {hx - 0.04f, y1 - 0.14f, zc + hz - 0.06f},
+             0.1f);
     const float cy0 = y1, cy1 = s.cabinCenter.y + 0.5f * s.cabinSize.y;
     const float cz = s.cabinCenter.z, chz = 0.5f * s.cabinSize.z, chx = 0.5f * s.cabinSize.x;
-    body.box({-chx * 0.86f, cy1 - 0.05f, cz - chz * 0.55f}, {chx * 0.86f, cy1, cz + chz * 0.45f}, 0.03f);
+    body.box({-chx * 0.86f, cy1 - 0.05f, cz - chz * 0.55f}, {chx * 0.86f, cy1, cz + chz * 0.45f},
+             0.03f);
     // A low spoiler on the tail.
     body.box({-hx + 0.1f, y1 + 0.02f, zc - hz + 0.12f}, {hx - 0.1f, y1 + 0.07f, zc - hz + 0.4f}, 0);
     out.body = body.finish();
 
     // Glass house: wider at the waist, raked screens front and back.
     FlatBuilder glass("car glass");
-    glass.house(cy0, cy1 - 0.05f, chx, cz - chz, cz + chz, chx * 0.86f, cz - chz * 0.55f, cz + chz * 0.45f);
+    glass.house(cy0, cy1 - 0.05f, chx, cz - chz, cz + chz, chx * 0.86f, cz - chz * 0.55f,
+                cz + chz * 0.45f);
     out.glass = glass.finish();
 
     // Trim: bumpers, sills and a grille.
@@ -173,7 +191,8 @@ CarMeshes makeCarMeshes(const CarSpec& s) {
 }
 
 namespace {
-SceneObject& part(SceneObject& parent, const char* name, const MeshPtr& mesh, const Material& material) {
+SceneObject& part(SceneObject& parent, const char* name, const MeshPtr& mesh,
+                  const Material& material) {
     SceneObject& o = parent.engine().createObject(name, &parent);  // a template under a template
     auto& r = o.addComponent<MeshRenderer>();
     r.mesh = mesh;

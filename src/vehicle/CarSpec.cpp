@@ -81,7 +81,8 @@ std::vector<CarSpec> loadCarSpecs(const std::string& path) {
 }
 
 const std::vector<CarSpec>& playerCarSpecs() {
-    static const std::vector<CarSpec> specs = loadCarSpecs(std::string(LAPLINE_ASSET_DIR) + "/cars.json");
+    static const std::vector<CarSpec> specs =
+        loadCarSpecs(std::string(LAPLINE_ASSET_DIR) + "/cars.json");
     return specs;
 }
 

@@ -44,8 +44,8 @@ struct CarSpec {
     // Controller.
     float maxAngle = 30;
     float maxTorque = 300;
-    float parachute = -10000;  // second circuit's slope push, N
-    float centerMass = -0.64f; // second circuit's centre-of-mass height
+    float parachute = -10000;   // second circuit's slope push, N
+    float centerMass = -0.64f;  // second circuit's centre-of-mass height
 };
 
 // Reads the car list; a missing or malformed file logs an error and gives none.

@@ -28,7 +28,8 @@ struct LayerSetting {
     bool keepVolume = false;
 };
 
-LayerSetting engineLayer(int layer, float rpm, const SoundTable& minRpm, const SoundTable& normalRpm,
-                         const SoundTable& maxRpm, const SoundTable& pitching, float rangeDivider);
+LayerSetting engineLayer(int layer, float rpm, const SoundTable& minRpm,
+                         const SoundTable& normalRpm, const SoundTable& maxRpm,
+                         const SoundTable& pitching, float rangeDivider);
 
 }  // namespace lap

@@ -13,7 +13,9 @@
 
 namespace lap {
 
-float PlayerCarController::displayedSpeed(float s, float factor) { return s > 0 && s < 0.05f ? 0.0f : s * factor; }
+float PlayerCarController::displayedSpeed(float s, float factor) {
+    return s > 0 && s < 0.05f ? 0.0f : s * factor;
+}
 
 ScenePlayManager& PlayerCarController::standings() const {
     SceneObject* env = require(find(contract::kEnvironment), "ENVIRONMENT");
@@ -41,7 +43,8 @@ void PlayerCarController::setBrakes(float brake) {
 }
 
 AudioSource& PlayerCarController::layer(int i) const {
-    if (size_t(i) >= carSound.size()) throw MissingCollaborator("engine sound layer " + std::to_string(i));
+    if (size_t(i) >= carSound.size())
+        throw MissingCollaborator("engine sound layer " + std::to_string(i));
     return *carSound[size_t(i)];
 }
 
@@ -49,7 +52,8 @@ void PlayerCarController::onCreate() {
     for (int n = 1; n <= contract::kEngineClipCount; ++n) {
         std::string name = contract::engineClipName(n);
         SceneObject* o = require(find(name), name.c_str());
-        AudioSource& source = *require(o->getComponent<AudioSource>(), ("AudioSource on " + name).c_str());
+        AudioSource& source =
+            *require(o->getComponent<AudioSource>(), ("AudioSource on " + name).c_str());
         carSound.push_back(&source);
         source.play();
     }
@@ -58,7 +62,8 @@ void PlayerCarController::onCreate() {
 
 void PlayerCarController::CarSounds() {
     SceneObject* canvas = require(find(contract::kCanvas), "CANVAS");
-    PlayMenuManager& menu = *require(canvas->getComponent<PlayMenuManager>(), "PlayMenuManager on CANVAS");
+    PlayMenuManager& menu =
+        *require(canvas->getComponent<PlayMenuManager>(), "PlayMenuManager on CANVAS");
     if (menu.paused || GameManager::GM->soundOff || menu.carSoundOff) {
         for (int i = 0; i < 16; ++i) layer(i).setPitch(0);  // volumes stay as they were
         return;
@@ -66,7 +71,8 @@ void PlayerCarController::CarSounds() {
     for (int i = 0; i < 16; ++i) {
         AudioSource& s = layer(i);
         s.setPitch(1);
-        LayerSetting set = engineLayer(i, soundRPM, MinRpmTable, NormalRpmTable, MaxRpmTable, PitchingTable, RangeDivider);
+        LayerSetting set = engineLayer(i, soundRPM, MinRpmTable, NormalRpmTable, MaxRpmTable,
+                                       PitchingTable, RangeDivider);
         if (!set.keepVolume) s.setVolume(set.volume);
         s.setPitch(set.pitch);
     }
@@ -114,7 +120,8 @@ void PlayerCarController::update() {
         if (z > 0) w->steerAngle = angle;
         if (z < 0) w->motorTorque = torque;
         if (wheelShape) {
-            if (wt.childCount() == 0) throw MissingCollaborator("visual wheel under " + wt.object().name());
+            if (wt.childCount() == 0)
+                throw MissingCollaborator("visual wheel under " + wt.object().name());
             Vec3 p;
             Quat q;
             w->getWorldPose(p, q);

@@ -48,10 +48,10 @@ public:
     // Refreshes the displayed speed from the body's measured speed.
     virtual void speedometer() = 0;
 
-    void onCreate() override;    // builds and starts the sound sources
-    void onStart() override;     // first activation
-    void update() override;      // frame step
-    void fixedUpdate() override; // physics step
+    void onCreate() override;     // builds and starts the sound sources
+    void onStart() override;      // first activation
+    void update() override;       // frame step
+    void fixedUpdate() override;  // physics step
     void visitRefs(RefRemap& remap) override;
 
     float currentAngle() const { return angle; }

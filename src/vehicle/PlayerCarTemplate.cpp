@@ -97,7 +97,8 @@ SceneObject& buildPlayerCarTemplate(Scene& scene, const CarSpec& s, CarVariant v
         c.PARACHUTE = s.parachute;
         c.centerMass = s.centerMass;
         // The probe under the middle of the car, inside its body box (rays ignore that).
-        c.rayCasts = &child(car, "GroundProbe", Vec3(0, s.bodyCenter.y, 0)).addComponent<RayCasts>();
+        c.rayCasts =
+            &child(car, "GroundProbe", Vec3(0, s.bodyCenter.y, 0)).addComponent<RayCasts>();
         controller = &c;
     }
     controller->wheelRear = rearLeft;
@@ -106,7 +107,8 @@ SceneObject& buildPlayerCarTemplate(Scene& scene, const CarSpec& s, CarVariant v
     // The engine layers; their clips come from the sound bank when there is one.
     const SoundBank* bank = scene.engine().service<SoundBank>();
     for (int n = 1; n <= contract::kEngineClipCount; ++n) {
-        auto& src = child(car, contract::engineClipName(n), Vec3(0, 0, 1.2f)).addComponent<AudioSource>();
+        auto& src =
+            child(car, contract::engineClipName(n), Vec3(0, 0, 1.2f)).addComponent<AudioSource>();
         src.loop = true;
         if (bank) src.clip = bank->clip(sounds::engineLayer(n - 1));
     }
@@ -123,7 +125,8 @@ SceneObject& buildPlayerCarTemplate(Scene& scene, const CarSpec& s, CarVariant v
 
 std::vector<SceneObject*> buildPlayerCarTemplates(Scene& scene, CarVariant variant) {
     std::vector<SceneObject*> cars;
-    for (const CarSpec& s : playerCarSpecs()) cars.push_back(&buildPlayerCarTemplate(scene, s, variant));
+    for (const CarSpec& s : playerCarSpecs())
+        cars.push_back(&buildPlayerCarTemplate(scene, s, variant));
     return cars;
 }
 

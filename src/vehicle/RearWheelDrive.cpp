@@ -7,7 +7,8 @@
 namespace lap {
 
 void RearWheelDrive::speedometer() {
-    speedOnKmh = displayedSpeed(require(getComponent<RigidbodyDynamics>(), "RigidbodyDynamics")->speed, 17);
+    speedOnKmh =
+        displayedSpeed(require(getComponent<RigidbodyDynamics>(), "RigidbodyDynamics")->speed, 17);
 }
 
 void RearWheelDrive::physicsStep() {

@@ -7,7 +7,8 @@
 namespace lap {
 
 void RearWheelDrive02::speedometer() {
-    speedOnKmh = displayedSpeed(require(getComponent<RigidbodyDynamics>(), "RigidbodyDynamics")->speed, 15);
+    speedOnKmh =
+        displayedSpeed(require(getComponent<RigidbodyDynamics>(), "RigidbodyDynamics")->speed, 15);
 }
 
 void RearWheelDrive02::firstActivationExtra() {

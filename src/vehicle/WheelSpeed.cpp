@@ -14,6 +14,8 @@ float roundHalfEven(float value) {
     return std::fmod(down, 2.0f) == 0.0f ? down : down + 1.0f;
 }
 
-float wheelRpmFromRotation(float rpm) { return std::clamp(roundHalfEven(rpm), -700.0f, 700.0f); }
+float wheelRpmFromRotation(float rpm) {
+    return std::clamp(roundHalfEven(rpm), -700.0f, 700.0f);
+}
 
 }  // namespace lap

@@ -61,9 +61,11 @@ struct CarTrack {
         engine.createObject("Ramp").addComponent<MeshCollider>().mesh = mesh;
     }
 
-    SceneObject& spawn(const CarSpec& spec, CarVariant variant, const Vec3& at = Vec3(0.0f), float heading = 0) {
+    SceneObject& spawn(const CarSpec& spec, CarVariant variant, const Vec3& at = Vec3(0.0f),
+                       float heading = 0) {
         SceneObject& tpl = buildPlayerCarTemplate(engine.activeScene(), spec, variant);
-        car = &engine.instantiate(tpl, at + Vec3(0, carOriginHeight(spec), 0), angleAxis(heading, kUp));
+        car = &engine.instantiate(tpl, at + Vec3(0, carOriginHeight(spec), 0),
+                                  angleAxis(heading, kUp));
         return *car;
     }
 

@@ -15,8 +15,9 @@ struct Mix {
 Mix mix(float rpm) {
     Mix m{};
     for (int i = 0; i < 16; ++i) {
-        LayerSetting s = engineLayer(i, rpm, EngineSoundTables::initialMin(), EngineSoundTables::initialNormal(),
-                                     EngineSoundTables::initialMax(), EngineSoundTables::initialPitching(), 4);
+        LayerSetting s =
+            engineLayer(i, rpm, EngineSoundTables::initialMin(), EngineSoundTables::initialNormal(),
+                        EngineSoundTables::initialMax(), EngineSoundTables::initialPitching(), 4);
         m.volume[i] = s.volume;
         m.pitch[i] = s.pitch;
         m.kept[i] = s.keepVolume;
@@ -24,7 +25,9 @@ Mix mix(float rpm) {
     return m;
 }
 
-bool audible(float v) { return v > 0; }
+bool audible(float v) {
+    return v > 0;
+}
 
 }  // namespace
 
@@ -32,8 +35,18 @@ TEST(WheelSpeed, RoundsHalvesToEvenAndClampsTo700) {
     struct Case {
         float in, out;
     };
-    for (Case c : {Case{2.5f, 2}, {3.5f, 4}, {-2.5f, -2}, {-3.5f, -4}, {2.4f, 2}, {2.6f, 3}, {0.5f, 0}, {-0.5f, 0},
-                   {699.5f, 700}, {912, 700}, {-912, -700}, {0, 0}}) {
+    for (Case c : {Case{2.5f, 2},
+                   {3.5f, 4},
+                   {-2.5f, -2},
+                   {-3.5f, -4},
+                   {2.4f, 2},
+                   {2.6f, 3},
+                   {0.5f, 0},
+                   {-0.5f, 0},
+                   {699.5f, 700},
+                   {912, 700},
+                   {-912, -700},
+                   {0, 0}}) {
         EXPECT_EQ(wheelRpmFromRotation(c.in), c.out) << c.in;
     }
     EXPECT_EQ(roundHalfEven(1.5f), 2.0f);

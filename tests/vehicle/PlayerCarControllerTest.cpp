@@ -13,9 +13,11 @@ namespace {
 
 // A bare car template: body box, wheel colliders at the given spots, the sixteen sound
 // objects, and the controller of the variant (with a ground probe for the second).
-SceneObject& testCar(CarTrack& t, CarVariant variant, std::vector<Vec3> spots = {}, bool withShape = true,
-                     int clips = 16) {
-    if (spots.empty()) spots = {{-0.8f, -0.4f, 1.3f}, {0.8f, -0.4f, 1.3f}, {-0.8f, -0.4f, -1.3f}, {0.8f, -0.4f, -1.3f}};
+SceneObject& testCar(CarTrack& t, CarVariant variant, std::vector<Vec3> spots = {},
+                     bool withShape = true, int clips = 16) {
+    if (spots.empty())
+        spots = {
+            {-0.8f, -0.4f, 1.3f}, {0.8f, -0.4f, 1.3f}, {-0.8f, -0.4f, -1.3f}, {0.8f, -0.4f, -1.3f}};
     Scene& scene = t.engine.activeScene();
     SceneObject* shape = nullptr;
     if (withShape) {
@@ -35,7 +37,8 @@ SceneObject& testCar(CarTrack& t, CarVariant variant, std::vector<Vec3> spots = 
         wheels.push_back(&w.addComponent<WheelCollider>());
     }
     for (int n = 1; n <= clips; ++n)
-        scene.createTemplate(contract::engineClipName(n), &car).addComponent<AudioSource>().loop = true;
+        scene.createTemplate(contract::engineClipName(n), &car).addComponent<AudioSource>().loop =
+            true;
     PlayerCarController* c;
     if (variant == CarVariant::FirstCircuit) {
         c = &car.addComponent<RearWheelDrive>();
@@ -83,7 +86,7 @@ TEST(PlayerCar, ANonZeroDeviceAxisWinsOverTheVirtualOne) {
         PlayerCarController& car = controllerOf(t);
         EXPECT_FLOAT_EQ(car.currentAngle(), 30 * c.used);
         EXPECT_FLOAT_EQ(car.currentTorque(), 300 * c.used);
-        EXPECT_FLOAT_EQ(car.wheels[0]->steerAngle, 30 * c.used);  // front wheels steer
+        EXPECT_FLOAT_EQ(car.wheels[0]->steerAngle, 30 * c.used);    // front wheels steer
         EXPECT_FLOAT_EQ(car.wheels[2]->motorTorque, 300 * c.used);  // rear wheels drive
         EXPECT_EQ(car.wheels[0]->motorTorque, 0.0f);
         EXPECT_EQ(car.wheels[2]->steerAngle, 0.0f);
@@ -100,7 +103,8 @@ TEST(PlayerCar, SpeedReadoutFactorsAndTheStandstillThreshold) {
             testCar(t, v);
             t.car->getComponent<RigidbodyDynamics>()->speed = c.speed;
             controllerOf(t).speedometer();
-            EXPECT_FLOAT_EQ(t.speedOnKmh(), v == CarVariant::FirstCircuit ? c.first : c.second) << c.speed;
+            EXPECT_FLOAT_EQ(t.speedOnKmh(), v == CarVariant::FirstCircuit ? c.first : c.second)
+                << c.speed;
         }
     }
 }
@@ -112,9 +116,9 @@ TEST(PlayerCar, FirstVariantCoastingBrakeStopsAtForty) {
     };
     const Case cases[] = {
         {0, 0, 39.9f, 0, 20},
-        {0, 0, 40, 0, 0},     // at 40 or more: left as the frame step set it
+        {0, 0, 40, 0, 0},  // at 40 or more: left as the frame step set it
         {0, 0, 40, 7, 7},
-        {0, -1, 10, 20, 0},   // the virtual layer's reverse releases the brakes
+        {0, -1, 10, 20, 0},  // the virtual layer's reverse releases the brakes
         {0.5f, 0, 10, 20, 0},
     };
     for (const Case& c : cases) {
@@ -188,7 +192,8 @@ TEST(PlayerCar, HoldBrakeAfterTheFinish) {
         t.spm->blockAction = true;
         t.host.runFrames(3);
         float hold = v == CarVariant::FirstCircuit ? 3750 : 1000000;
-        EXPECT_EQ(brakes(controllerOf(t)), std::vector<float>(4, hold));  // the physics step leaves it
+        EXPECT_EQ(brakes(controllerOf(t)),
+                  std::vector<float>(4, hold));  // the physics step leaves it
     }
 }
 
@@ -200,7 +205,8 @@ TEST(PlayerCar, WheelSpeedIsRoundedAndClamped) {
     struct Case {
         float rpm, wheelRPM, soundRPM;
     };
-    for (Case c : {Case{912.3f, 700, 700}, {-912.3f, -700, 700}, {-123.4f, -123, 123}, {42.6f, 43, 43}}) {
+    for (Case c :
+         {Case{912.3f, 700, 700}, {-912.3f, -700, 700}, {-123.4f, -123, 123}, {42.6f, 43, 43}}) {
         t.physics.setGravity(Vec3(0.0f));
         car.wheelRear->state.value.angularVelocity = c.rpm * 6.28318530717959f / 60.0f;
         car.wheelRear->state.value.grounded = false;
@@ -213,7 +219,11 @@ TEST(PlayerCar, WheelSpeedIsRoundedAndClamped) {
 TEST(PlayerCar, AWheelAtZeroZGetsNeitherSteerNorTorqueButIsStillPosed) {
     CarTrack t;
     testCar(t, CarVariant::FirstCircuit,
-            {{-0.8f, -0.4f, 1.3f}, {0.8f, -0.4f, 1.3f}, {-0.8f, -0.4f, -1.3f}, {0.8f, -0.4f, -1.3f}, {0.9f, -0.4f, 0}});
+            {{-0.8f, -0.4f, 1.3f},
+             {0.8f, -0.4f, 1.3f},
+             {-0.8f, -0.4f, -1.3f},
+             {0.8f, -0.4f, -1.3f},
+             {0.9f, -0.4f, 0}});
     t.throttle(1);
     t.steer(1);
     t.host.runFrames(2);
@@ -252,7 +262,9 @@ TEST(PlayerCar, VisualWheelsAreCopiedOntoEachWheelAndMirroredOnTheRight) {
     t.car->transform().setPosition(Vec3(5, 0.9f, 0));
     t.host.frame();
     EXPECT_EQ(car.wheels[0]->steerAngle, 0.0f);
-    EXPECT_LT(glm::distance(car.wheels[0]->transform().child(0)->position(), before + Vec3(5, 0, 0)), 0.05f);
+    EXPECT_LT(
+        glm::distance(car.wheels[0]->transform().child(0)->position(), before + Vec3(5, 0, 0)),
+        0.05f);
 }
 
 TEST(PlayerCar, WithoutWheelShapeNoVisualWheelsAndEverythingElseWorks) {
@@ -322,7 +334,9 @@ TEST(EngineSoundLayers, TheGateSilencesByPitchAndTheNextRefreshRestores) {
         const char* name;
         bool paused, soundOff, carSoundOff;
     };
-    for (Switch sw : {Switch{"paused", true, false, false}, {"sound off", false, true, false}, {"car silence", false, false, true}}) {
+    for (Switch sw : {Switch{"paused", true, false, false},
+                      {"sound off", false, true, false},
+                      {"car silence", false, false, true}}) {
         SCOPED_TRACE(sw.name);
         CarTrack t;
         testCar(t, CarVariant::FirstCircuit);

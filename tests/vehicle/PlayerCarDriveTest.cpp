@@ -11,7 +11,9 @@ using lap::test::CarTrack;
 
 namespace {
 
-const char* variantName(CarVariant v) { return v == CarVariant::FirstCircuit ? "first circuit" : "second circuit"; }
+const char* variantName(CarVariant v) {
+    return v == CarVariant::FirstCircuit ? "first circuit" : "second circuit";
+}
 
 }  // namespace
 
@@ -31,9 +33,10 @@ TEST(PlayerCarTemplate, CarriesWhatTheRaceLooksUp) {
         }
         for (auto name : {contract::kTargetToFollow, contract::kCamTP_Pos, contract::kCamFP_Pos})
             EXPECT_NE(t.engine.find(name), nullptr);
-        PlayerCarController* c = v == CarVariant::FirstCircuit
-                                     ? static_cast<PlayerCarController*>(car.getComponent<RearWheelDrive>())
-                                     : car.getComponent<RearWheelDrive02>();
+        PlayerCarController* c =
+            v == CarVariant::FirstCircuit
+                ? static_cast<PlayerCarController*>(car.getComponent<RearWheelDrive>())
+                : car.getComponent<RearWheelDrive02>();
         ASSERT_NE(c, nullptr);
         EXPECT_EQ(c->wheelRear->object().name(), "WheelRL");
         EXPECT_EQ(c->maxAngle, playerCarSpecs()[1].maxAngle);
@@ -82,7 +85,8 @@ TEST(PlayerCarDrive, AcceleratesToASteadyTopSpeedTurnsReversesAndStops) {
                 EXPECT_GT(turned * side, 30.0f);
                 EXPECT_GT(t.car->transform().up().y, 0.98f);
                 Vec3 vel = t.body().velocity();
-                float slip = std::acos(std::clamp(glm::dot(glm::normalize(vel), t.car->transform().forward()), -1.0f, 1.0f));
+                float slip = std::acos(std::clamp(
+                    glm::dot(glm::normalize(vel), t.car->transform().forward()), -1.0f, 1.0f));
                 EXPECT_LT(slip * kRadToDeg, 12.0f);
                 t.steer(0);
                 t.seconds(2);

@@ -23,7 +23,8 @@ TEST(Speedometer, ShowsThePlayersSpeedAsAWholeNumber) {
     t.spawn(playerCarSpecs().at(0), CarVariant::FirstCircuit);
     auto& car = *t.car->getComponent<RearWheelDrive>();
     car.setEnabled(false);  // the value is this test's
-    for (auto [value, shown] : {std::pair{87.4f, "87"}, {87.6f, "88"}, {0.0f, "0"}, {280.5f, "281"}}) {
+    for (auto [value, shown] :
+         {std::pair{87.4f, "87"}, {87.6f, "88"}, {0.0f, "0"}, {280.5f, "281"}}) {
         car.speedOnKmh = value;
         t.host.frame();
         EXPECT_EQ(text.text, shown);
@@ -41,7 +42,8 @@ TEST(Speedometer, KeepsTheCarItFoundAndPrefersTheSecondVariant) {
     CarTrack t;
     Text& text = readout(t);
     SceneObject& first = t.spawn(playerCarSpecs().at(0), CarVariant::FirstCircuit);
-    SceneObject& second = t.spawn(playerCarSpecs().at(0), CarVariant::SecondCircuit, Vec3(10, 0, 0));
+    SceneObject& second =
+        t.spawn(playerCarSpecs().at(0), CarVariant::SecondCircuit, Vec3(10, 0, 0));
     first.getComponent<RearWheelDrive>()->setEnabled(false);
     second.getComponent<RearWheelDrive02>()->setEnabled(false);
     first.getComponent<RearWheelDrive>()->speedOnKmh = 12;

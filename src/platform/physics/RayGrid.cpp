@@ -7,8 +7,8 @@
 
 namespace lap::physics_detail {
 
-bool rayBox(const Vec3& o, const Vec3& d, const Vec3& center, const Quat& rotation, const Vec3& h, float maxT,
-            float& t, Vec3& normal) {
+bool rayBox(const Vec3& o, const Vec3& d, const Vec3& center, const Quat& rotation, const Vec3& h,
+            float maxT, float& t, Vec3& normal) {
     Quat inv = glm::conjugate(rotation);
     Vec3 lo = inv * (o - center);
     Vec3 ld = inv * d;
@@ -44,7 +44,8 @@ bool rayBox(const Vec3& o, const Vec3& d, const Vec3& center, const Quat& rotati
     return true;
 }
 
-bool raySphere(const Vec3& o, const Vec3& d, const Vec3& c, float r, float maxT, float& t, Vec3& normal) {
+bool raySphere(const Vec3& o, const Vec3& d, const Vec3& c, float r, float maxT, float& t,
+               Vec3& normal) {
     Vec3 oc = o - c;
     float b = glm::dot(oc, d);
     float cc = glm::dot(oc, oc) - r * r;
@@ -58,8 +59,8 @@ bool raySphere(const Vec3& o, const Vec3& d, const Vec3& c, float r, float maxT,
     return true;
 }
 
-bool rayCapsule(const Vec3& o, const Vec3& d, const Vec3& a, const Vec3& b, float r, float maxT, float& t,
-                Vec3& normal) {
+bool rayCapsule(const Vec3& o, const Vec3& d, const Vec3& a, const Vec3& b, float r, float maxT,
+                float& t, Vec3& normal) {
     Vec3 ab = b - a;
     float abLen2 = glm::dot(ab, ab);
     // Inside: the origin is within r of the segment.
@@ -108,7 +109,8 @@ bool rayCapsule(const Vec3& o, const Vec3& d, const Vec3& a, const Vec3& b, floa
     return true;
 }
 
-bool rayTriangle(const Vec3& o, const Vec3& d, const RayTriangle& tri, float maxT, float& t, Vec3& normal) {
+bool rayTriangle(const Vec3& o, const Vec3& d, const RayTriangle& tri, float maxT, float& t,
+                 Vec3& normal) {
     Vec3 p = glm::cross(d, tri.e2);
     float det = glm::dot(tri.e1, p);
     if (std::abs(det) < 1e-14f) return false;
@@ -126,21 +128,26 @@ bool rayTriangle(const Vec3& o, const Vec3& d, const RayTriangle& tri, float max
     return true;
 }
 
-static bool rayRecord(const ColliderRecord& r, const Vec3& o, const Vec3& d, float maxT, float& t, Vec3& n) {
+static bool rayRecord(const ColliderRecord& r, const Vec3& o, const Vec3& d, float maxT, float& t,
+                      Vec3& n) {
     switch (r.shape) {
-        case Collider::Shape::Box: return rayBox(o, d, r.worldPos, r.worldRot, r.halfExtents, maxT, t, n);
-        case Collider::Shape::Sphere: return raySphere(o, d, r.worldPos, r.radius, maxT, t, n);
+        case Collider::Shape::Box:
+            return rayBox(o, d, r.worldPos, r.worldRot, r.halfExtents, maxT, t, n);
+        case Collider::Shape::Sphere:
+            return raySphere(o, d, r.worldPos, r.radius, maxT, t, n);
         case Collider::Shape::Capsule: {
             Vec3 ax(0.0f);
             ax[r.axis] = r.halfHeight;
             Vec3 off = r.worldRot * ax;
             return rayCapsule(o, d, r.worldPos - off, r.worldPos + off, r.radius, maxT, t, n);
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 
-bool rayPrimitive(const ColliderRecord& r, const Vec3& o, const Vec3& d, float maxT, float& t, Vec3& n) {
+bool rayPrimitive(const ColliderRecord& r, const Vec3& o, const Vec3& d, float maxT, float& t,
+                  Vec3& n) {
     return rayRecord(r, o, d, maxT, t, n);
 }
 
@@ -168,8 +175,8 @@ void RayGrid::build(std::vector<RayTriangle> triangles, std::vector<ColliderReco
     for (size_t i = 0; i < triangles_.size(); ++i) {
         const auto& tr = triangles_[i];
         Vec3 b = tr.a + tr.e1, c = tr.a + tr.e2;
-        boxes[i] = Vec4(std::min({tr.a.x, b.x, c.x}), std::min({tr.a.z, b.z, c.z}), std::max({tr.a.x, b.x, c.x}),
-                        std::max({tr.a.z, b.z, c.z}));
+        boxes[i] = Vec4(std::min({tr.a.x, b.x, c.x}), std::min({tr.a.z, b.z, c.z}),
+                        std::max({tr.a.x, b.x, c.x}), std::max({tr.a.z, b.z, c.z}));
     }
     for (size_t i = 0; i < primitives_.size(); ++i) {
         const auto* r = primitives_[i];
@@ -179,7 +186,8 @@ void RayGrid::build(std::vector<RayTriangle> triangles, std::vector<ColliderReco
     // triangles; items much larger than that (a ground plane, a floor box) are kept
     // apart and tried by every ray instead of filling thousands of cells.
     std::vector<float> extents(n);
-    for (size_t i = 0; i < n; ++i) extents[i] = std::max(boxes[i].z - boxes[i].x, boxes[i].w - boxes[i].y);
+    for (size_t i = 0; i < n; ++i)
+        extents[i] = std::max(boxes[i].z - boxes[i].x, boxes[i].w - boxes[i].y);
     std::vector<float> sorted = extents;
     std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
     float cell = std::clamp(0.35f * sorted[sorted.size() / 2], 0.5f, 32.0f);
@@ -240,11 +248,14 @@ void RayGrid::build(std::vector<RayTriangle> triangles, std::vector<ColliderReco
     auto touches = [&](size_t i, int x, int z) {
         if (i >= triangles_.size()) return true;
         const RayTriangle& tr = triangles_[i];
-        Vec2 p[3] = {{tr.a.x, tr.a.z}, {tr.a.x + tr.e1.x, tr.a.z + tr.e1.z}, {tr.a.x + tr.e2.x, tr.a.z + tr.e2.z}};
+        Vec2 p[3] = {{tr.a.x, tr.a.z},
+                     {tr.a.x + tr.e1.x, tr.a.z + tr.e1.z},
+                     {tr.a.x + tr.e2.x, tr.a.z + tr.e2.z}};
         float area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[1].y - p[0].y) * (p[2].x - p[0].x);
         if (std::abs(area) < 1e-6f) return true;  // seen edge-on from above: keep the box
         float cx0 = minX_ + float(x) * cell_, cz0 = minZ_ + float(z) * cell_;
-        Vec2 corners[4] = {{cx0, cz0}, {cx0 + cell_, cz0}, {cx0, cz0 + cell_}, {cx0 + cell_, cz0 + cell_}};
+        Vec2 corners[4] = {
+            {cx0, cz0}, {cx0 + cell_, cz0}, {cx0, cz0 + cell_}, {cx0 + cell_, cz0 + cell_}};
         for (int e = 0; e < 3; ++e) {
             Vec2 a = p[e], b = p[(e + 1) % 3], c = p[(e + 2) % 3];
             Vec2 nrm(b.y - a.y, a.x - b.x);
@@ -294,7 +305,8 @@ std::pair<Vec3, Vec3> RayGrid::itemBox(uint32_t i) const {
     return {r->aabbMin, r->aabbMax};
 }
 
-bool RayGrid::testItem(uint32_t item, const Vec3& o, const Vec3& d, uint32_t layerMask, GridHit& best) {
+bool RayGrid::testItem(uint32_t item, const Vec3& o, const Vec3& d, uint32_t layerMask,
+                       GridHit& best) {
     if (mailbox_[item] == rayId_) return false;
     mailbox_[item] = rayId_;
     float t;

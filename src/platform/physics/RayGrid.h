@@ -16,24 +16,27 @@ struct ColliderRecord;
 
 // The ray tests below take a unit direction and report the nearest hit with
 // 0 <= t <= maxT. Convex shapes are not hit from inside.
-bool rayBox(const Vec3& o, const Vec3& d, const Vec3& center, const Quat& rotation, const Vec3& halfExtents,
-            float maxT, float& t, Vec3& normal);
-bool raySphere(const Vec3& o, const Vec3& d, const Vec3& center, float radius, float maxT, float& t, Vec3& normal);
+bool rayBox(const Vec3& o, const Vec3& d, const Vec3& center, const Quat& rotation,
+            const Vec3& halfExtents, float maxT, float& t, Vec3& normal);
+bool raySphere(const Vec3& o, const Vec3& d, const Vec3& center, float radius, float maxT, float& t,
+               Vec3& normal);
 // A capsule around the segment a..b.
-bool rayCapsule(const Vec3& o, const Vec3& d, const Vec3& a, const Vec3& b, float radius, float maxT, float& t,
-                Vec3& normal);
+bool rayCapsule(const Vec3& o, const Vec3& d, const Vec3& a, const Vec3& b, float radius,
+                float maxT, float& t, Vec3& normal);
 
 struct RayTriangle {
     Vec3 a, e1, e2;  // a, b - a, c - a
     Vec3 normal;     // unit, (b - a) x (c - a)
     ColliderRecord* owner = nullptr;
-    int index = 0;   // triangle number within its mesh
+    int index = 0;  // triangle number within its mesh
 };
 // Either side; the normal returned faces the ray's origin.
-bool rayTriangle(const Vec3& o, const Vec3& d, const RayTriangle& tri, float maxT, float& t, Vec3& normal);
+bool rayTriangle(const Vec3& o, const Vec3& d, const RayTriangle& tri, float maxT, float& t,
+                 Vec3& normal);
 
 // A box, sphere or capsule collider record at its current world pose.
-bool rayPrimitive(const ColliderRecord& r, const Vec3& o, const Vec3& d, float maxT, float& t, Vec3& normal);
+bool rayPrimitive(const ColliderRecord& r, const Vec3& o, const Vec3& d, float maxT, float& t,
+                  Vec3& normal);
 
 struct GridHit {
     float t = 0;
