@@ -14,6 +14,10 @@
 #include "platform/core/Log.h"
 #include "platform/input/DeviceInputFeeder.h"
 #include "platform/input/InputScript.h"
+#include "platform/input/SdlEventRouter.h"
+#include "platform/render/WindowHost.h"
+#include "platform/ui/UiRenderer.h"
+#include "platform/ui/UiSystem.h"
 #include "platform/net/HttpClient.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/store/SettingsStore.h"
@@ -71,6 +75,44 @@ GameServices installGameServices(Engine& engine, const Options& options) {
 }
 
 namespace {
+bool startScene(Engine& engine, const std::string& scene);
+
+// The window, the 3D renderer, the interface drawn over it and the input it takes.
+int runWithWindow(Engine& engine, GameServices& services, const Options& options) {
+    UiSystem ui(engine);
+    SdlEventRouter router(&ui, services.devices.get());
+    auto hooks = std::make_shared<WindowHooks>();
+    engine.setService<WindowHooks>(hooks);
+    UiRenderer interfaceRenderer;
+    hooks->addEventListener([&](const SDL_Event& e) { router.handle(e); });
+    hooks->addGlLifecycle([&] { interfaceRenderer.init(); }, [&] { interfaceRenderer.shutdown(); });
+    hooks->addOverlayPass([&](int w, int h) {
+        ui.setFramebufferSize(w, h);
+        interfaceRenderer.draw(engine, w, h);
+    });
+    if (options.circuit != 0) {
+        RaceStart race = startRace(engine, options);
+        if (!race.error.empty()) {
+            log::error(race.error);
+            return 2;
+        }
+    } else if (!startScene(engine, options.scene)) {
+        log::error("cannot start: no scene '" + options.scene + "'");
+        return 2;
+    }
+    if (options.quality >= 0) engine.quality().setLevel(options.quality);
+    WindowHostOptions w;
+    w.vsync = options.vsync;
+    w.fullscreen = options.fullscreen;
+    w.width = options.width;
+    w.height = options.height;
+    w.screenshotPath = options.screenshot;
+    w.screenshotFrame = options.frames;
+    w.maxFrames = options.frames > 0 ? options.frames : 0;
+    w.debugDraw = options.debugDraw;
+    return runWindowed(engine, w);
+}
+
 bool startScene(Engine& engine, const std::string& scene) {
     if (scene.empty()) return engine.loadSceneNow(contract::kStartSceneIndex);
     int index = 0;
@@ -88,8 +130,9 @@ int runGame(const Options& options) {
         return 2;
     }
     if (!options.headless) {
-        log::error("the windowed host is not part of this build yet; use --headless");
-        return 2;
+        int status = runWithWindow(engine, services, options);
+        services.store->save();
+        return status;
     }
     HeadlessHost host(engine);
     int status = 0;
