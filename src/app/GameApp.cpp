@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "ads/AdSettings.h"
+#include "app/AudioCapture.h"
 #include "app/Config.h"
 #include "app/GameSettings.h"
 #include "app/RaceRun.h"
@@ -47,9 +48,21 @@ GameServices installGameServices(Engine& engine, const Options& options) {
     // Sound first: the sound library reads its configuration once per process.
     AudioOptions audio;
     audio.output = options.headless ? AudioOptions::Output::Silent : AudioOptions::Output::Default;
-    audio.waveFile = options.audioWave;
+    if (!options.audioWave.empty()) {
+        if (options.headless) {
+            // Headless: rendered offline frame by frame, so the recording has true length.
+            audio.output = AudioOptions::Output::Loopback;
+            audio.sampleRate = 22050;
+            audio.channels = 1;
+        } else {
+            audio.waveFile = options.audioWave;
+        }
+    }
     AudioInstallation sound = installAudio(engine, audio);
-    log::info(sound.description);
+    if (options.headless && !options.audioWave.empty() && sound.openal) {
+        s.capture = std::make_shared<AudioCapture>(*sound.openal, audio.sampleRate, audio.channels, options.audioWave);
+        engine.addSystem(s.capture.get());
+    }
     installSoundBank(engine);
 
     s.devices = std::make_shared<DeviceInputFeeder>(engine);
@@ -150,6 +163,10 @@ int runGame(const Options& options) {
     }
     // An orderly end: whatever the game wrote is persisted.
     services.store->save();
+    if (services.capture) {
+        engine.removeSystem(services.capture.get());
+        if (!services.capture->finish()) status = status ? status : 1;
+    }
     return status;
 }
 
