@@ -25,8 +25,11 @@ void RaceObserver::fixedUpdate() {
     for (size_t i = 0; i < cars.size(); ++i) {
         CarRecord& c = cars[i];
         SlotFields f = slotFields(*spm, int(i) + 1);
-        if (i == 0 && *f.lapCount > c.laps && clock)
-            for (float l = c.laps; l < *f.lapCount; l += 1) raceClockAtLap.push_back(clock->t);
+        if (*f.lapCount > c.laps && clock)
+            for (float l = c.laps; l < *f.lapCount; l += 1) {
+                c.clockAtLap.push_back(clock->t);
+                if (i == 0) raceClockAtLap.push_back(clock->t);
+            }
         c.laps = *f.lapCount;
         if (*f.carWinner && !c.finished) {
             c.finished = true;
