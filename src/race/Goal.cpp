@@ -65,6 +65,8 @@ bool recordsFor(GameManager& g, CircuitRecords& r) {
 }
 }  // namespace
 
+void Goal::visitRefs(RefRemap& r) { r(menuManager); }
+
 Goal::ResultTexts Goal::resultTexts(int place) {
     std::string p = std::to_string(place) + "\u00BA  PLACE";
     if (place == 1) return {"VICTORY", p, "RESTART"};
