@@ -1,1 +1,29 @@
-int main() { return 0; }
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/GameApp.h"
+#include "app/Options.h"
+#include "platform/core/Log.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    lap::ParseResult parsed = lap::parseOptions(args);
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "lapline: %s\n", parsed.error.c_str());
+        return 2;
+    }
+    const lap::Options& o = parsed.options;
+    if (o.help) {
+        std::fputs(lap::usageText().c_str(), stdout);
+        return 0;
+    }
+    using L = lap::log::Level;
+    const std::string& lv = o.logLevel;
+    lap::log::setLevel(lv == "debug" ? L::Debug : lv == "warning" ? L::Warning : lv == "error" ? L::Error : lv == "off" ? L::Off : L::Info);
+    if (!o.logFile.empty() && !lap::log::setFile(o.logFile)) {
+        std::fprintf(stderr, "lapline: cannot open log file '%s'\n", o.logFile.c_str());
+        return 2;
+    }
+    return lap::runGame(o);
+}

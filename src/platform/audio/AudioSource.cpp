@@ -57,17 +57,22 @@ void AudioSystem::endFrame(Engine& engine) {
             s.voice = device_.createVoice();
             if (s.voice < 0) return;
         }
-        if (audible && s.devicePlayCount != s.playCount()) {
+        // A clip swapped on a playing source starts the new clip, so the device never
+        // keeps sounding a clip the game no longer holds.
+        if (audible && (s.devicePlayCount != s.playCount() || s.deviceClip != s.clip)) {
             device_.play(s.voice, s.clip, s.loop);
             s.devicePlayCount = s.playCount();
+            s.deviceClip = s.clip;
             s.deviceStopped = false;
         } else if (!audible && !s.deviceStopped) {
             device_.stop(s.voice);
             s.deviceStopped = true;
             s.devicePlayCount = 0;
+            s.deviceClip = nullptr;
         }
         if (audible) {
-            device_.setGain(s.voice, s.outputVolume() * masterGain);
+            float master = masterGain < 0 ? 0 : masterGain > 1 ? 1 : masterGain;
+            device_.setGain(s.voice, s.outputVolume() * master);
             device_.setPitch(s.voice, s.pitch() < 0 ? 0 : s.pitch());
         }
     });

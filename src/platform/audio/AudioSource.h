@@ -40,6 +40,7 @@ public:
     // Device side.
     int voice = -1;
     uint64_t devicePlayCount = 0;
+    AudioClipPtr deviceClip;  // the clip the voice was last started with
     bool deviceStopped = true;
 
 private:

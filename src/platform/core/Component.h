@@ -31,6 +31,7 @@ enum HookBits : uint32_t {
     kHookLateUpdate = 1u << 1,
     kHookFixedUpdate = 1u << 2,
     kHookDebugDraw = 1u << 3,
+    kHookPreRender = 1u << 4,
 };
 
 class Component {
@@ -57,6 +58,10 @@ public:
     virtual void fixedUpdate() {}  // every physics step, before the step is simulated
     virtual void onTriggerEnter(Collider& other) {}
     virtual void onDrawDebug(DebugDraw& draw) {}
+    // Just before drawing, after objects moved by physics were put at their in-between
+    // poses for this frame; whatever it moves is put back after drawing (see
+    // Engine::beginRender). For presentation only: game state never changes here.
+    virtual void onPreRender() {}
     virtual void onDestroy() {}
 
     SceneObject& object() const { return *owner_; }
@@ -104,6 +109,7 @@ constexpr uint32_t Component::hookMaskOf() {
     if constexpr (!std::is_same_v<decltype(&Self::fixedUpdate), void (Component::*)()>) m |= kHookFixedUpdate;
     if constexpr (!std::is_same_v<decltype(&Self::onDrawDebug), void (Component::*)(DebugDraw&)>)
         m |= kHookDebugDraw;
+    if constexpr (!std::is_same_v<decltype(&Self::onPreRender), void (Component::*)()>) m |= kHookPreRender;
     return m;
 }
 

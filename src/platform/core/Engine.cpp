@@ -63,8 +63,23 @@ void Engine::call(Component* c, const char* what, F&& f) {
     try {
         f();
     } catch (const std::exception& e) {
-        log::error(c->typeName() + " (" + what + ") on '" + c->object().name() + "': " + e.what());
+        reportFailure(c->typeName() + " (" + what + ") on '" + c->object().name() + "': " + e.what());
     }
+}
+
+void Engine::reportFailure(const std::string& message) {
+    // The same failure every frame would flood the log: say it once, then only now and
+    // then with a count. A few recent messages are remembered, so two failures that
+    // alternate are both recognised.
+    for (auto& [text, count] : recentFailures_) {
+        if (text != message) continue;
+        ++count;
+        if (count % 600 == 0) log::error(message + " (repeated " + std::to_string(count) + " times)");
+        return;
+    }
+    if (recentFailures_.size() >= 16) recentFailures_.erase(recentFailures_.begin());
+    recentFailures_.emplace_back(message, 1);
+    log::error(message);
 }
 
 void Engine::guarded(Component* c, const char* what, const std::function<void()>& fn) { call(c, what, fn); }
@@ -182,10 +197,14 @@ void Engine::performLoad(const SceneEntry& entry) {
         log::error("assembling scene '" + entry.name + "' failed: " + e.what());
     }
     --deferHooks_;
-    auto& objs = activeScene_->objects_;
-    for (size_t i = 0; i < objs.size(); ++i) {
-        SceneObject* o = objs[i].get();
-        if (o->isTemplate() || !o->activeInHierarchy()) continue;
+    // Creation hooks may move objects (kept across loads) or make new ones (woken at
+    // once): walk a snapshot of what the assembly made.
+    std::vector<Ref<SceneObject>> made;
+    made.reserve(activeScene_->objects_.size());
+    for (auto& p : activeScene_->objects_) made.emplace_back(p.get());
+    for (auto& ref : made) {
+        SceneObject* o = ref.get();
+        if (!o || o->isTemplate() || !o->activeInHierarchy()) continue;
         for (size_t k = 0; k < o->components_.size(); ++k) {
             Component* c = o->components_[k].get();
             wake(*c);
@@ -311,6 +330,7 @@ void Engine::registerComponent(Component& c) {
     if (h & kHookLateUpdate) lateList_.push_back(&c);
     if (h & kHookFixedUpdate) fixedList_.push_back(&c);
     if (h & kHookDebugDraw) debugList_.push_back(&c);
+    if (h & kHookPreRender) preRenderList_.push_back(&c);
 }
 
 void Engine::componentAttached(Component& c) {
@@ -373,12 +393,18 @@ void Engine::runPendingStarts() {
 // ---------------------------------------------------------------- the frame
 
 void Engine::frame(int64_t frameMicros, const std::function<void()>& draw) {
+    currentFrameMicros_ = frameMicros;
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->beginFrame(*this);
     stepAsyncLoad();
     int steps = time_.beginFrame(frameMicros);
     runPendingStarts();
     if (steps > 0) debugLines_.clear();
     for (int s = 0; s < steps; ++s) {
+        for (auto& i : interpolated_)
+            if (SceneObject* o = i.object.get()) {
+                i.previous = {o->transform().position(), o->transform().rotation()};
+                if (i.steps < 2) ++i.steps;
+            }
         time_.beginFixedStep();
         for (size_t i = 0; i < fixedList_.size(); ++i) {
             Component* c = fixedList_[i];
@@ -386,6 +412,8 @@ void Engine::frame(int64_t frameMicros, const std::function<void()>& draw) {
         }
         if (physics_) physics_->simulate(time_.fixedDeltaTime());
         time_.endFixedStep();
+        for (auto& i : interpolated_)
+            if (SceneObject* o = i.object.get()) i.current = {o->transform().position(), o->transform().rotation()};
     }
     for (size_t i = 0; i < updateList_.size(); ++i) {
         Component* c = updateList_[i];
@@ -419,6 +447,62 @@ void Engine::drawDebug(DebugDraw& draw) {
         Component* c = debugList_[i];
         if (c && c->isActiveAndEnabled()) call(c, "debug drawing", [&] { c->onDrawDebug(draw); });
     }
+}
+
+void Engine::setInterpolated(SceneObject& o, bool on) {
+    if (on) {
+        Interpolated i;
+        i.object = &o;
+        i.current = i.previous = {o.transform().position(), o.transform().rotation()};
+        interpolated_.push_back(i);
+    } else {
+        for (auto& i : interpolated_)
+            if (i.object.get() == &o) i.object.reset();
+        needsCompact_ = true;
+    }
+}
+
+float Engine::physicsAlpha() const {
+    return float(double(time_.scaledMicros() - time_.fixedMicros()) / double(kFixedStepMicros));
+}
+
+void Engine::beginRender() {
+    if (rendering_) return;
+    rendering_ = true;
+    renderSaved_.clear();
+    float alpha = std::clamp(physicsAlpha(), 0.0f, 1.0f);
+    auto save = [&](SceneObject& o) {
+        renderSaved_.push_back({&o, o.transform().localPosition(), o.transform().localRotation()});
+    };
+    for (auto& i : interpolated_) {
+        SceneObject* o = i.object.get();
+        if (!o || i.steps < 2 || !o->activeInHierarchy()) continue;
+        Transform& t = o->transform();
+        // Moved outside the physics steps (placed, teleported): draw it where it is.
+        if (glm::distance(t.position(), i.current.position) > 1e-4f ||
+            angleBetween(t.rotation(), i.current.rotation) > 0.01f)
+            continue;
+        save(*o);
+        t.setPositionAndRotation(i.previous.position + (i.current.position - i.previous.position) * alpha,
+                                 glm::normalize(glm::slerp(i.previous.rotation, i.current.rotation, alpha)));
+    }
+    for (size_t k = 0; k < preRenderList_.size(); ++k) {
+        Component* c = preRenderList_[k];
+        if (!c || !c->started_ || !c->isActiveAndEnabled()) continue;
+        save(c->object());
+        call(c, "before drawing", [c] { c->onPreRender(); });
+    }
+}
+
+void Engine::endRender() {
+    if (!rendering_) return;
+    for (auto it = renderSaved_.rbegin(); it != renderSaved_.rend(); ++it)
+        if (SceneObject* o = it->object.get()) {
+            o->transform().setLocalPosition(it->localPosition);
+            o->transform().setLocalRotation(it->localRotation);
+        }
+    renderSaved_.clear();
+    rendering_ = false;
 }
 
 void Engine::dispatchTriggerEnter(SceneObject& trigger, Collider& other) {
@@ -475,9 +559,9 @@ void Engine::resume(RunningSequence& slot) {
             try {
                 std::rethrow_exception(p.error);
             } catch (const std::exception& e) {
-                log::error(owner->typeName() + " (timed sequence) on '" + owner->object().name() + "': " + e.what());
+                reportFailure(owner->typeName() + " (timed sequence) on '" + owner->object().name() + "': " + e.what());
             } catch (...) {
-                log::error(owner->typeName() + " (timed sequence): unknown failure");
+                reportFailure(owner->typeName() + " (timed sequence): unknown failure");
             }
         }
         for (auto& rs : sequences_)
@@ -515,12 +599,15 @@ void Engine::processDestroyQueue() {
         batch.swap(destroyQueue_);
         // Keep only roots of what is queued: children go with their parent.
         std::unordered_set<SceneObject*> queued(batch.begin(), batch.end());
+        std::vector<Ref<SceneObject>> roots;
         for (SceneObject* o : batch) {
             bool underQueued = false;
             for (Transform* t = o->transform().parent(); t; t = t->parent())
                 if (queued.count(&t->object())) underQueued = true;
-            if (!underQueued) destroyObjectNow(*o);
+            if (!underQueued) roots.emplace_back(o);
         }
+        for (auto& r : roots)
+            if (SceneObject* o = r.get()) destroyObjectNow(*o);
     }
 }
 
@@ -561,6 +648,7 @@ void Engine::destroyObjectNow(SceneObject& root) {
         clear(lateList_);
         clear(fixedList_);
         clear(debugList_);
+        clear(preRenderList_);
         clear(pendingStarts_);
         for (auto& [type, v] : byType_) clear(v);
         for (auto& rs : sequences_) {
@@ -591,6 +679,10 @@ void Engine::compact() {
     squeeze(lateList_);
     squeeze(fixedList_);
     squeeze(debugList_);
+    squeeze(preRenderList_);
+    interpolated_.erase(std::remove_if(interpolated_.begin(), interpolated_.end(),
+                                       [](const Interpolated& i) { return !i.object; }),
+                        interpolated_.end());
     for (auto it = byType_.begin(); it != byType_.end();) {
         squeeze(it->second);
         it = it->second.empty() ? byType_.erase(it) : std::next(it);

@@ -111,8 +111,18 @@ public:
 
     // One frame of `frameMicros` unscaled time. `draw` runs after the after-update hooks.
     void frame(int64_t frameMicros, const std::function<void()>& draw = {});
+    // The unscaled length of the frame being run, already known in EngineSystem::beginFrame
+    // (where GameTime still reads the previous frame), so input can ramp by this frame's dt.
+    int64_t currentFrameMicros() const { return currentFrameMicros_; }
     // Runs onDrawDebug of every active component into `draw`.
     void drawDebug(DebugDraw& draw);
+    // Around drawing: puts every interpolated object at its pose between its last two
+    // physics poses (one physics step behind, so the motion is smooth), runs the
+    // components' onPreRender, and afterwards puts everything back as it was.
+    void beginRender();
+    void endRender();
+    // How far the frame is between the last physics step and the next (0..1).
+    float physicsAlpha() const;
 
     // Services, keyed by their interface type.
     template <class T>
@@ -127,6 +137,7 @@ public:
     void addSystem(EngineSystem* s);
     void removeSystem(EngineSystem* s);
     void setPhysics(PhysicsStepper* p) { physics_ = p; }
+    void setInterpolated(SceneObject& o, bool on);
 
     void quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
@@ -137,6 +148,8 @@ public:
     void dispatchTriggerEnter(SceneObject& trigger, Collider& other);
     // Runs fn, turning a thrown failure into one logged error naming the component.
     void guarded(Component* c, const char* what, const std::function<void()>& fn);
+    // Logs a failed call; an identical failure in a row is logged again only now and then.
+    void reportFailure(const std::string& message);
 
 private:
     friend class SceneObject;
@@ -195,7 +208,24 @@ private:
 
     NameIndex byName_, byTag_;
     std::unordered_map<std::type_index, std::vector<Component*>> byType_;
-    std::vector<Component*> updateList_, lateList_, fixedList_, debugList_;
+    std::vector<Component*> updateList_, lateList_, fixedList_, debugList_, preRenderList_;
+    struct Pose {
+        Vec3 position{0.0f};
+        Quat rotation = identityQuat();
+    };
+    struct Interpolated {
+        Ref<SceneObject> object;
+        Pose previous, current;
+        int steps = 0;  // physics steps recorded (two are needed to interpolate)
+    };
+    std::vector<Interpolated> interpolated_;
+    struct SavedPose {
+        Ref<SceneObject> object;
+        Vec3 localPosition;
+        Quat localRotation;
+    };
+    std::vector<SavedPose> renderSaved_;
+    bool rendering_ = false;
     std::vector<Component*> pendingStarts_;
     std::vector<RunningSequence> sequences_;
     std::vector<SceneObject*> destroyQueue_;
@@ -211,6 +241,8 @@ private:
     PhysicsStepper* physics_ = nullptr;
     bool quitRequested_ = false;
     bool tearingDown_ = false;
+    std::vector<std::pair<std::string, int64_t>> recentFailures_;
+    int64_t currentFrameMicros_ = 0;
 };
 
 }  // namespace lap

@@ -4,6 +4,8 @@
 // empty handle throws MissingReference, which the engine turns into one logged error
 // and the end of the current call (see Require.h).
 #include <memory>
+#include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/Require.h"
@@ -49,9 +51,12 @@ private:
     LifeToken life_;
 };
 
+std::string demangle(const char* mangled);
+
 template <class T>
 const char* Ref<T>::typeName() {
-    return "reference";
+    static const std::string name = demangle(typeid(T).name()) + " reference";
+    return name.c_str();
 }
 
 template <class T>

@@ -41,12 +41,21 @@ void SceneObject::setActive(bool on) {
 }
 
 void SceneObject::refreshActiveInHierarchy() {
+    // The whole subtree takes its new state before any hook runs, so an activation hook
+    // already finds the children it looks up (by name, say) active.
+    std::vector<SceneObject*> changed;
+    collectActivationChanges(changed);
+    for (SceneObject* o : changed)
+        if (!o->isTemplate_ && !o->destroyPending_) engine_.objectActivationChanged(*o, o->activeInHierarchy_);
+}
+
+void SceneObject::collectActivationChanges(std::vector<SceneObject*>& changed) {
     Transform* p = transform_.parent();
     bool now = activeSelf_ && (!p || p->object().activeInHierarchy_);
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
-    if (!isTemplate_ && !destroyPending_) engine_.objectActivationChanged(*this, now);
-    for (Transform* c : transform_.children()) c->object().refreshActiveInHierarchy();
+    changed.push_back(this);
+    for (Transform* c : transform_.children()) c->object().collectActivationChanges(changed);
 }
 
 void SceneObject::parentChanged() { refreshActiveInHierarchy(); }
@@ -69,6 +78,15 @@ void SceneObject::destroy() {
     if (destroyPending_) return;
     destroyPending_ = true;
     engine_.destroyLater(*this);
+}
+
+void SceneObject::setInterpolated(bool on) {
+    if (interpolated_ == on || isTemplate_) {
+        interpolated_ = on;
+        return;
+    }
+    interpolated_ = on;
+    engine_.setInterpolated(*this, on);
 }
 
 void SceneObject::keepAcrossLoads() {
@@ -102,8 +120,9 @@ Transform& Component::transform() const { return owner_->transform(); }
 Engine& Component::engine() const { return owner_->engine(); }
 GameTime& Component::time() const { return owner_->engine().time(); }
 
-std::string Component::typeName() const {
-    const char* mangled = typeid(*this).name();
+std::string Component::typeName() const { return demangle(typeid(*this).name()); }
+
+std::string demangle(const char* mangled) {
     int status = 0;
     char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
     std::string name = status == 0 && demangled ? demangled : mangled;

@@ -69,6 +69,10 @@ public:
     void destroy();
     // Survives later scene loads (moves the object's root to the persistent set).
     void keepAcrossLoads();
+    // This object moves in physics steps: drawing shows it between its last two physics
+    // poses, so motion looks smooth at any frame rate (see Engine::beginRender).
+    void setInterpolated(bool on);
+    bool interpolated() const { return interpolated_; }
 
     // Engine side.
     void parentChanged();
@@ -78,6 +82,7 @@ private:
     friend class Scene;
     void attach(std::unique_ptr<Component> c);
     void refreshActiveInHierarchy();
+    void collectActivationChanges(std::vector<SceneObject*>& changed);
 
     Engine& engine_;
     Scene* scene_;
@@ -87,6 +92,7 @@ private:
     bool activeInHierarchy_ = true;
     bool isTemplate_ = false;
     bool destroyPending_ = false;
+    bool interpolated_ = false;
     LifeToken life_;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;

@@ -1,0 +1,47 @@
+#include "opponents/RayCasts.h"
+
+#include "platform/core/DebugDraw.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Require.h"
+#include "platform/core/SceneObject.h"
+#include "platform/physics/PhysicsWorld.h"
+
+namespace lap {
+
+void RayCasts::classify(float y, bool& up, bool& down, bool& flat) {
+    if (y > 0.05f) {
+        up = true;
+        down = false;
+        flat = false;
+    } else if (y < -0.05f) {
+        up = false;
+        down = true;
+        flat = false;
+    } else if (y > -0.05f && y < 0.05f) {
+        up = false;
+        down = false;
+        flat = true;
+    }
+}
+
+void RayCasts::RayCasting() {
+    Transform& t = transform();
+    Vec3 origin = t.position();
+    Vec3 up = t.up();
+    Vec3 down = -up * 0.6f;  // only the debug line's length depends on the 0.6
+    PhysicsWorld& physics = *require(physicsOf(engine()), "physics world");
+    DebugDraw& debug = engine().debugLines();
+    RaycastHit hit;
+    if (physics.raycast(origin, down, hit)) {
+        distanceDwn = hit.distance;
+        // The quarter turn about the right axis that takes the probe's up to its forward.
+        normalDwn = angleAxis(90.0f, t.right()) * hit.normal;
+        angleSlope = angleBetween(t.rotation(), lookRotation(normalDwn, kUp));
+        classify(normalDwn.y, onSlopeUp, onSlopeDown, onFlat);
+        debug.line(origin, origin + normalDwn, Color{1, 0, 0, 1});
+    }
+    Vec3 from = origin + up * 0.15f;
+    debug.line(from, from + down, Color{0, 1, 0, 1});
+}
+
+}  // namespace lap

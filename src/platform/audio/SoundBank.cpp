@@ -1,0 +1,128 @@
+#include "platform/audio/SoundBank.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/audio/synth/EffectSynth.h"
+#include "platform/audio/synth/EngineSynth.h"
+#include "platform/audio/synth/MusicSynth.h"
+#include "platform/audio/synth/SynthKit.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Require.h"
+
+namespace lap {
+
+std::string sounds::engineLayer(int layer) {
+    char name[16];
+    std::snprintf(name, sizeof name, "engine_%02d", layer);
+    return name;
+}
+
+const std::array<double, sounds::kEngineLayerCount>& SoundBank::engineLayerFiringHz() {
+    // 30 Hz is a 900 rpm idle; layer 12, the top of the car's range, is about 4,600 rpm
+    // and the never-reached layers 14 and 15 continue the curve.
+    static const std::array<double, sounds::kEngineLayerCount> hz = {
+        30.0, 32.24, 37.65, 43.18, 50.66, 58.29, 67.89, 77.33,
+        88.38, 101.7, 119.13, 135.11, 153.95, 175.51, 192.2, 216.0};
+    return hz;
+}
+
+namespace {
+
+// The player's car: one body for every layer, so neighbouring layers share a timbre and
+// only what really changes with speed (firing rate, sharpness, noise, drive) moves.
+synth::EngineTone playerLayer(int layer) {
+    synth::EngineTone t;
+    t.firingHz = SoundBank::engineLayerFiringHz()[size_t(layer)];
+    t.rev = float(layer) / float(sounds::kEngineLayerCount - 1);
+    t.seconds = 1.2;
+    t.seed = 1000 + uint64_t(layer);
+    return t;
+}
+
+// Another car (the opponents): a different body, heard from a little way off (duller).
+synth::EngineTone opponent(double firingHz, float rev, uint64_t seed) {
+    synth::EngineTone t;
+    t.firingHz = firingHz;
+    t.rev = rev;
+    t.seconds = 1.5;
+    t.seed = seed;
+    t.bodyHz[0] = 92;
+    t.bodyHz[1] = 350;
+    t.bodyHz[2] = 1050;
+    t.bodyGain[1] = 0.6f;
+    t.brightness = 0.75f;
+    return t;
+}
+
+// Engine loudness, as the high-passed RMS of synth::weightedRms. The band layers rise
+// by 3 dB from the first to the last, a fraction of a decibel between neighbours, so a
+// crossfade keeps the level while the engine still grows louder with its revs. The idle
+// base is well under them: it is what a car at rest sounds like, and it keeps playing
+// beneath every other layer. The levels leave headroom for the base and two crossfading
+// layers together.
+constexpr double kBandLoudness = 0.042;
+constexpr double kIdleLoudness = 0.017;
+double layerLoudness(int layer) {
+    if (layer == 0) return kIdleLoudness;
+    return kBandLoudness * std::pow(10.0, 3.0 / 20.0 * (layer - 1) / (sounds::kEngineLayerCount - 2));
+}
+
+void level(std::vector<float>& v, double target, int rate) {
+    double w = synth::weightedRms(v, rate);
+    if (w <= 0) return;
+    float g = float(target / w);
+    for (float& x : v) x *= g;
+}
+
+}  // namespace
+
+std::shared_ptr<SoundBank> SoundBank::synthesise(const Options& o) {
+    auto start = std::chrono::steady_clock::now();
+    auto bank = std::make_shared<SoundBank>();
+    auto add = [&](std::string name, int rate, const std::vector<float>& samples) {
+        bank->clips_[name] = synth::makeClip(name, rate, samples);
+    };
+    for (int i = 0; i < sounds::kEngineLayerCount; ++i) {
+        std::vector<float> layer = synth::synthEngine(playerLayer(i), o.engineRate);
+        level(layer, layerLoudness(i), o.engineRate);
+        add(sounds::engineLayer(i), o.engineRate, layer);
+    }
+    std::vector<float> idle = synth::synthEngine(opponent(28, 0.05f, 501), o.engineRate);
+    std::vector<float> full = synth::synthEngine(opponent(165, 0.85f, 502), o.engineRate);
+    level(idle, kIdleLoudness, o.engineRate);
+    level(full, kBandLoudness, o.engineRate);
+    add(std::string(sounds::kRalenti), o.engineRate, idle);
+    add(std::string(sounds::kMaxSpeed), o.engineRate, full);
+    add(std::string(sounds::kCountdown), o.effectRate, synth::synthCountdownBeep(o.effectRate));
+    add(std::string(sounds::kShot), o.effectRate, synth::synthStartShot(o.effectRate));
+    add(std::string(sounds::kMainMusic), o.musicRate, synth::synthMenuMusic(o.musicRate));
+    add(std::string(sounds::kGameMusic), o.musicRate, synth::synthRaceMusic(o.musicRate));
+    bank->millis_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return bank;
+}
+
+AudioClipPtr SoundBank::clip(std::string_view name) const {
+    auto it = clips_.find(name);
+    return it == clips_.end() ? nullptr : it->second;
+}
+
+AudioClipPtr SoundBank::require(std::string_view name) const {
+    if (auto c = clip(name)) return c;
+    throw MissingCollaborator("sound '" + std::string(name) + "'");
+}
+
+std::vector<std::string> SoundBank::names() const {
+    std::vector<std::string> out;
+    for (auto& [name, c] : clips_) out.push_back(name);
+    return out;
+}
+
+SoundBank& installSoundBank(Engine& engine, const SoundBank::Options& options) {
+    auto bank = SoundBank::synthesise(options);
+    engine.setService<SoundBank>(bank);
+    return *bank;
+}
+
+}  // namespace lap

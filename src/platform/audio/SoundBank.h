@@ -1,0 +1,68 @@
+#pragma once
+// Every sound the game plays, synthesised at start-up (nothing recorded is shipped) and
+// handed out by name:
+//   "engine_00" .. "engine_15"  the player car's engine layers, each a seamless loop of
+//                               the engine held at its band's speed (layer 0: idle)
+//   "ralenti", "maxSpeed"       an opponent's engine at idle and at full speed (loops)
+//   "countdown", "shot"         the countdown beep and the start signal (one-shots)
+//   "mainMusic", "gameMusic"    menu and race music (seamless loops)
+// Scene assembly takes the clips from the SoundBank service; the same name always gives
+// the same clip object, so comparing clips (is the music already this one?) works.
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/audio/AudioClip.h"
+
+namespace lap {
+
+class Engine;
+
+namespace sounds {
+inline constexpr int kEngineLayerCount = 16;
+inline constexpr std::string_view kRalenti = "ralenti";
+inline constexpr std::string_view kMaxSpeed = "maxSpeed";
+inline constexpr std::string_view kCountdown = "countdown";
+inline constexpr std::string_view kShot = "shot";
+inline constexpr std::string_view kMainMusic = "mainMusic";
+inline constexpr std::string_view kGameMusic = "gameMusic";
+// "engine_00" .. "engine_15".
+std::string engineLayer(int layer);
+}  // namespace sounds
+
+class SoundBank {
+public:
+    struct Options {
+        int engineRate = 22050;  // engine layers and opponents
+        int effectRate = 32000;  // beep and start signal
+        int musicRate = 32000;
+    };
+
+    static std::shared_ptr<SoundBank> synthesise(const Options& options);
+    static std::shared_ptr<SoundBank> synthesise() { return synthesise(Options{}); }
+
+    // Null for a name the bank does not have.
+    AudioClipPtr clip(std::string_view name) const;
+    // Throws MissingCollaborator for a name the bank does not have.
+    AudioClipPtr require(std::string_view name) const;
+    std::vector<std::string> names() const;
+    double synthesisMilliseconds() const { return millis_; }
+
+    // The firing rate (firings per second, two per crank turn) each engine layer is held
+    // at. Along an exponential rev curve from a 900 rpm idle, fitted so that, with the
+    // car's default rpm tables, each layer sounds at the curve's pitch where it is
+    // loudest: the pitch ramps of neighbouring bands then meet as closely as they can.
+    static const std::array<double, sounds::kEngineLayerCount>& engineLayerFiringHz();
+
+private:
+    std::map<std::string, AudioClipPtr, std::less<>> clips_;
+    double millis_ = 0;
+};
+
+// Synthesises the bank and registers it as the SoundBank service of `engine`.
+SoundBank& installSoundBank(Engine& engine, const SoundBank::Options& options = {});
+
+}  // namespace lap

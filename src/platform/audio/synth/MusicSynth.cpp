@@ -1,0 +1,316 @@
+#include "platform/audio/synth/MusicSynth.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <tuple>
+
+#include "platform/audio/synth/SynthKit.h"
+
+namespace lap::synth {
+
+namespace {
+
+constexpr double kMenuBpm = 96, kRaceBpm = 132;
+constexpr int kMenuBars = 4, kRaceBars = 8;
+
+// A loop under construction: a dry bus and an echo send, both circular, and the notes
+// already rendered (a note played again is mixed from its first rendering).
+struct Loop {
+    int rate;
+    double bpm;
+    std::vector<float> dry, echo;
+    std::map<std::tuple<char, double, int64_t, float>, std::vector<float>> notes;
+    Loop(int r, double b, int bars) : rate(r), bpm(b) {
+        // Whole bars of whole samples, so a phrase tiles a longer loop exactly.
+        size_t n = size_t(bars) * size_t(std::llround(4 * 60.0 / bpm * r));
+        dry.assign(n, 0.0f);
+        echo.assign(n, 0.0f);
+    }
+    int64_t at(double beats) const { return std::llround(beats * 60.0 / bpm * rate); }
+    int64_t span(double beats) const { return at(beats); }
+};
+
+void place(std::vector<float>& bus, const std::vector<float>& sound, int64_t start, float gain) {
+    for (size_t i = 0; i < sound.size(); ++i) addWrapped(bus, start + int64_t(i), gain * sound[i]);
+}
+
+template <class Render>
+const std::vector<float>& note(Loop& L, char instrument, double midi, int64_t hold, float shade, Render render) {
+    auto key = std::make_tuple(instrument, midi, hold, shade);
+    auto it = L.notes.find(key);
+    if (it == L.notes.end()) it = L.notes.emplace(key, render()).first;
+    return it->second;
+}
+
+// Electric piano: two-operator FM whose brightness dies away faster than its body; the
+// harder it is struck, the brighter.
+std::vector<float> renderKeys(int rate, double midi, int64_t hold, float vel) {
+    const double inc = noteHz(midi) / rate;
+    const int64_t release = int64_t(0.08 * rate), attack = int64_t(0.002 * rate);
+    const float bodyFall = float(std::exp(-1.0 / (1.1 * rate))), brightFall = float(std::exp(-1.0 / (0.25 * rate)));
+    float body = 0.22f, bright = float(vel * 1.3 / kTau);
+    const float brightFloor = float(vel * 0.25 / kTau);
+    std::vector<float> out(size_t(hold + release));
+    double phase = 0;
+    for (int64_t i = 0; i < hold + release; ++i) {
+        float env = body;
+        if (i < attack) env *= float(i) / float(attack);
+        if (i >= hold) env *= float(1.0 - double(i - hold) / release);
+        float mod = sinTurns(phase);
+        out[size_t(i)] = env * (sinTurns(phase + (bright + brightFloor) * mod) + 0.12f * mod);
+        body *= bodyFall;
+        bright *= brightFall;
+        phase += inc;
+        if (phase >= 1) phase -= 1;
+    }
+    return out;
+}
+
+void keys(Loop& L, double midi, double beat, double beats, float vel) {
+    int64_t hold = L.span(beats);
+    place(L.dry, note(L, 'k', midi, hold, vel, [&] { return renderKeys(L.rate, midi, hold, vel); }), L.at(beat), vel);
+}
+
+// Bass: a saw and a sine at the same pitch, through a gentle resonant low-pass.
+std::vector<float> renderBass(int rate, double midi, int64_t hold, float cutoff) {
+    const double inc = noteHz(midi) / rate;
+    const int64_t release = int64_t(0.03 * rate), attack = int64_t(0.004 * rate);
+    const float fall = float(std::exp(-1.0 / (0.12 * rate)));
+    Biquad lp = Biquad::lowpass(cutoff, 1.1, rate);
+    std::vector<float> out(size_t(hold + release));
+    double p = 0;
+    float punch = 0.25f;
+    for (int64_t i = 0; i < hold + release; ++i) {
+        p += inc;
+        if (p >= 1) p -= 1;
+        float env = 0.75f + punch;
+        if (i < attack) env *= float(i) / float(attack);
+        if (i >= hold) env *= float(1.0 - double(i - hold) / release);
+        out[size_t(i)] = 0.32f * env * (lp.process(0.6f * sawBlep(p, inc)) + 0.7f * sinTurns(p));
+        punch *= fall;
+    }
+    return out;
+}
+
+void bass(Loop& L, double midi, double beat, double beats, float vel, float cutoff = 700) {
+    int64_t hold = L.span(beats);
+    place(L.dry, note(L, 'b', midi, hold, cutoff, [&] { return renderBass(L.rate, midi, hold, cutoff); }), L.at(beat),
+          vel);
+}
+
+// Pluck: a soft square-saw blend with a quick decay, partly into the echo.
+std::vector<float> renderPluck(int rate, double midi, float decay) {
+    const double inc = noteHz(midi) / rate;
+    const int64_t length = int64_t(decay * 4.5 * rate), attack = int64_t(0.002 * rate);  // to -39 dB
+    const float fall = float(std::exp(-1.0 / (decay * rate)));
+    OnePole lp = OnePole::lowpass(2600, rate);
+    std::vector<float> out(static_cast<size_t>(length));
+    double p = 0;
+    float env0 = 0.16f;
+    for (int64_t i = 0; i < length; ++i) {
+        p += inc;
+        if (p >= 1) p -= 1;
+        float env = env0;
+        if (i < attack) env *= float(i) / float(attack);
+        if (i > length - 64) env *= float(length - i) / 64.0f;
+        out[size_t(i)] = env * lp.process(0.5f * squareBlep(p, inc) + 0.5f * sawBlep(p, inc));
+        env0 *= fall;
+    }
+    return out;
+}
+
+void pluck(Loop& L, double midi, double beat, float vel, float decay = 0.16f) {
+    const auto& s = note(L, 'p', midi, 0, decay, [&] { return renderPluck(L.rate, midi, decay); });
+    place(L.dry, s, L.at(beat), vel);
+    place(L.echo, s, L.at(beat), 0.6f * vel);
+}
+
+// Pad: each note two detuned band-limited saws; the chord filtered twice as one, slow in
+// and out.
+void pad(Loop& L, const int* notes, int count, int transpose, double beat, double beats, float level) {
+    const int64_t start = L.at(beat), hold = L.span(beats);
+    const int64_t attack = int64_t(0.35 * L.rate), release = int64_t(0.6 * L.rate);
+    OnePole a = OnePole::lowpass(1300, L.rate), b = OnePole::lowpass(1300, L.rate);
+    double phase[8] = {}, inc[8] = {};
+    const int voices = std::min(count, 4) * 2;
+    for (int k = 0; k < voices; ++k) {
+        inc[k] = noteHz(notes[k / 2] + transpose) * (k % 2 ? 0.996 : 1.004) / L.rate;
+        phase[k] = 0.37 * k - std::floor(0.37 * k);
+    }
+    for (int64_t i = 0; i < hold + release; ++i) {
+        float sum = 0;
+        for (int k = 0; k < voices; ++k) {
+            phase[k] += inc[k];
+            if (phase[k] >= 1) phase[k] -= 1;
+            sum += sawBlep(phase[k], inc[k]);
+        }
+        float env = i < attack ? float(i) / float(attack) : 1.0f;
+        if (i >= hold) env *= float(1.0 - double(i - hold) / release);
+        addWrapped(L.dry, start + i, level * env * b.process(a.process(sum)));
+    }
+}
+
+// Drum one-shots, rendered once per loop and mixed at each hit.
+struct Drums {
+    std::vector<float> kick, snare, hat, openHat;
+    explicit Drums(int rate, float kickPunch) {
+        Rng rng(2024);
+        kick.resize(size_t(0.4 * rate));
+        double ph = 0;
+        for (size_t i = 0; i < kick.size(); ++i) {
+            double t = double(i) / rate;
+            ph += (48 + 110 * std::exp(-t / 0.035)) / rate;
+            float click = kickPunch * float(std::exp(-t / 0.003)) * rng.bipolar() * 0.3f;
+            kick[i] = (sinTurns(ph) * float(std::exp(-t / 0.16)) + click) * std::min(1.0f, float(t / 0.001));
+        }
+        snare.resize(size_t(0.3 * rate));
+        Biquad sb = Biquad::bandpass(1900, 0.7, rate);
+        double sp = 0;
+        for (size_t i = 0; i < snare.size(); ++i) {
+            double t = double(i) / rate;
+            sp += 190.0 / rate;
+            float tone = sinTurns(sp) * float(std::exp(-t / 0.05));
+            float noise = sb.process(rng.bipolar()) * float(std::exp(-t / 0.09));
+            snare[i] = (0.5f * tone + 1.3f * noise) * std::min(1.0f, float(t / 0.001));
+        }
+        auto makeHat = [&](std::vector<float>& h, double seconds, double decay) {
+            h.resize(size_t(seconds * rate));
+            Biquad hp = Biquad::highpass(7000, 0.7, rate);
+            Biquad tone = Biquad::bandpass(9500, 1.5, rate);
+            for (size_t i = 0; i < h.size(); ++i) {
+                double t = double(i) / rate;
+                float n = hp.process(rng.bipolar());
+                h[i] = (0.6f * n + 0.4f * tone.process(n)) * float(std::exp(-t / decay)) *
+                       std::min(1.0f, float(t / 0.0005));
+            }
+        };
+        makeHat(hat, 0.08, 0.012);
+        makeHat(openHat, 0.3, 0.07);
+        // Every one-shot ends at silence.
+        for (auto* s : {&kick, &snare, &hat, &openHat})
+            for (size_t k = 0; k < 64 && k < s->size(); ++k) (*s)[s->size() - 1 - k] *= float(k) / 64.0f;
+    }
+};
+
+void hit(Loop& L, const std::vector<float>& sample, double beat, float gain) { place(L.dry, sample, L.at(beat), gain); }
+
+// The echo bus comes back as three fading repeats, dulled, then everything is summed,
+// gently saturated and levelled to `peakLevel`.
+std::vector<float> mixdown(Loop& L, double echoBeats, float feedback, float peakLevel) {
+    const int64_t d = L.span(echoBeats);
+    const int64_t n = int64_t(L.dry.size());
+    OnePole dull = OnePole::lowpass(2200, L.rate);
+    // The echo bus laid out three times over, so each repeat is a plain offset read.
+    std::vector<float> tiled(size_t(3 * n));
+    for (int k = 0; k < 3; ++k) std::copy(L.echo.begin(), L.echo.end(), tiled.begin() + k * n);
+    const float g1 = feedback, g2 = g1 * feedback, g3 = g2 * feedback;
+    const int64_t off = 2 * n;  // position i of the loop is tiled[off + i], d <= n
+    std::vector<float> wet(static_cast<size_t>(n));
+    for (int64_t i = 0; i < n; ++i)
+        wet[size_t(i)] = g1 * tiled[size_t(off + i - d)] + g2 * tiled[size_t(off + i - 2 * d)] +
+                         g3 * tiled[size_t(off + i - 3 * d)];
+    filterLoop(wet, dull, settleSamples(L.rate));
+    std::vector<float> out(L.dry.size());
+    for (size_t i = 0; i < out.size(); ++i) out[i] = L.dry[i] + wet[i];
+    Biquad rumble = Biquad::highpass(30, 0.707, L.rate);
+    filterLoop(out, rumble, settleSamples(L.rate));
+    float p = peak(out);
+    for (float& x : out) {
+        float y = x / p * 1.2f;
+        x = y / (1.0f + 0.25f * std::abs(y));  // soft knee on the loudest hits only
+    }
+    p = peak(out);
+    for (float& x : out) x *= peakLevel / p;
+    return out;
+}
+
+}  // namespace
+
+double menuMusicSeconds() { return kMenuBars * 4 * 60.0 / kMenuBpm; }
+double raceMusicSeconds() { return kRaceBars * 4 * 60.0 / kRaceBpm; }
+
+std::vector<float> synthMenuMusic(int rate) {
+    Loop L(rate, kMenuBpm, kMenuBars);
+    // Dmaj7, Bm7, Gmaj7, A: voiced close around middle C so the chords move by steps.
+    const std::array<std::array<int, 4>, 4> chords = {{{62, 66, 69, 73}, {59, 62, 66, 69}, {59, 62, 66, 67}, {57, 61, 64, 69}}};
+    const std::array<int, 4> roots = {38, 35, 31, 33};
+    Drums drums(rate, 0.3f);
+    for (int bar = 0; bar < kMenuBars; ++bar) {
+        const double b = bar * 4.0;
+        const auto& c = chords[size_t(bar)];
+        pad(L, c.data(), 3, -12, b, 4.0, 0.04f);  // the keys carry the seventh
+        // Keys: a long chord on the one, short answers on the and-of-two and on four.
+        for (int k = 0; k < 4; ++k) {
+            keys(L, c[size_t(k)], b, 1.4, 0.9f - 0.05f * k);
+            keys(L, c[size_t(k)], b + 1.5, 0.45, 0.6f);
+            keys(L, c[size_t(k)], b + 3.0, 0.8, 0.65f);
+        }
+        // Bass: root, a passing fifth, root again.
+        const int r = roots[size_t(bar)];
+        bass(L, r, b, 1.4, 1.0f, 500);
+        bass(L, r, b + 1.5, 0.45, 0.8f, 500);
+        bass(L, r + 7, b + 2.5, 0.45, 0.75f, 500);
+        bass(L, r + 12, b + 3.0, 0.9, 0.8f, 500);
+        // A bell-like arpeggio, in and out of the echo.
+        const int arp[8] = {0, 2, 1, 3, 2, 1, 3, 2};
+        for (int s = 0; s < 8; ++s) pluck(L, c[size_t(arp[s])] + 12, b + s * 0.5, s % 2 ? 0.45f : 0.6f, 0.12);
+        // Drums, soft: kick on one and on the and-of-two, rim-like snare on two and four.
+        hit(L, drums.kick, b, 0.55f);
+        hit(L, drums.kick, b + 2.5, 0.45f);
+        hit(L, drums.snare, b + 1, 0.22f);
+        hit(L, drums.snare, b + 3, 0.22f);
+        for (int s = 0; s < 8; ++s) hit(L, drums.hat, b + s * 0.5, s % 2 ? 0.12f : 0.2f);
+    }
+    return mixdown(L, 0.75, 0.35f, 0.85f);
+}
+
+std::vector<float> synthRaceMusic(int rate) {
+    // Everything but the arpeggio repeats every four bars: render that once into a
+    // four-bar circle and lay it down twice (the same result, half the work).
+    Loop L(rate, kRaceBpm, kRaceBars), phrase(rate, kRaceBpm, 4);
+    // Em, C, G, D, one bar each, twice; the second time the arpeggio climbs an octave.
+    const std::array<std::array<int, 3>, 4> chords = {{{64, 67, 71}, {64, 67, 72}, {62, 67, 71}, {62, 66, 69}}};
+    const std::array<int, 4> roots = {28, 36, 31, 38};
+    Drums drums(rate, 1.0f);
+    for (int bar = 0; bar < 4; ++bar) {
+        const double b = bar * 4.0;
+        const auto& c = chords[size_t(bar)];
+        const int r = roots[size_t(bar)];
+        pad(phrase, c.data(), 3, -12, b, 4.0, 0.03f);
+        // Driving eighths, the root with octave jumps on the off-beats of two and four.
+        for (int e = 0; e < 8; ++e) {
+            int note = (e == 3 || e == 7) ? r + 12 : r;
+            bass(phrase, note, b + e * 0.5, 0.38, e % 2 ? 0.8f : 1.0f, 900);
+        }
+        // Four on the floor, snare on two and four, open hats on the off-beats.
+        for (int q = 0; q < 4; ++q) hit(phrase, drums.kick, b + q, 0.7f);
+        hit(phrase, drums.snare, b + 1, 0.4f);
+        hit(phrase, drums.snare, b + 3, 0.4f);
+        if (bar == 3) {  // a small fill into the next phrase
+            hit(phrase, drums.snare, b + 3.5, 0.25f);
+            hit(phrase, drums.snare, b + 3.75, 0.3f);
+        }
+        for (int q = 0; q < 4; ++q) hit(phrase, drums.openHat, b + q + 0.5, 0.14f);
+        for (int s = 0; s < 16; ++s)
+            if (s % 4 != 2) hit(phrase, drums.hat, b + s * 0.25, s % 2 ? 0.07f : 0.11f);
+    }
+    for (size_t i = 0; i < L.dry.size(); ++i) L.dry[i] = phrase.dry[i % phrase.dry.size()];
+    for (int bar = 0; bar < kRaceBars; ++bar) {
+        const double b = bar * 4.0;
+        const auto& c = chords[size_t(bar % 4)];
+        // Sixteenth arpeggio up and down the chord.
+        const int shape[16] = {0, 1, 2, 3, 2, 1, 0, 1, 2, 3, 4, 3, 2, 1, 2, 3};
+        const int lift = bar >= 4 ? 12 : 0;
+        for (int s = 0; s < 16; ++s) {
+            int i = shape[s];
+            int note = c[size_t(i % 3)] + 12 * (i / 3) + lift;
+            pluck(L, note, b + s * 0.25, s % 4 == 0 ? 0.75f : 0.5f, 0.09);
+        }
+    }
+    // Quieter than the menu music: it plays at full volume under the engine.
+    return mixdown(L, 0.75, 0.3f, 0.55f);
+}
+
+}  // namespace lap::synth

@@ -1,0 +1,18 @@
+#pragma once
+// The two music loops, written as short arrangements and rendered by small instruments
+// (electric piano, pad, bass, pluck, drums) into a circular buffer, so each loop joins
+// its end to its start without a seam.
+//   menu: 96 bpm, four bars of Dmaj7 - Bm7 - Gmaj7 - A, relaxed.
+//   race: 132 bpm, eight bars of Em - C - G - D, driving eighth-note bass and arpeggios.
+#include <vector>
+
+namespace lap::synth {
+
+std::vector<float> synthMenuMusic(int rate);
+std::vector<float> synthRaceMusic(int rate);
+
+// Loop lengths in seconds (a whole number of bars).
+double menuMusicSeconds();
+double raceMusicSeconds();
+
+}  // namespace lap::synth

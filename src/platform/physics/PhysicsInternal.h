@@ -1,0 +1,178 @@
+#pragma once
+// What the physics components and the world share inside the physics layer: the
+// records that tie a component to its simulation objects. Only platform/physics
+// includes this (it brings in Bullet).
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RayGrid.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/physics/WheelCollider.h"
+
+namespace lap::physics_detail {
+
+inline btVector3 toBt(const Vec3& v) {
+    return btVector3(v.x, v.y, v.z);
+}
+inline Vec3 toVec(const btVector3& v) {
+    return Vec3(v.x(), v.y(), v.z());
+}
+inline btQuaternion toBt(const Quat& q) {
+    return btQuaternion(q.x, q.y, q.z, q.w);
+}
+inline Quat toQuat(const btQuaternion& q) {
+    return Quat(q.w(), q.x(), q.y(), q.z());
+}
+
+// Collision groups: triggers see only moving bodies, static things only dynamic ones.
+enum Group : int {
+    kGroupStatic = 1 << 0,
+    kGroupDynamic = 1 << 1,
+    kGroupKinematic = 1 << 2,
+    kGroupTrigger = 1 << 3,
+};
+
+// What a simulation object's user index says about its user pointer.
+enum class Owner : int { Body = 1, Static = 2, Trigger = 3 };
+
+struct BodyRecord;
+
+enum class Role { Unassigned, InBody, Static, Trigger, Wheel };
+
+struct ColliderRecord {
+    Collider* collider = nullptr;
+    uint64_t serial = 0;
+    Role role = Role::Unassigned;
+    BodyRecord* body = nullptr;  // owner body (body colliders, wheels, attached triggers)
+    int childIndex = -1;         // index in the body's compound
+    bool needsBuild = true;
+
+    // Geometry in world units (scale applied).
+    Collider::Shape shape = Collider::Shape::Box;
+    Vec3 halfExtents{0.5f};
+    float radius = 0.5f;
+    float halfHeight = 0;  // capsule: half the distance between the cap centres
+    int axis = 1;
+    float volume = 0;
+
+    // Pose relative to the owner body's object frame; world pose and box for rays.
+    Vec3 relPos{0.0f};
+    Quat relRot = identityQuat();
+    Vec3 worldPos{0.0f};
+    Quat worldRot = identityQuat();
+    Vec3 aabbMin{0.0f}, aabbMax{0.0f};
+
+    std::unique_ptr<btCollisionShape> shapeObject;
+    std::unique_ptr<btCollisionObject> object;  // static rigid body (mass 0) or trigger
+    // Static meshes: world-space vertices kept for the simulation's mesh interface.
+    std::vector<btScalar> vertices;
+    std::vector<int> indices;
+    std::unique_ptr<btTriangleIndexVertexArray> meshInterface;
+    std::vector<RayTriangle> triangles;  // mesh triggers: their own ray triangles
+
+    uint32_t layerBit() const { return 1u << (collider->object().layer() & 31); }
+};
+
+struct WheelLink {
+    WheelCollider* wheel = nullptr;
+    ColliderRecord* record = nullptr;
+    Vec3 relPos{0.0f};  // top of the suspension (centre included), body frame
+    Quat relRot = identityQuat();
+};
+
+struct BodyRecord {
+    RigidBody* rb = nullptr;
+    uint64_t serial = 0;
+    bool kinematic = false;
+    bool dirty = true;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> bt;
+    std::unique_ptr<btDefaultMotionState> motion;
+    std::vector<ColliderRecord*> colliders;  // compound children in order
+    std::vector<WheelLink> wheels;
+    std::vector<ColliderRecord*> triggers;  // trigger volumes carried by the body
+    Vec3 com{0.0f};                         // centre of mass in the object frame
+    Vec3 lastPos{0.0f};
+    Quat lastRot = identityQuat();
+    Vec3 aabbMin{0.0f}, aabbMax{0.0f};  // of all colliders, for rays
+    uint64_t rayEpoch = ~0ull;
+
+    Vec3 objectPosition() const;  // from the simulation pose
+    Quat objectRotation() const;
+};
+
+// Lets a trigger volume see kinematic bodies too (by default two objects that are each
+// static or kinematic never meet).
+class Dispatcher : public btCollisionDispatcher {
+public:
+    using btCollisionDispatcher::btCollisionDispatcher;
+    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
+};
+
+struct Overlap {
+    uint64_t triggerSerial = 0, otherSerial = 0;
+    Collider* trigger = nullptr;
+    Collider* other = nullptr;
+    bool operator<(const Overlap& o) const {
+        return triggerSerial != o.triggerSerial ? triggerSerial < o.triggerSerial
+                                                : otherSerial < o.otherSerial;
+    }
+    bool operator==(const Overlap& o) const {
+        return triggerSerial == o.triggerSerial && otherSerial == o.otherSerial;
+    }
+};
+
+// Unit tests of a ray against an axis-aligned box, with precomputed 1 / direction.
+bool rayAabb(const Vec3& o, const Vec3& invD, const Vec3& mn, const Vec3& mx, float maxT);
+// World box of a box, sphere or capsule record at its world pose.
+void primitiveAabb(ColliderRecord& r);
+
+}  // namespace lap::physics_detail
+
+namespace lap {
+
+struct PhysicsWorld::Impl {
+    explicit Impl(PhysicsWorld& owner);
+    ~Impl();
+
+    PhysicsWorld& owner;
+    btDefaultCollisionConfiguration config;
+    physics_detail::Dispatcher dispatcher;
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world;
+    Vec3 gravity{0.0f, -9.81f, 0.0f};
+
+    std::vector<std::unique_ptr<physics_detail::ColliderRecord>> colliders;  // registration order
+    std::vector<std::unique_ptr<physics_detail::BodyRecord>> bodies;
+    std::vector<physics_detail::ColliderRecord*> triggers;  // by serial
+    uint64_t nextSerial = 1;
+    bool structureDirty = false;
+    bool gridDirty = true;
+    physics_detail::RayGrid grid;
+    std::vector<physics_detail::Overlap> overlaps;  // sorted, as of the last step
+    uint64_t rayEpoch = 1;
+    bool meshOnBodyReported = false;
+
+    // Structure (PhysicsBodies.cpp).
+    physics_detail::BodyRecord* ownerBodyOf(Collider& c) const;
+    void detach(physics_detail::ColliderRecord& r);
+    void attach(physics_detail::ColliderRecord& r, physics_detail::Role role,
+                physics_detail::BodyRecord* owner);
+    void buildStatic(physics_detail::ColliderRecord& r);
+    void buildTrigger(physics_detail::ColliderRecord& r);
+    void rebuildBody(physics_detail::BodyRecord& b);
+    void releaseBody(physics_detail::BodyRecord& b);
+    void rebuildGrid();
+    void refreshBodyPoses(physics_detail::BodyRecord& b);  // collider world poses for rays
+
+    // Wheels (WheelCollider.cpp).
+    void stepWheels(physics_detail::BodyRecord& b, float dt);
+    void finishWheels(physics_detail::BodyRecord& b, float dt);
+};
+
+}  // namespace lap

@@ -1,0 +1,212 @@
+// The wheels: ray-cast suspension and a tyre model on the simulation's rigid bodies.
+//
+// Each physics step, before the simulation runs, every wheel casts its suspension ray
+// against the static world, pushes the body up with a spring and damper, and adds its
+// tyre force at the contact. Tyre forces are computed against the velocity the contact
+// point would have at the end of the step under gravity and the game's own forces, so a
+// braked car stands still on a slope instead of creeping, and the side grip of a wheel
+// never throws the body past zero slip. Side grip rises with the slip angle up to its
+// peak; drive, brake and side forces share one friction ellipse.
+#include "platform/physics/WheelCollider.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/SceneObject.h"
+#include "platform/physics/PhysicsInternal.h"
+
+namespace lap {
+
+using namespace physics_detail;
+
+namespace {
+constexpr float kTwoPi = 6.28318530717959f;
+}
+
+float WheelCollider::rpm() const {
+    return state.value.angularVelocity * 60.0f / kTwoPi;
+}
+
+float WheelCollider::extension() const {
+    float e = state.value.extension;
+    return e < 0 ? suspensionDistance : e;
+}
+
+void WheelCollider::getWorldPose(Vec3& position, Quat& rotation) const {
+    const Transform& t = transform();
+    Quat q = t.rotation();
+    position = t.transformPoint(center) - (q * kUp) * extension();
+    rotation =
+        glm::normalize(q * angleAxis(steerAngle, kUp) * angleAxis(state.value.spinDegrees, kRight));
+}
+
+bool WheelCollider::getGroundHit(WheelHit& hit) const {
+    const auto& s = state.value;
+    if (!s.grounded) return false;
+    hit.point = s.contactPoint;
+    hit.normal = s.contactNormal;
+    hit.forwardDir = s.forward;
+    hit.force = s.load;
+    hit.forwardForce = s.forwardForce;
+    hit.sidewaysForce = s.sidewaysForce;
+    hit.collider = s.ground;
+    return true;
+}
+
+void PhysicsWorld::Impl::stepWheels(BodyRecord& b, float dt) {
+    btRigidBody& bt = *b.bt;
+    const btTransform& x = bt.getWorldTransform();
+    Quat bodyRot = glm::normalize(toQuat(x.getRotation()));
+    Vec3 com = toVec(x.getOrigin());
+    Vec3 objPos = com - bodyRot * b.com;
+    Vec3 v = toVec(bt.getLinearVelocity());
+    Vec3 w = toVec(bt.getAngularVelocity());
+    float invMass = bt.getInvMass();
+    if (invMass <= 0) return;
+    float mass = 1.0f / invMass;
+    // What the step would do to the body's velocity without the wheels.
+    Vec3 gravityNow = (bt.getFlags() & BT_DISABLE_WORLD_GRAVITY) ? Vec3(0.0f) : gravity;
+    Vec3 freeAccel = gravityNow + toVec(bt.getTotalForce()) * invMass;
+
+    float totalLoad = 0;
+    for (WheelLink& link : b.wheels) {
+        WheelCollider& wc = *link.wheel;
+        WheelState& s = wc.state.value;
+        s.wasGrounded = s.grounded;
+        s.grounded = false;
+        s.load = 0;
+        s.forwardForce = s.sidewaysForce = 0;
+        if (!wc.isActiveAndEnabled()) continue;
+        float r = std::max(wc.radius, 0.01f);
+        float travel = std::max(wc.suspensionDistance, 0.0f);
+        Quat wheelRot = bodyRot * link.relRot;
+        Vec3 up = wheelRot * kUp;
+        Vec3 top = objPos + bodyRot * link.relPos;
+        // The ray starts one radius above the top of the travel, so a wheel pushed past
+        // its bump stop still finds the ground.
+        RayQuery q;
+        q.maxDistance = travel + 2.0f * r;
+        q.layerMask = kAllLayers;
+        q.triggers = TriggerQuery::Ignore;
+        q.staticOnly = true;
+        RaycastHit hit;
+        if (!owner.raycast(top + up * r, -up, hit, q)) {
+            s.extension = travel;
+            continue;
+        }
+        float ext = hit.distance - 2.0f * r;
+        float compression = travel - ext;
+        float rate;
+        if (s.wasGrounded)
+            rate = (compression - s.previousCompression) / dt;
+        else
+            rate = -glm::dot(v + glm::cross(w, top - com), up);
+        float force =
+            wc.suspensionSpring * std::min(compression, travel) + wc.suspensionDamper * rate;
+        if (compression > travel) force += 10.0f * wc.suspensionSpring * (compression - travel);
+        force = std::clamp(force, 0.0f, wc.maxSuspensionForce);
+        s.grounded = true;
+        s.extension = std::clamp(ext, 0.0f, travel);
+        s.previousCompression = compression;
+        s.contactPoint = hit.point;
+        s.contactNormal = hit.normal;
+        s.ground = hit.collider;
+        s.load = force;
+        totalLoad += force;
+        Vec3 f = hit.normal * force;
+        bt.applyForce(toBt(f), toBt(top - com));
+    }
+
+    for (WheelLink& link : b.wheels) {
+        WheelCollider& wc = *link.wheel;
+        WheelState& s = wc.state.value;
+        float r = std::max(wc.radius, 0.01f);
+        if (!s.grounded || totalLoad <= 0 || s.load <= 0) {
+            if (!s.grounded) {
+                // A wheel in the air spins up under the motor and slows under the brake.
+                float inertia = std::max(0.5f * wc.wheelMass * r * r, 1e-3f);
+                s.angularVelocity += wc.motorTorque / inertia * dt;
+                float brake = std::max(wc.brakeTorque, 0.0f) / inertia * dt;
+                s.angularVelocity =
+                    std::abs(s.angularVelocity) <= brake
+                        ? 0.0f
+                        : s.angularVelocity - std::copysign(brake, s.angularVelocity);
+                s.angularVelocity /= 1.0f + 0.5f * dt;
+                s.locked = false;
+            }
+            continue;
+        }
+        Quat wheelRot = bodyRot * link.relRot;
+        Vec3 up = wheelRot * kUp;
+        Vec3 n = s.contactNormal;
+        Vec3 heading = wheelRot * (angleAxis(wc.steerAngle, kUp) * kForward);
+        Vec3 fwd = normalizedOrZero(heading - n * glm::dot(heading, n));
+        if (fwd == Vec3(0.0f)) continue;
+        Vec3 side = glm::cross(n, fwd);
+        Vec3 point = s.contactPoint + up * wc.forceAppPointDistance;
+        Vec3 vNow = v + glm::cross(w, point - com);
+        Vec3 vEnd = vNow + freeAccel * dt;
+        float along = glm::dot(vEnd, fwd);
+        float across = glm::dot(vEnd, side);
+        float N = s.load;
+        float share = mass * N / totalLoad;  // the part of the body this wheel carries
+
+        // Side force: grows with the slip angle to full grip at the peak, and never more
+        // than what stops the sideways slide within this step.
+        float slip = std::atan2(std::abs(across), std::abs(glm::dot(vNow, fwd)) + 0.1f) * kRadToDeg;
+        float grip = wc.sidewaysGrip * N * std::min(1.0f, slip / std::max(wc.peakSlipAngle, 0.1f));
+        float fy = -std::copysign(std::min(grip, std::abs(across) * share / dt), across);
+
+        // Along the wheel: the motor's push, and the brake (with rolling resistance) taking
+        // away up to what would stop the contact point.
+        float drive = wc.motorTorque / r;
+        float brakeLimit = std::max(wc.brakeTorque, 0.0f) / r + wc.rollingResistance * N;
+        float toStop = -along * share / dt;
+        float brake = std::clamp(toStop - drive, -brakeLimit, brakeLimit);
+        float fx = drive + brake;
+
+        float mx = std::max(wc.forwardGrip * N, 1e-6f), my = std::max(wc.sidewaysGrip * N, 1e-6f);
+        float usage = std::sqrt((fx / mx) * (fx / mx) + (fy / my) * (fy / my));
+        if (usage > 1.0f) {
+            fx /= usage;
+            fy /= usage;
+        }
+        // A brake stronger than the tyre's grip locks the wheel while the car still slides.
+        s.locked = std::max(wc.brakeTorque, 0.0f) / r > wc.forwardGrip * N + std::abs(drive) &&
+                   std::abs(glm::dot(vNow, fwd)) > 0.05f;
+        s.forward = fwd;
+        s.forcePoint = point;
+        s.contactOffset = s.contactPoint - com;
+        s.forwardForce = fx;
+        s.sidewaysForce = fy;
+        bt.applyForce(toBt(fwd * fx + side * fy), toBt(point - com));
+    }
+}
+
+void PhysicsWorld::Impl::finishWheels(BodyRecord& b, float dt) {
+    btRigidBody& bt = *b.bt;
+    Vec3 v = toVec(bt.getLinearVelocity());
+    Vec3 w = toVec(bt.getAngularVelocity());
+    Quat bodyRot = b.objectRotation();
+    for (WheelLink& link : b.wheels) {
+        WheelCollider& wc = *link.wheel;
+        WheelState& s = wc.state.value;
+        float r = std::max(wc.radius, 0.01f);
+        if (s.grounded) {
+            if (s.locked) {
+                s.angularVelocity = 0;
+            } else {
+                // A rolling wheel turns with the ground under it.
+                Quat wheelRot = bodyRot * link.relRot;
+                Vec3 heading = wheelRot * (angleAxis(wc.steerAngle, kUp) * kForward);
+                Vec3 n = s.contactNormal;
+                Vec3 fwd = normalizedOrZero(heading - n * glm::dot(heading, n));
+                Vec3 vp = v + glm::cross(w, s.contactOffset);
+                s.angularVelocity = glm::dot(vp, fwd) / r;
+            }
+        }
+        s.spinDegrees = std::fmod(s.spinDegrees + s.angularVelocity * dt * kRadToDeg, 360.0f);
+    }
+}
+
+}  // namespace lap

@@ -1,0 +1,194 @@
+#include "platform/ui/FontAtlas.h"
+
+// Debian's libstb carries the implementations; only the declarations come in here.
+#include <stb_rect_pack.h>
+#include <stb_truetype.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "platform/core/Log.h"
+
+namespace lap {
+
+namespace {
+constexpr uint32_t kFirst = 0x20, kLast = 0xFF;
+}
+
+struct FontAtlas::Face {
+    stbtt_fontinfo info;
+};
+
+FontAtlas::FontAtlas() = default;
+FontAtlas::~FontAtlas() { delete face_; }
+
+bool FontAtlas::load(const std::string& ttfPath, int atlasSize) {
+    std::ifstream in(ttfPath, std::ios::binary);
+    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto fail = [&](const std::string& why) {
+        log::error("font " + ttfPath + ": " + why);
+        pixels_.clear();
+        return false;
+    };
+    if (data.empty()) return fail("cannot be read");
+    auto face = std::make_unique<Face>();
+    int offset = stbtt_GetFontOffsetForIndex(data.data(), 0);
+    if (offset < 0 || !stbtt_InitFont(&face->info, data.data(), offset)) return fail("not a TrueType font");
+
+    float scale = stbtt_ScaleForPixelHeight(&face->info, kBakeSize);
+    int asc = 0, desc = 0, gap = 0;
+    stbtt_GetFontVMetrics(&face->info, &asc, &desc, &gap);
+
+    // Fields of every glyph first, then one packing pass over their sizes.
+    struct Bitmap {
+        unsigned char* data = nullptr;
+        int w = 0, h = 0, xoff = 0, yoff = 0;
+    };
+    const int count = int(kLast - kFirst + 1);
+    std::vector<Bitmap> bitmaps(static_cast<size_t>(count));
+    std::vector<Glyph> glyphs(static_cast<size_t>(count));
+    std::vector<stbrp_rect> rects;
+    for (int i = 0; i < count; ++i) {
+        uint32_t cp = kFirst + uint32_t(i);
+        int gi = stbtt_FindGlyphIndex(&face->info, int(cp));
+        int adv = 0, lsb = 0;
+        stbtt_GetGlyphHMetrics(&face->info, gi, &adv, &lsb);
+        glyphs[size_t(i)].advance = float(adv) * scale;
+        if (gi == 0 && cp != 0x20) continue;  // the face lacks it: measured as nothing
+        Bitmap& b = bitmaps[size_t(i)];
+        b.data = stbtt_GetGlyphSDF(&face->info, scale, gi, kPadding, 128, distanceScale(), &b.w, &b.h, &b.xoff,
+                                   &b.yoff);
+        if (!b.data) continue;  // blank glyphs (space, no-break space)
+        stbrp_rect r{};
+        r.id = i;
+        r.w = b.w + 1;  // one texel apart so bilinear filtering never bleeds
+        r.h = b.h + 1;
+        rects.push_back(r);
+    }
+    auto freeAll = [&] {
+        for (auto& b : bitmaps)
+            if (b.data) stbtt_FreeSDF(b.data, nullptr);
+    };
+    int w = atlasSize, h = atlasSize;
+    std::vector<stbrp_node> nodes(static_cast<size_t>(w));
+    stbrp_context ctx;
+    stbrp_init_target(&ctx, w, h, nodes.data(), int(nodes.size()));
+    if (!stbrp_pack_rects(&ctx, rects.data(), int(rects.size()))) {
+        freeAll();
+        return fail("glyphs do not fit a " + std::to_string(w) + " x " + std::to_string(h) + " atlas");
+    }
+    std::vector<uint8_t> pixels(size_t(w) * size_t(h), 0);
+    for (const stbrp_rect& r : rects) {
+        const Bitmap& b = bitmaps[size_t(r.id)];
+        for (int y = 0; y < b.h; ++y)
+            std::memcpy(&pixels[size_t(r.y + y) * size_t(w) + size_t(r.x)], b.data + size_t(y) * size_t(b.w),
+                        size_t(b.w));
+        Glyph& g = glyphs[size_t(r.id)];
+        g.present = true;
+        g.offset = Vec2(float(b.xoff), float(b.yoff));
+        g.size = Vec2(float(b.w), float(b.h));
+        g.uv = Vec4(float(r.x) / float(w), float(r.y) / float(h), float(r.x + b.w) / float(w),
+                    float(r.y + b.h) / float(h));
+    }
+    freeAll();
+
+    ttf_ = std::move(data);
+    // The font info points into the file's bytes, which moved: initialise again.
+    stbtt_InitFont(&face->info, ttf_.data(), offset);
+    delete face_;
+    face_ = face.release();
+    pixels_ = std::move(pixels);
+    glyphs_ = std::move(glyphs);
+    width_ = w;
+    height_ = h;
+    scale_ = scale;
+    ascent_ = float(asc) * scale;
+    descent_ = float(desc) * scale;
+    return true;
+}
+
+const Glyph* FontAtlas::glyph(uint32_t cp) const {
+    if (cp < kFirst || cp > kLast || glyphs_.empty()) return nullptr;
+    return &glyphs_[cp - kFirst];
+}
+
+float FontAtlas::kerning(uint32_t left, uint32_t right) const {
+    if (!face_) return 0;
+    return float(stbtt_GetCodepointKernAdvance(&face_->info, int(left), int(right))) * scale_;
+}
+
+std::vector<uint32_t> FontAtlas::decode(std::string_view s) {
+    std::vector<uint32_t> out;
+    out.reserve(s.size());
+    size_t i = 0;
+    while (i < s.size()) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        uint32_t cp = '?';
+        size_t len = 1;
+        if (c < 0x80) {
+            cp = c;
+        } else if ((c & 0xE0) == 0xC0) {
+            len = 2;
+        } else if ((c & 0xF0) == 0xE0) {
+            len = 3;
+        } else if ((c & 0xF8) == 0xF0) {
+            len = 4;
+        }
+        if (len > 1) {
+            bool ok = i + len <= s.size();
+            uint32_t v = c & (0xFF >> (len + 1));
+            for (size_t k = 1; ok && k < len; ++k) {
+                unsigned char cc = static_cast<unsigned char>(s[i + k]);
+                if ((cc & 0xC0) != 0x80) ok = false;
+                v = (v << 6) | (cc & 0x3F);
+            }
+            if (!ok) len = 1;  // a stray byte: show it as '?' and resynchronise on the next
+            cp = ok && v >= kFirst && v <= kLast ? v : '?';
+        }
+        if (cp < kFirst && cp != '\n') cp = '?';
+        out.push_back(cp);
+        i += len;
+    }
+    return out;
+}
+
+float FontAtlas::measure(std::string_view line, float size, float letterSpacing) const {
+    float k = size / kBakeSize, x = 0;
+    uint32_t prev = 0;
+    auto cps = decode(line);
+    for (size_t i = 0; i < cps.size(); ++i) {
+        const Glyph* g = glyph(cps[i]);
+        if (!g) continue;
+        if (prev) x += kerning(prev, cps[i]) * k;
+        x += g->advance * k;
+        if (i + 1 < cps.size()) x += letterSpacing;
+        prev = cps[i];
+    }
+    return x;
+}
+
+std::vector<GlyphQuad> FontAtlas::layoutLine(std::string_view line, float size, float letterSpacing) const {
+    std::vector<GlyphQuad> quads;
+    float k = size / kBakeSize, x = 0;
+    uint32_t prev = 0;
+    for (uint32_t cp : decode(line)) {
+        const Glyph* g = glyph(cp);
+        if (!g) continue;
+        if (prev) x += kerning(prev, cp) * k;
+        if (g->present) {
+            GlyphQuad q;
+            q.min = Vec2(x + g->offset.x * k, -(g->offset.y + g->size.y) * k);
+            q.max = Vec2(x + (g->offset.x + g->size.x) * k, -g->offset.y * k);
+            q.uv = g->uv;
+            quads.push_back(q);
+        }
+        x += g->advance * k + letterSpacing;
+        prev = cp;
+    }
+    return quads;
+}
+
+}  // namespace lap

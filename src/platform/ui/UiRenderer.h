@@ -1,0 +1,68 @@
+#pragma once
+// Draws every active canvas over whatever is already in the framebuffer (the 3D scene),
+// with OpenGL 3.3 core through libepoxy; the shaders keep to what OpenGL ES 3.0 offers.
+// The window host calls it as its last pass:
+//     UiRenderer ui;  ui.init();            // once, with the GL context current
+//     ui.draw(engine, fbWidth, fbHeight);   // every frame, after the 3D pass
+//     ui.shutdown();                        // before the context goes
+// It changes blending, depth test, culling and scissor for its pass and puts them back.
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "platform/ui/FontAtlas.h"
+#include "platform/ui/Ui.h"
+#include "platform/ui/UiMeshBuilder.h"
+
+namespace lap {
+
+class Engine;
+
+class UiRenderer {
+public:
+    UiRenderer();
+    ~UiRenderer();
+    UiRenderer(const UiRenderer&) = delete;
+    UiRenderer& operator=(const UiRenderer&) = delete;
+
+    // Needs a current GL context; bakes the two fonts. False (with a logged error) when the
+    // shaders or the fonts fail; draw() then does nothing.
+    bool init();
+    void draw(Engine& engine, int fbWidth, int fbHeight);
+    void shutdown();
+    bool ready() const { return program_ != 0; }
+
+    // Textures an Image names by `texture` (icons, the house banner...).
+    void registerTexture(const std::string& name, TexturePtr texture);
+    TexturePtr texture(const std::string& name) const;
+
+    const FontAtlas& boldFont() const { return bold_; }
+    const FontAtlas& regularFont() const { return regular_; }
+
+    struct Stats {
+        int drawCalls = 0;
+        int quads = 0;
+    };
+    const Stats& lastFrame() const { return stats_; }
+
+private:
+    struct GpuTexture {
+        unsigned id = 0;
+        uint64_t revision = 0;
+        bool repeat = false;
+        std::weak_ptr<Texture> source;
+    };
+    unsigned textureFor(const UiTextureSlot& slot);
+    unsigned uploadFont(const FontAtlas& f);
+
+    FontAtlas bold_, regular_;
+    unsigned program_ = 0, vao_ = 0, vbo_ = 0;
+    unsigned boldTex_ = 0, regularTex_ = 0, whiteTex_ = 0;
+    int uViewport_ = -1, uTex_ = -1;
+    size_t vboCapacity_ = 0;
+    std::unordered_map<const Texture*, GpuTexture> textures_;
+    std::unordered_map<std::string, TexturePtr> named_;
+    Stats stats_;
+};
+
+}  // namespace lap

@@ -1,0 +1,39 @@
+#pragma once
+// The finish line. A car whose next checkpoint is the last of its list completes a lap
+// here; an opponent's last lap stops it and counts it as arrived; the player's last lap
+// ends the race: place, result texts, records, final time and the result panel.
+#include "platform/core/SceneObject.h"
+
+namespace lap {
+
+class PlayMenuManager;
+class ScenePlayManager;
+class LapTimer;
+
+class Goal : public Cloneable<Goal> {
+public:
+    Ref<PlayMenuManager> menuManager;
+
+    void onTriggerEnter(Collider& other) override;
+    void visitRefs(RefRemap& r) override { r(menuManager); }
+
+    Sequence ShowIntersticialRaceEnd();
+
+    // The result texts of a final place (1..5): headline, place, replay label.
+    struct ResultTexts {
+        const char* winOrLose;
+        std::string finalPosition;
+        const char* retryOrRestart;
+    };
+    static ResultTexts resultTexts(int place);
+
+private:
+    void carLap(ScenePlayManager& spm, int slot);
+    void playerLastLap(ScenePlayManager& spm);
+    void lapBookkeeping();
+    void finalPlace(ScenePlayManager& spm);
+    void bestRaceTime();
+    void finalTimeDisplay();
+};
+
+}  // namespace lap

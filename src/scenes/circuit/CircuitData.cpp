@@ -1,0 +1,348 @@
+#include "scenes/circuit/CircuitData.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <initializer_list>
+#include <sstream>
+
+#include "scenes/circuit/CentreLine.h"
+#include "scenes/circuit/JsonLines.h"
+
+namespace lap {
+
+namespace {
+
+using json = nlohmann::json;
+
+std::string describe(const std::string& source, int line, const std::string& field,
+                     const std::string& problem) {
+    std::string out = source;
+    if (line > 0) out += ":" + std::to_string(line);
+    out += ": ";
+    if (!field.empty()) out += field + ": ";
+    return out + problem;
+}
+
+std::string number(float v) {
+    std::ostringstream os;
+    os << std::round(v * 100) / 100;
+    return os.str();
+}
+
+const char* typeName(const json& j) {
+    switch (j.type()) {
+        case json::value_t::null: return "null";
+        case json::value_t::boolean: return "true/false";
+        case json::value_t::string: return "text";
+        case json::value_t::array: return "a list";
+        case json::value_t::object: return "an object";
+        default: return "a number";
+    }
+}
+
+// Reads the fields of one JSON object and reports any problem with its line and path.
+class Fields {
+public:
+    Fields(const JsonWithLines& doc, const std::string& source, const json& obj, std::string path)
+        : doc_(doc), source_(source), obj_(obj), path_(std::move(path)) {
+        if (!obj_.is_object()) fail("", std::string("must be an object, not ") + typeName(obj_));
+    }
+
+    [[noreturn]] void fail(const std::string& key, const std::string& problem) const {
+        std::string field = key.empty() ? path_ : jsonChildPath(path_, key);
+        throw CircuitDataError(source_, doc_.lineOf(field), field, problem);
+    }
+
+    // Every field present must be one of `known`: a misspelt name is a mistake, not a default.
+    void onlyKnown(std::initializer_list<const char*> known) const {
+        for (auto it = obj_.begin(); it != obj_.end(); ++it) {
+            bool ok = std::any_of(known.begin(), known.end(),
+                                  [&](const char* k) { return it.key() == k; });
+            if (!ok) fail(it.key(), "unknown field");
+        }
+    }
+
+    bool has(const char* key) const { return obj_.contains(key); }
+
+    const json& get(const char* key) const {
+        if (!obj_.contains(key)) fail(key, "is missing");
+        return obj_.at(key);
+    }
+
+    float num(const char* key, float lo, float hi) const {
+        const json& v = get(key);
+        if (!v.is_number()) fail(key, std::string("must be a number, not ") + typeName(v));
+        double d = v.get<double>();
+        if (!std::isfinite(d) || d < lo || d > hi)
+            fail(key, "must be between " + number(lo) + " and " + number(hi) + ", not " +
+                          number(float(d)));
+        return float(d);
+    }
+    float num(const char* key, float lo, float hi, float fallback) const {
+        return has(key) ? num(key, lo, hi) : fallback;
+    }
+
+    int integer(const char* key, int lo, int hi) const {
+        const json& v = get(key);
+        if (!v.is_number_integer())
+            fail(key, std::string("must be a whole number, not ") +
+                          (v.is_number() ? "a fraction" : typeName(v)));
+        long long i = v.get<long long>();
+        if (i < lo || i > hi)
+            fail(key, "must be between " + std::to_string(lo) + " and " + std::to_string(hi) +
+                          ", not " + std::to_string(i));
+        return int(i);
+    }
+    int integer(const char* key, int lo, int hi, int fallback) const {
+        return has(key) ? integer(key, lo, hi) : fallback;
+    }
+
+    std::string text(const char* key) const {
+        const json& v = get(key);
+        if (!v.is_string()) fail(key, std::string("must be text, not ") + typeName(v));
+        std::string s = v.get<std::string>();
+        if (s.empty()) fail(key, "must not be empty");
+        return s;
+    }
+
+    // One of a few words.
+    int choice(const char* key, std::initializer_list<const char*> words, int fallback) const {
+        if (!has(key)) return fallback;
+        std::string s = text(key);
+        int i = 0;
+        std::string list;
+        for (const char* w : words) {
+            if (s == w) return i;
+            list += (i ? ", \"" : "\"") + std::string(w) + "\"";
+            ++i;
+        }
+        fail(key, "must be one of " + list + ", not \"" + s + "\"");
+    }
+
+    const json& list(const char* key) const {
+        const json& v = get(key);
+        if (!v.is_array()) fail(key, std::string("must be a list, not ") + typeName(v));
+        return v;
+    }
+
+    Fields child(const char* key) const { return Fields(doc_, source_, get(key), jsonChildPath(path_, key)); }
+    Fields element(const char* key, size_t i) const {
+        return Fields(doc_, source_, obj_.at(key).at(i), jsonChildPath(jsonChildPath(path_, key), i));
+    }
+    std::string path(const char* key) const { return jsonChildPath(path_, key); }
+    int lineOf(const std::string& field) const { return doc_.lineOf(field); }
+
+private:
+    const JsonWithLines& doc_;
+    const std::string& source_;
+    const json& obj_;
+    std::string path_;
+};
+
+Side sideFrom(int i) { return i == 0 ? Side::Left : Side::Right; }
+
+void readCentreLine(const Fields& top, CircuitData& c) {
+    const json& pts = top.list("centreLine");
+    if (pts.size() < 4) top.fail("centreLine", "needs at least 4 control points, has " +
+                                                   std::to_string(pts.size()));
+    const float maxLine = c.roadWidth * 0.5f - 1.2f;
+    for (size_t i = 0; i < pts.size(); ++i) {
+        Fields p = top.element("centreLine", i);
+        p.onlyKnown({"x", "z", "height", "bank", "line"});
+        ControlPoint cp;
+        cp.xz = {p.num("x", -5000, 5000), p.num("z", -5000, 5000)};
+        if (p.has("height")) cp.height = p.num("height", -200, 200);
+        cp.bank = p.num("bank", -15, 15, 0);
+        cp.line = p.num("line", -maxLine, maxLine, 0);
+        c.centreLine.push_back(cp);
+        c.controlPointLines.push_back(top.lineOf(jsonChildPath(top.path("centreLine"), i)));
+    }
+    for (size_t i = 0; i < c.centreLine.size(); ++i) {
+        size_t j = (i + 1) % c.centreLine.size();
+        float d = glm::length(c.centreLine[j].xz - c.centreLine[i].xz);
+        if (d < 1.0f)
+            top.element("centreLine", j).fail("", "lies " + number(d) + " m from the control point before it; keep them at least 1 m apart");
+    }
+}
+
+void readGrid(const Fields& top, CircuitData& c) {
+    Fields g = top.child("grid");
+    g.onlyKnown({"rearGap", "slotSpacing", "lateral", "poleSide", "playerSlot", "opponentSlots"});
+    GridData& grid = c.grid;
+    grid.rearGap = g.num("rearGap", 4, 40, grid.rearGap);
+    grid.slotSpacing = g.num("slotSpacing", 5, 20, grid.slotSpacing);
+    grid.lateral = g.num("lateral", 0, c.roadWidth * 0.5f - 1.2f, grid.lateral);
+    grid.poleSide = sideFrom(g.choice("poleSide", {"left", "right"}, 0));
+    grid.playerSlot = g.integer("playerSlot", 0, 4);
+    const json& opp = g.list("opponentSlots");
+    if (opp.size() != 4) g.fail("opponentSlots", "needs 4 slots (opponents 1 to 4), has " + std::to_string(opp.size()));
+    std::vector<bool> used(5, false);
+    used[size_t(grid.playerSlot)] = true;
+    for (size_t i = 0; i < opp.size(); ++i) {
+        std::string field = jsonChildPath(g.path("opponentSlots"), i);
+        auto bad = [&](const std::string& why) {
+            throw CircuitDataError(c.source, g.lineOf(field), field, why);
+        };
+        if (!opp[i].is_number_integer()) bad("must be a slot number 0 to 4");
+        long long s = opp[i].get<long long>();
+        if (s < 0 || s > 4) bad("must be a slot number 0 to 4, not " + std::to_string(s));
+        if (used[size_t(s)]) bad("slot " + std::to_string(s) + " is already taken");
+        used[size_t(s)] = true;
+        grid.opponentSlots.push_back(int(s));
+    }
+}
+
+void readScenery(const Fields& top, CircuitData& c) {
+    if (!top.has("scenery")) return;
+    Fields s = top.child("scenery");
+    s.onlyKnown({"seed", "trees", "billboards", "cones", "hills", "grandstands"});
+    SceneryData& sc = c.scenery;
+    if (s.has("seed")) sc.seed = uint64_t(s.integer("seed", 0, 2147483647));
+    sc.trees = s.integer("trees", 0, 400, sc.trees);
+    sc.billboards = s.integer("billboards", 0, 40, sc.billboards);
+    sc.cones = s.integer("cones", 0, 100, sc.cones);
+    sc.hills = s.num("hills", 0, 60, sc.hills);
+    if (s.has("grandstands")) {
+        const json& gs = s.list("grandstands");
+        for (size_t i = 0; i < gs.size(); ++i) {
+            Fields g = s.element("grandstands", i);
+            g.onlyKnown({"at", "side", "length"});
+            GrandstandData d;
+            d.at = g.num("at", -5000, 5000);
+            d.side = sideFrom(g.choice("side", {"left", "right"}, 0));
+            d.length = g.num("length", 10, 120, d.length);
+            sc.grandstands.push_back(d);
+        }
+    }
+}
+
+// Checks of the shape itself, once the centre line is built: problems a designer makes by
+// moving control points, reported at the control point nearest to the trouble.
+void checkShape(const CircuitData& c) {
+    CentreLine line(c, 1.0f);
+    auto failAt = [&](float s, const std::string& problem) {
+        size_t k = line.controlPointNear(s);
+        std::string field = "centreLine[" + std::to_string(k) + "]";
+        throw CircuitDataError(c.source, c.controlPointLines[k], field,
+                               problem + " (" + number(s) + " m from the finish line)");
+    };
+    const float L = line.length();
+    if (L < 200) failAt(0, "the lap is only " + number(L) + " m long; it needs at least 200 m");
+
+    // The inside of every corner needs room for the road, the narrowest run-off and the
+    // barrier, or the edges fold over.
+    const float inner = line.halfWidth() + CentreLine::kMinRunoff + CentreLine::kBarrierThickness;
+    for (float s = 0; s < L; s += 1.0f) {
+        float k = std::abs(line.curvatureAt(s));
+        if (k * inner > 0.85f)
+            failAt(s, "corner too tight: radius " + number(1 / k) + " m, the road needs at least " +
+                          number(inner / 0.85f) + " m");
+    }
+
+    // Parts of the track that are far apart along the lap must keep their barriers apart.
+    const float span = line.halfWidth() + c.runoffWidth + CentreLine::kBarrierThickness;
+    std::vector<TrackFrame> f;
+    for (float s = 0; s < L; s += 2.0f) f.push_back(line.frameAt(s));
+    for (size_t i = 0; i < f.size(); ++i) {
+        for (size_t j = i + 1; j < f.size(); ++j) {
+            float along = std::min(f[j].s - f[i].s, L - (f[j].s - f[i].s));
+            if (along < 6 * span) continue;
+            Vec3 d = f[j].position - f[i].position;
+            float dist = std::hypot(d.x, d.z);
+            Side si = glm::dot(d, f[i].flatRight) >= 0 ? Side::Right : Side::Left;
+            Side sj = glm::dot(-d, f[j].flatRight) >= 0 ? Side::Right : Side::Left;
+            float need = line.barrierOffsetAt(f[i].s, si) + line.barrierOffsetAt(f[j].s, sj) +
+                         2 * CentreLine::kBarrierThickness + 1.0f;
+            if (dist < need)
+                failAt(f[i].s, "the track comes within " + number(dist) + " m of itself at " +
+                                   number(f[j].s) + " m; its barriers need " + number(need) + " m");
+        }
+    }
+
+    // Over a crest the road falls away; a car at 18 m/s must stay on it with grip to spare.
+    const float topSpeed = 18.0f, allowed = 0.7f * 9.81f / (topSpeed * topSpeed);
+    for (float s = 0; s < L; s += 1.0f) {
+        float kv = -line.verticalCurvatureAt(s);
+        if (kv > allowed)
+            failAt(s, "crest too sharp: a car at 18 m/s would leave the ground; make the change "
+                      "of grade gentler or the height smoothing longer");
+    }
+
+    // The whole grid sits between the finish line and the first checkpoint.
+    float pole = c.grid.rearGap + 4 * c.grid.slotSpacing;
+    float first = L / float(c.checkpoints);
+    if (pole + 6.0f > first)
+        throw CircuitDataError(c.source, 0, "grid",
+                               "the grid reaches " + number(pole) + " m past the finish line, "
+                               "beyond the first checkpoint at " + number(first) + " m");
+}
+
+}  // namespace
+
+CircuitDataError::CircuitDataError(std::string src, int ln, std::string fld, const std::string& why)
+    : std::runtime_error(describe(src, ln, fld, why)),
+      source(std::move(src)),
+      line(ln),
+      field(std::move(fld)),
+      problem(why) {}
+
+CircuitData parseCircuitData(std::string_view text, const std::string& source) {
+    JsonWithLines doc;
+    try {
+        doc = parseJsonWithLines(text);
+    } catch (const JsonSyntaxError& e) {
+        std::string where = e.column > 0 ? " (column " + std::to_string(e.column) + ")" : "";
+        throw CircuitDataError(source, e.line, "", e.what() + where);
+    }
+    CircuitData c;
+    c.source = source;
+    Fields top(doc, c.source, doc.root, "");
+    top.onlyKnown({"name", "title", "cars", "laps", "checkpoints", "road", "smoothing",
+                   "centreLine", "grid", "scenery"});
+    c.name = top.text("name");
+    c.title = top.text("title");
+    c.cars = top.integer("cars", 3, 5);
+    if (c.cars == 4) top.fail("cars", "a race has 3 or 5 cars");
+    c.laps = top.integer("laps", 1, 20);
+    c.checkpoints = top.integer("checkpoints", 3, 40);
+
+    Fields road = top.child("road");
+    road.onlyKnown({"width", "runoff", "barrier"});
+    c.roadWidth = road.num("width", 6, 20);
+    c.runoffWidth = road.num("runoff", 2, 12);
+    c.barrier = road.choice("barrier", {"tyres", "rails"}, 0) == 0 ? BarrierStyle::Tyres
+                                                                   : BarrierStyle::Rails;
+    if (top.has("smoothing")) {
+        Fields sm = top.child("smoothing");
+        sm.onlyKnown({"height", "bank", "line"});
+        c.heightSmoothing = sm.num("height", 0, 200, c.heightSmoothing);
+        c.bankSmoothing = sm.num("bank", 0, 200, c.bankSmoothing);
+        c.lineSmoothing = sm.num("line", 0, 200, c.lineSmoothing);
+    }
+    readCentreLine(top, c);
+    readGrid(top, c);
+    readScenery(top, c);
+    checkShape(c);
+    return c;
+}
+
+CircuitData loadCircuitFile(const std::string& path) {
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw CircuitDataError(name, 0, "", "cannot be opened (" + path + ")");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return parseCircuitData(text.str(), name);
+}
+
+std::string circuitFilePath(int circuitNumber) {
+    // Circuit numbers are the race scenes' build indices: 2 is the first circuit.
+    char file[32];
+    std::snprintf(file, sizeof file, "circuit%02d.json", circuitNumber - 1);
+    return std::string(LAPLINE_ASSET_DIR) + "/circuits/" + file;
+}
+
+CircuitData loadCircuit(int circuitNumber) { return loadCircuitFile(circuitFilePath(circuitNumber)); }
+
+}  // namespace lap

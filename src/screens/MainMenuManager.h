@@ -1,0 +1,49 @@
+#pragma once
+// The main menu's screen controller: opens the menu behind a black cover, plays the menu
+// music, turns the car preview, asks for the banner, and carries the actions of the
+// menu's controls (car and circuit choice, sound and quality switches, the ways of
+// starting a race, the interstitial after the options screen).
+#include "platform/core/SceneObject.h"
+
+namespace lap {
+
+class AdmobManager;
+
+class MainMenuManager : public Cloneable<MainMenuManager> {
+public:
+    Ref<SceneObject> blackScreen;
+    // The six panels; the scene's controls move between them, this component never does.
+    Ref<SceneObject> mainPanel;
+    Ref<SceneObject> selectionPanel;
+    Ref<SceneObject> carPanel;
+    Ref<SceneObject> circuitPanel;
+    Ref<SceneObject> optionsPanel;
+    Ref<SceneObject> controlsPanel;
+    Ref<AdmobManager> admob;
+    Ref<Transform> carViewer;
+    float carViewerSpeed = 0;  // degrees per second
+
+    void onCreate() override;
+    void onStart() override;
+    void update() override;
+    void visitRefs(RefRemap& remap) override;
+
+    // Actions of the menu's controls.
+    void CarSwitch(bool up);
+    void CircuitSwitch(bool up);
+    void ResetCarViewer();
+    void SoundSwitch();
+    void QualitySwitch();
+    void ShowBannerAd();
+    void ShowIntersiticialAd();
+    void LoadLoadingScene();
+    void LoadSceneWithAd();
+    void StartGame();
+
+    Sequence WaitForStart();
+    Sequence WaitForLoad(int sceneNum);
+    Sequence WaitForAd(int sceneNum);
+    Sequence ShowIntersticialAfterOptions();
+};
+
+}  // namespace lap

@@ -1,0 +1,67 @@
+#pragma once
+// The race scene's screen controller on "CANVAS": places the chosen car on the grid, runs
+// the start countdown, keeps music, pause, time scale and the in-race controls in step,
+// and carries the actions of the in-race buttons.
+#include <string>
+#include <vector>
+
+#include "platform/audio/AudioSource.h"
+#include "platform/core/SceneObject.h"
+#include "platform/ui/Ui.h"
+
+namespace lap {
+
+class AdmobManager;
+
+class PlayMenuManager : public Cloneable<PlayMenuManager> {
+public:
+    Ref<CanvasGroup> gameMenu;
+    Ref<CanvasGroup> infoMenu;
+    Ref<CanvasGroup> pauseBtn;
+    Ref<CanvasGroup> camBtn;
+    Ref<SceneObject> pauseMenu;
+    Ref<SceneObject> introMenu;
+    Ref<CanvasGroup> finishMenu;
+    Ref<SceneObject> blackScreen;
+    bool paused = false;
+    bool carSoundOff = false;
+
+private:
+    Ref<AudioSource> countdownSound;
+
+public:
+    AudioClipPtr countdownClip;
+    AudioClipPtr shotClip;
+    bool introEnd = false;
+    Ref<AdmobManager> admob;
+    bool intro = false;
+    std::vector<Ref<SceneObject>> playerPrefab;
+    Ref<Transform> playerPrefabPos;
+
+    void onStart() override;
+    void update() override;
+    void visitRefs(RefRemap& remap) override;
+
+    void PauseScene();
+    void ResumeScene();
+    void SwitchCamera();
+    void Retry();
+    void GoToMenu();
+    void LoadSceneWithAdd(std::string sceneName);
+    void LoadSceneWithoutAd(std::string sceneName);
+    void Exit();
+
+    Sequence Intro();
+    Sequence WaitForAd(std::string sceneToLoad);
+    Sequence WaitFor(std::string sceneToLoad);
+
+    AudioSource* countdownSource() const { return countdownSound.get(); }
+};
+
+// A canvas group's button is enabled when it is interactable and blocks input.
+inline void enableButton(CanvasGroup& g, bool on) {
+    g.interactable = on;
+    g.blocksInput = on;
+}
+
+}  // namespace lap

@@ -1,0 +1,68 @@
+#include "state/GameManager.h"
+
+#include "ads/AdmobManager.h"
+#include "platform/core/Engine.h"
+#include "platform/store/SettingsStore.h"
+#include "state/RecordKeys.h"
+#include "state/SceneContract.h"
+
+namespace lap {
+
+void GameManager::visitRefs(RefRemap& remap) {
+    remap(music);
+    remap(blackScreenMain);
+    remap(blackScreenMainOver);
+}
+
+void GameManager::onCreate() {
+    object().keepAcrossLoads();
+    if (!GM)
+        GM = this;
+    else
+        object().destroy();
+    music = object().getComponentInChildren<AudioSource>();
+}
+
+void GameManager::onStart() {
+    SettingsStore& store = *require(engine().service<SettingsStore>(), "settings store");
+    const auto& rows = records::table();
+    for (int i = 0; i < records::kKeyCount - 1; ++i) {
+        const auto& row = rows[size_t(i)];
+        std::string key(row.key);
+        if (row.isFloat())
+            this->*row.floatField = store.getFloat(key, 0.0f);
+        else
+            this->*row.intField = store.getInt(key, row.intDefault);
+    }
+    const auto& quality = rows[records::kKeyCount - 1];
+    qualityLevel = store.getInt(std::string(quality.key), quality.intDefault);
+    engine().quality().setLevel(qualityLevel);
+}
+
+void GameManager::update() {
+    SceneObject* holder = find(contract::kAdmobManagerObject);
+    admob = holder ? holder->getComponent<AdmobManager>() : nullptr;
+    require(admob, "AdmobManager");
+    if (isWantingToExit) {
+        soundOff = true;
+        return;
+    }
+    blackScreenMain->setActive(false);
+    if (admob->bannerView) admob->bannerView->show();
+    soundOff = wantSoundOff;
+}
+
+void GameManager::SaveAllRecords() {
+    SettingsStore& store = *require(engine().service<SettingsStore>(), "settings store");
+    const auto& rows = records::table();
+    for (int rowNumber : records::kSaveOrder) {
+        const auto& row = rows[size_t(rowNumber - 1)];
+        std::string key(row.key);
+        if (row.isFloat())
+            store.setFloat(key, this->*row.floatField);
+        else
+            store.setInt(key, this->*row.intField);
+    }
+}
+
+}  // namespace lap

@@ -1,0 +1,60 @@
+#pragma once
+// The game state that outlives scene changes: the player's choices, the flow flags the
+// screens and the ad code share, and the per-circuit records. Reached through GM.
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Component.h"
+
+namespace lap {
+
+class AdmobManager;
+
+class GameManager : public Cloneable<GameManager> {
+public:
+    // The single live instance (empty once its object is gone).
+    static inline Ref<GameManager> GM;
+
+    Ref<AudioSource> music;
+    int showAds = 0;
+    bool hasFetchedJSON = false;
+    Ref<SceneObject> blackScreenMain;
+    Ref<SceneObject> blackScreenMainOver;
+    Ref<AdmobManager> admob;
+    bool soundOff = false;
+    bool wantSoundOff = false;
+    int carSelected = 0;
+    int circuitSelected = 2;
+    int qualityLevel = 2;
+    AudioClipPtr mainMusic;
+    AudioClipPtr gameMusic;
+    bool callHasbeenMade = false;
+    bool appHasBeenOpened = false;
+    bool appHasStarted = false;
+    bool raceHasBeenStarted = false;
+    int race01MinutesNumber = 0, race01SecondsNumber = 0, race01MillisecondsNumber = 0;
+    int race02MinutesNumber = 0, race02SecondsNumber = 0, race02MillisecondsNumber = 0;
+    int race01BestLapMinutesNumber = 0, race01BestLapSecondsNumber = 0, race01BestLapMillisecondsNumber = 0;
+    int race02BestLapMinutesNumber = 0, race02BestLapSecondsNumber = 0, race02BestLapMillisecondsNumber = 0;
+    float race01LastTimeTotal = 0;
+    float race02LastTimeTotal = 0;
+    float race01LastLapTime = 0;
+    float race02LastLapTime = 0;
+    int playerPositionRace01 = 0;
+    int playerPositionRace02 = 0;
+    int hasEndedRace01ATime = 0;
+    int hasEndedRace02ATime = 0;
+    int hasEndedALapRace01ATime = 0;
+    int hasEndedALapRace02ATime = 0;
+    bool raceEnded = false;
+    bool isWantingToExit = false;
+    bool exitIntesticialShown = false;
+
+    void onCreate() override;
+    void onStart() override;
+    void update() override;
+    void visitRefs(RefRemap& remap) override;
+
+    // Writes every record key from the fields (does not save the store).
+    void SaveAllRecords();
+};
+
+}  // namespace lap

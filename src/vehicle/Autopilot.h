@@ -1,0 +1,49 @@
+#pragma once
+// A line-following driver for the player's car. It steers and throttles through the
+// virtual input layer's "Horizontal" and "Vertical" axes, exactly where a person's input
+// enters, so the car is driven by the same controller code as in a real race.
+// Skill (0..1) sets how hard it corners and brakes; the seed varies its line and pace.
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/SceneObject.h"
+#include "vehicle/RacingLine.h"
+
+namespace lap {
+
+class Autopilot : public Cloneable<Autopilot> {
+public:
+    Ref<Transform> path;  // root of the racing-line nodes
+    float skill = 0.8f;
+    uint64_t seed = 1;
+    float maxAngle = 30;   // the car's full-lock steer angle, degrees
+    float wheelbase = 2.6f;
+    float laneHalfWidth = 3.8f;  // how far from its line it may move to pass a car
+
+    void onStart() override;
+    void update() override;
+    void visitRefs(RefRemap& r) override { r(path); }
+
+    // What it asked for in the last frame.
+    float steer = 0, throttle = 0;
+    float targetSpeed = 0;
+    // The speed it aims for at each 2 m of the line (for reports and tests).
+    const std::vector<float>& speedProfile() const { return profile_; }
+    // Forward speed it last measured, m/s.
+    float measuredSpeed() const { return speed_; }
+
+private:
+    void buildProfile();
+    float offsetAt(float s) const;
+    RacingLine line_;
+    std::vector<float> profile_;
+    float progress_ = -1;
+    float speed_ = 0;
+    Vec3 lastPosition_{0.0f};
+    bool havePosition_ = false;
+    bool everMoved_ = false;
+    float stuckFor_ = 0, reverseFor_ = 0;
+    float offsetAmplitude_ = 0, offsetWavelength_ = 200, offsetPhase_ = 0, paceFactor_ = 1;
+};
+
+}  // namespace lap

@@ -1,0 +1,79 @@
+#include "platform/ui/FontAtlas.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+using namespace lap;
+
+namespace {
+const char* kBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+const char* kRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// Whether any texel of the glyph's box lies inside the outline (above the edge value).
+bool hasInk(const FontAtlas& f, const Glyph& g) {
+    int x0 = int(g.uv.x * float(f.width())), y0 = int(g.uv.y * float(f.height()));
+    int x1 = int(g.uv.z * float(f.width())), y1 = int(g.uv.w * float(f.height()));
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (f.pixels()[size_t(y) * size_t(f.width()) + size_t(x)] > 136) return true;
+    return false;
+}
+}  // namespace
+
+TEST(FontAtlas, BothFacesCarryTheWholeLatin1RangeWithTheOrdinalSign) {
+    for (const char* path : {kBold, kRegular}) {
+        SCOPED_TRACE(path);
+        FontAtlas f;
+        ASSERT_TRUE(f.load(path));
+        for (uint32_t cp : {uint32_t('1'), uint32_t('P'), 0xBAu /* º */, 0xE9u /* é */, 0xFFu /* ÿ */}) {
+            const Glyph* g = f.glyph(cp);
+            ASSERT_NE(g, nullptr) << cp;
+            EXPECT_TRUE(g->present) << cp;
+            EXPECT_TRUE(hasInk(f, *g)) << cp;
+        }
+        // The ordinal sign is a small raised mark: its ink ends above the baseline, where
+        // an 'o' reaches down to it.
+        const Glyph* o = f.glyph(0xBA);
+        const Glyph* plainO = f.glyph('o');
+        EXPECT_LT(o->offset.y + o->size.y, plainO->offset.y + plainO->size.y - 5);
+        EXPECT_LT(o->size.y, plainO->size.y);
+        const Glyph* space = f.glyph(' ');
+        EXPECT_FALSE(space->present);
+        EXPECT_GT(space->advance, 5.0f);
+        EXPECT_EQ(f.glyph(0x100), nullptr);
+    }
+}
+
+TEST(FontAtlas, TooSmallAnAtlasOrAMissingFileFailsInsteadOfDroppingGlyphs) {
+    FontAtlas f;
+    EXPECT_FALSE(f.load(kBold, 256));
+    EXPECT_FALSE(f.loaded());
+    EXPECT_FALSE(f.load("/nonexistent/font.ttf"));
+    EXPECT_FALSE(f.load(LAPLINE_TEST_DIR "/CMakeLists.txt"));  // not a font
+}
+
+TEST(FontAtlas, Utf8DecodingMapsTheOrdinalSignAndReplacesWhatCannotBeShown) {
+    using V = std::vector<uint32_t>;
+    EXPECT_EQ(FontAtlas::decode("1\xC2\xBA"), (V{'1', 0xBA}));
+    EXPECT_EQ(FontAtlas::decode("a\nb"), (V{'a', '\n', 'b'}));
+    EXPECT_EQ(FontAtlas::decode("\xE2\x82\xAC"), (V{'?'}));      // € lies outside Latin-1
+    EXPECT_EQ(FontAtlas::decode("\xC2"), (V{'?'}));              // cut short
+    EXPECT_EQ(FontAtlas::decode("\xBA" "A"), (V{'?', 'A'}));     // stray continuation byte
+    EXPECT_EQ(FontAtlas::decode("\xC3(" ), (V{'?', '('}));       // bad continuation resyncs
+    EXPECT_EQ(FontAtlas::decode("\t"), (V{'?'}));
+}
+
+TEST(FontAtlas, MeasureMatchesTheLaidOutGlyphsAndScalesWithSize) {
+    FontAtlas f;
+    ASSERT_TRUE(f.load(kBold));
+    float w32 = f.measure("LAP 2/3", 32), w64 = f.measure("LAP 2/3", 64);
+    EXPECT_NEAR(w64, 2 * w32, 0.01f);
+    EXPECT_GT(w32, 80.0f);
+    EXPECT_LT(w32, 160.0f);
+    auto quads = f.layoutLine("LAP 2/3", 32);
+    EXPECT_EQ(quads.size(), 6u);  // the space draws nothing
+    // The last glyph's ink ends within its field padding of the measured width.
+    EXPECT_NEAR(quads.back().max.x, w32, FontAtlas::kPadding * 32 / FontAtlas::kBakeSize + 3);
+    EXPECT_NEAR(f.measure("AB", 32, 4), f.measure("AB", 32) + 4, 0.01f);
+}

@@ -1,0 +1,247 @@
+#include "platform/ui/UiRenderer.h"
+
+#include <gtest/gtest.h>
+#include <stb_image_write.h>
+
+#include <cstdlib>
+
+#include "GlTestContext.h"
+#include "SampleHud.h"
+#include "UiTestScene.h"
+#include "platform/ui/UiMeshBuilder.h"
+#include "platform/ui/UiSystem.h"
+
+using namespace lap;
+using namespace lap::uitest;
+using lap::gltest::GlTestContext;
+
+namespace {
+
+struct Px {
+    int r, g, b, a;
+};
+Px at(const std::vector<unsigned char>& px, int w, int x, int yFromTop) {
+    const unsigned char* p = &px[(size_t(yFromTop) * size_t(w) + size_t(x)) * 4];
+    return {p[0], p[1], p[2], p[3]};
+}
+
+// One renderer for the whole file: baking the fonts is the slow part.
+UiRenderer& renderer() {
+    static UiRenderer r;
+    if (!r.ready()) r.init();
+    return r;
+}
+
+#define REQUIRE_GL()                                                                  \
+    do {                                                                              \
+        if (!GlTestContext::get().available())                                        \
+            GTEST_SKIP() << "no GL context: " << GlTestContext::get().why();         \
+        ASSERT_TRUE(renderer().ready());                                              \
+    } while (0)
+
+}  // namespace
+
+TEST(UiMeshBuilder, GroupAlphaAndPressedTintReachTheVerticesAndShapesShareBatches) {
+    Engine engine;
+    SceneObject& cv = canvas(engine);
+    SceneObject& group = rect(engine, cv, "Group", {0, 0}, {0, 0}, {0, 0}, {400, 400});
+    group.addComponent<CanvasGroup>().alpha = 0.5f;
+    SceneObject& a = rect(engine, group, "A", {0, 0}, {0, 0}, {10, 10}, {50, 50});
+    a.addComponent<Image>().color = {1, 0, 0, 0.8f};
+    Button& b = button(engine, group, "B", {200, 200}, {50, 50});
+    b.pressedTint = {0.5f, 0.5f, 0.5f, 1};
+    b.held = true;
+    SceneObject& hiddenGroup = rect(engine, cv, "Hidden", {0, 0}, {0, 0}, {0, 0}, {10, 10});
+    hiddenGroup.addComponent<CanvasGroup>().alpha = 0;
+    hiddenGroup.addComponent<Image>();
+
+    UiMeshBuilder mesh(nullptr, nullptr);
+    mesh.build(UiLayout::build(engine, 1280, 720));
+    ASSERT_EQ(mesh.quads(), 2);  // a fully transparent group draws nothing
+    EXPECT_FLOAT_EQ(mesh.vertices()[0].color.w, 0.4f);
+    EXPECT_FLOAT_EQ(mesh.vertices()[0].color.x, 1.0f);
+    EXPECT_FLOAT_EQ(mesh.vertices()[6].color.x, 0.5f);  // white tinted by the pressed tint
+    EXPECT_FLOAT_EQ(mesh.vertices()[6].color.w, 0.5f);
+    EXPECT_EQ(mesh.commands().size(), 1u);
+}
+
+TEST(UiMeshBuilder, ARawImageTurnsItsPictureAboutTheUvRectCentre) {
+    Engine engine;
+    SceneObject& cv = canvas(engine);
+    SceneObject& o = rect(engine, cv, "Map", {0, 0}, {0, 0}, {0, 0}, {100, 100});
+    auto& raw = o.addComponent<RawImage>();
+    raw.texture = std::make_shared<Texture>();
+    raw.texture->width = raw.texture->height = 1;
+    raw.texture->rgba = {255, 255, 255, 255};
+    raw.uvRect = {0.25f, 0.25f, 0.5f, 0.5f};
+    raw.uvRotation = 90;
+
+    UiMeshBuilder mesh(nullptr, nullptr);
+    mesh.build(UiLayout::build(engine, 1280, 720));
+    ASSERT_EQ(mesh.quads(), 1);
+    // Vertex order 0 1 2 0 2 3: bottom-left, bottom-right, top-right, top-left. Turned a
+    // quarter, the bottom-left corner samples what was the bottom-right (0.75, 0.25);
+    // texture rows run top-down, so v comes out as 1 - 0.25.
+    const auto& v = mesh.vertices();
+    EXPECT_NEAR(v[0].uv.x, 0.75f, 1e-5f);
+    EXPECT_NEAR(v[0].uv.y, 0.75f, 1e-5f);
+    EXPECT_NEAR(v[2].uv.x, 0.25f, 1e-5f);  // top-right samples the old top-left (0.25, 0.75)
+    EXPECT_NEAR(v[2].uv.y, 0.25f, 1e-5f);
+}
+
+TEST(UiRendererGl, DrawsColoursAlphaRoundedCornersAndTurnedElements) {
+    REQUIRE_GL();
+    Engine engine;
+    SceneObject& cv = canvas(engine);
+    rect(engine, cv, "Red", {0, 0}, {0, 0}, {100, 100}, {200, 100}).addComponent<Image>().color = {1, 0, 0, 1};
+    SceneObject& half = rect(engine, cv, "Half", {0, 0}, {0, 0}, {400, 100}, {100, 100});
+    half.addComponent<CanvasGroup>().alpha = 0.5f;
+    half.addComponent<Image>().color = {0, 1, 0, 1};
+    SceneObject& round = rect(engine, cv, "Round", {0, 0}, {0, 0}, {600, 100}, {100, 100});
+    auto& ri = round.addComponent<Image>();
+    ri.color = {0, 0, 1, 1};
+    ri.rounded = 50;  // a disc
+    SceneObject& turned = rect(engine, cv, "Turned", {0, 0}, {0.5f, 0.5f}, {900, 150}, {200, 20});
+    turned.transform().setLocalEulerAngles({0, 0, 90});
+    turned.addComponent<Image>().color = {1, 1, 0, 1};
+
+    auto& gl = GlTestContext::get();
+    gl.begin(1280, 720);
+    glEnable(GL_DEPTH_TEST);  // the 3D pass leaves this on; the overlay must not care
+    renderer().draw(engine, 1280, 720);
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    glDisable(GL_DEPTH_TEST);
+    auto px = gl.pixels();
+    auto P = [&](int x, int yUp) { return at(px, 1280, x, 719 - yUp); };
+    EXPECT_EQ(P(200, 150).r, 255);
+    EXPECT_EQ(P(200, 150).g, 0);
+    EXPECT_NEAR(P(450, 150).g, 128, 2);  // half alpha over black
+    EXPECT_EQ(P(650, 150).b, 255);       // centre of the disc
+    EXPECT_EQ(P(603, 103).b, 0);         // its corner stays clear
+    EXPECT_EQ(P(900, 240).r, 255);       // the bar, turned upright, reaches 100 up
+    EXPECT_EQ(P(960, 150).r, 0);         // ...and no longer 100 to the side
+    EXPECT_LE(renderer().lastFrame().drawCalls, 1);
+}
+
+TEST(UiRendererGl, TextShowsTheOrdinalSignAndRawImagesRepeatThroughTheirUvRect) {
+    REQUIRE_GL();
+    Engine engine;
+    SceneObject& cv = canvas(engine);
+    SceneObject& label = rect(engine, cv, "Ordinal", {0, 0}, {0, 0}, {100, 300}, {200, 200});
+    auto& t = label.addComponent<Text>();
+    t.text = "\xC2\xBA";
+    t.fontSize = 160;
+    // 2 x 1 texture: black left half, white right half, repeating.
+    auto tex = std::make_shared<Texture>();
+    tex->width = 2;
+    tex->height = 1;
+    tex->rgba = {0, 0, 0, 255, 255, 255, 255, 255};
+    tex->repeat = true;
+    SceneObject& tile = rect(engine, cv, "Tile", {0, 0}, {0, 0}, {500, 300}, {200, 100});
+    auto& raw = tile.addComponent<RawImage>();
+    raw.texture = tex;
+    raw.uvRect = {0.5f, 0, 1, 1};  // shifted by half: white first, then black
+
+    auto& gl = GlTestContext::get();
+    auto render = [&] {
+        gl.begin(1280, 720, 0.2f, 0.2f, 0.2f);
+        renderer().draw(engine, 1280, 720);
+        return gl.pixels();
+    };
+    auto px = render();
+    auto P = [&](const std::vector<unsigned char>& p, int x, int yUp) { return at(p, 1280, x, 719 - yUp); };
+    // The raised ordinal sign: plenty of ink, all of it well above the baseline. Centred
+    // in the 200-unit box, the 160-unit line has its baseline near y = 344.
+    int ink = 0, lowInk = 0;
+    for (int y = 300; y < 500; ++y)
+        for (int x = 100; x < 300; ++x) {
+            if (P(px, x, y).r < 200) continue;
+            ++ink;
+            if (y < 360) ++lowInk;
+        }
+    EXPECT_GT(ink, 1000);
+    EXPECT_EQ(lowInk, 0);
+    EXPECT_GT(P(px, 540, 350).r, 200);
+    EXPECT_LT(P(px, 660, 350).r, 60);
+    // Without repeat the edge texel stretches instead: beyond u = 1 stays white.
+    tex->repeat = false;
+    px = render();
+    EXPECT_GT(P(px, 660, 350).r, 200);
+}
+
+// Draws the sample race HUD; with LAPLINE_UI_PREVIEW=path it also writes the picture.
+TEST(UiRendererGl, SampleHudDrawsInAFewCallsAtBothAspectRatios) {
+    REQUIRE_GL();
+    Engine engine;
+    SampleHud hud = buildSampleHud(engine, paintRaceView());
+    auto& gl = GlTestContext::get();
+    struct Size {
+        int w, h;
+    } sizes[] = {{1280, 720}, {2400, 1080}};
+    for (auto [w, h] : sizes) {
+        SCOPED_TRACE(w);
+        gl.begin(w, h);
+        renderer().draw(engine, w, h);
+        auto px = gl.pixels();
+        EXPECT_LE(renderer().lastFrame().drawCalls, 8);
+        // The countdown badge sits 40 units above the centre: orange there.
+        float s = float(h) / 720.0f;
+        Px badge = at(px, w, w / 2 + int(70 * s), h / 2 - int(40 * s));
+        EXPECT_GT(badge.r, 180);
+        EXPECT_LT(badge.b, 90);
+        // The throttle button hugs the bottom-right corner at any width.
+        Px gas = at(px, w, w - int(40 * s), h - int(40 * s));
+        EXPECT_GT(gas.g, gas.r);
+        const char* out = std::getenv(w == 1280 ? "LAPLINE_UI_PREVIEW" : "LAPLINE_UI_PREVIEW_WIDE");
+        if (out) {
+            EXPECT_TRUE(stbi_write_png(out, w, h, 4, px.data(), w * 4));
+        }
+    }
+    (void)hud;
+}
+
+TEST(UiRendererGl, TheFocusedButtonGetsAHighlightRing) {
+    REQUIRE_GL();
+    Engine engine;
+    UiSystem ui(engine);
+    SceneObject& cv = canvas(engine);
+    auto make = [&](const char* name, Vec2 c) -> Button& {
+        Button& b = button(engine, cv, name, c, {300, 80});
+        auto* img = b.object().getComponent<Image>();
+        img->color = {0.15f, 0.3f, 0.7f, 1};
+        img->rounded = 20;
+        SceneObject& l = rect(engine, b.object(), "Label", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {300, 80});
+        auto& t = l.addComponent<Text>();
+        t.text = name;
+        t.fontSize = 34;
+        t.shadow = true;
+        return b;
+    };
+    make("PLAY", {640, 460});
+    Button& options = make("OPTIONS", {640, 340});
+    make("QUIT", {640, 220});
+    ui.navigate(0, -1);
+    ui.navigate(0, -1);
+    ASSERT_EQ(ui.focusedButton(), &options);
+
+    auto& gl = GlTestContext::get();
+    gl.begin(1280, 720, 0.05f, 0.06f, 0.1f);
+    renderer().draw(engine, 1280, 720);
+    auto px = gl.pixels();
+    if (const char* out = std::getenv("LAPLINE_UI_PREVIEW_MENU")) {
+        EXPECT_TRUE(stbi_write_png(out, 1280, 720, 4, px.data(), 1280 * 4));
+    }
+    auto P = [&](int x, int yUp) { return at(px, 1280, x, 719 - yUp); };
+    // Just outside the focused button's left edge (x = 490): the yellow ring; the same
+    // place beside the other buttons stays dark.
+    Px ring = P(483, 340), plain = P(483, 460);
+    EXPECT_GT(ring.r, 180);
+    EXPECT_GT(ring.g, 120);
+    EXPECT_LT(ring.b, 120);
+    EXPECT_LT(plain.r, 60);
+    // The glow lies behind the button: its own colour is untouched.
+    Px inside = P(540, 340);
+    EXPECT_NEAR(inside.b, 178, 3);
+    EXPECT_LT(inside.r, 50);
+}
