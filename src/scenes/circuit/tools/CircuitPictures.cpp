@@ -200,6 +200,16 @@ void writeViews(const CircuitGeometry& g, const std::string& dir, const std::str
         if (gr > up) up = gr, upAt = s;
         if (gr < down) down = gr, downAt = s;
     }
+    {
+        // From the side, low, across the steepest climb: shows the relief.
+        TrackFrame f = g.centre.frameAt(upAt);
+        Picture pic(1280, 720);
+        PreviewCamera cam;
+        cam.eye = f.position + f.flatRight * 140.0f + Vec3(0, 25, 0) - f.tangent * 40.0f;
+        cam.target = f.position + f.tangent * 20.0f;
+        renderPreview(pic, g, cam, false);
+        pic.writePng(dir + "/" + stem + "-side-preview.png");
+    }
     const std::pair<const char*, float> spots[2] = {{"climb", upAt - 60}, {"descent", downAt - 50}};
     for (auto [name, s] : spots) {
         TrackFrame f = g.centre.frameAt(s);
