@@ -97,7 +97,7 @@ struct Build {
     std::vector<float> rows;  // distances along the track of the road's cross-sections
 };
 
-// Cross-sections close enough that no segment turns, climbs or dips too much; the first is
+// Cross-sections close enough that no segment turns, climbs, dips or twists too much; the first is
 // at the finish line and the last closes the lap at its length.
 std::vector<float> trackRows(const CentreLine& line, float maxStep, float maxTurn);
 

@@ -115,6 +115,9 @@ std::vector<float> trackRows(const CentreLine& line, float maxStep, float maxTur
     const float L = line.length();
     const float minStep = 0.5f;
     const float maxSag = 0.02f;  // metres between the curved road and a straight segment
+    // Where the banking changes, each flat triangle twists the road a little: keep the
+    // change per segment small enough that the road edge stays within 2 cm.
+    const float maxBankStep = 0.5f;
     std::vector<float> rows{0.0f};
     float s = 0;
     while (true) {
@@ -124,6 +127,8 @@ std::vector<float> trackRows(const CentreLine& line, float maxStep, float maxTur
             float kv = std::abs(line.verticalCurvatureAt(s + t));
             if (k > 1e-6f) ds = std::min(ds, maxTurn / k);
             if (kv > 1e-6f) ds = std::min(ds, std::sqrt(8 * maxSag / kv));
+            float dBank = std::abs(line.frameAt(s + t + 0.5f).bank - line.frameAt(s + t - 0.5f).bank);
+            if (dBank > 1e-4f) ds = std::min(ds, maxBankStep / dBank);
         }
         ds = std::max(ds, minStep);
         s += ds;
