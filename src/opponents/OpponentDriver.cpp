@@ -63,7 +63,7 @@ void OpponentDriver::brakeFirstFour(float front, float rear) {
 }
 
 void OpponentDriver::driveTail(ScenePlayManager& spm, const bool* slotStop, float reachDistance) {
-    wheelRPM = wheelSpeedRpm(wheelRear->rpm());
+    wheelRPM = wheelRpmFromRotation(wheelRear->rpm());
     soundRPM = std::abs(wheelRPM);
     if (slotStop && soundRPM > 150) {
         AudioSource& sound = *carSound;

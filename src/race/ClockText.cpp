@@ -13,11 +13,17 @@ std::string formatF0(double value) {
     return buf;
 }
 
-std::string formatInt(int value) { return std::to_string(value); }
+std::string formatInt(int value) {
+    return std::to_string(value);
+}
 
-std::string withFrontZero(const std::string& text, int value) { return value <= 9 ? "0" + text : text; }
+std::string withFrontZero(const std::string& text, int value) {
+    return value <= 9 ? "0" + text : text;
+}
 
-std::string clockField(int value) { return withFrontZero(formatInt(value), value); }
+std::string clockField(int value) {
+    return withFrontZero(formatInt(value), value);
+}
 
 std::string clockHundredths(float value) {
     std::string text = formatF0(value);

@@ -1,18 +1,12 @@
 #pragma once
-// The wheel speed that drives the engine sounds: the wheel's rpm rounded to the nearest
-// whole number, exact halves to the even neighbour (2.5 -> 2, 3.5 -> 4), clamped to
-// -700..700.
-#include <algorithm>
-#include <cmath>
-
+// The wheel speed that drives the engine sounds, shared by the player's car and the
+// opponents: the wheel's rotation speed in rpm rounded to a whole number (exact halves to
+// the even neighbour: 2.5 -> 2, 3.5 -> 4) and kept within -700..700.
 namespace lap {
 
-inline float roundHalfToEven(float v) {
-    float r = std::round(v);
-    if (std::abs(v - std::trunc(v)) == 0.5f) r = 2.0f * std::round(v / 2.0f);
-    return r;
-}
-
-inline float wheelSpeedRpm(float rpm) { return std::clamp(roundHalfToEven(rpm), -700.0f, 700.0f); }
+// Nearest whole number, ties to even, in single precision.
+float roundHalfEven(float value);
+// roundHalfEven(rpm) clamped to -700..700.
+float wheelRpmFromRotation(float rpm);
 
 }  // namespace lap

@@ -19,6 +19,11 @@ class Canvas : public Cloneable<Canvas> {
 public:
     Vec2 referenceSize{1280, 720};
     int sortOrder = 0;  // canvases draw in ascending order, above the 3D scene
+    // While it shows (active, alpha above 0), everything drawn before it is inert: no
+    // button below reacts to pointers, keys or the controller, and holds on them end. For
+    // pop-ups (pause panel, exit confirmation, a full-screen ad) and black covers. Also
+    // works on a canvas nested inside another one, which is then laid out as an element.
+    bool modal = false;
 };
 
 // Position and size of an interface element relative to its parent rectangle.
@@ -103,7 +108,11 @@ class RawImage : public Cloneable<RawImage> {
 public:
     TexturePtr texture;
     Vec4 uvRect{0, 0, 1, 1};
+    // Turns the part of the picture shown about the centre of uvRect (degrees,
+    // counter-clockwise in texture space), so a map can turn under a fixed frame.
+    float uvRotation = 0;
     Color color{1, 1, 1, 1};
+    float rounded = 0;  // corner radius in reference units; half the size gives a circle
     bool raycastTarget = true;
 };
 
@@ -132,6 +141,12 @@ public:
     // "steer left" to "steer right" switches without lifting. Menu buttons leave it off.
     bool pressOnEnter = false;
     bool focused = false;  // set by the interface system's keyboard / controller focus
+    // Keyboard / controller navigation skips it (the driving controls: the arrow keys
+    // steer the car, they must not wander over the HUD).
+    bool navigable = true;
+    // Takes the focus when keyboard or controller navigation is in use and nothing has it
+    // (a panel just opened), so menus can be driven without a pointer.
+    bool preferredFocus = false;
     Color normalTint{1, 1, 1, 1};
     Color pressedTint{0.8f, 0.8f, 0.8f, 1};
     Color focusColor{1.0f, 0.82f, 0.2f, 1};  // the highlight ring drawn around it

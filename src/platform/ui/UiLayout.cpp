@@ -131,6 +131,13 @@ std::vector<UiElement> UiLayout::build(Engine& engine, int fbWidth, int fbHeight
         Walker w{out, int(i)};
         w.visit(c.object(), root);
     }
+    // The last modal canvas that shows makes everything drawn before it inert.
+    for (size_t i = out.size(); i-- > 0;) {
+        const Canvas* c = out[i].object->getComponent<Canvas>();
+        if (!c || !c->enabled() || !c->modal || out[i].alpha <= 0) continue;
+        for (size_t j = 0; j < i; ++j) out[j].interactable = false;
+        break;
+    }
     return out;
 }
 

@@ -34,6 +34,7 @@ void UiMeshBuilder::emit(const UiElement& e, const Quad& q, const UiTextureSlot&
     float ppu = pixelsPerUnit(e);
     Vec2 corners[4] = {q.localMin, {q.localMax.x, q.localMin.y}, q.localMax, {q.localMin.x, q.localMax.y}};
     Vec2 uvs[4] = {q.uvMin, {q.uvMax.x, q.uvMin.y}, q.uvMax, {q.uvMin.x, q.uvMax.y}};
+    if (q.cornerUvs) std::copy(q.uv4, q.uv4 + 4, uvs);
     UiVertex v[4];
     float h = q.localMax.y - q.localMin.y;
     for (int i = 0; i < 4; ++i) {
@@ -101,17 +102,32 @@ void UiMeshBuilder::image(const UiElement& e, const Image& img, const Button* bu
 
 void UiMeshBuilder::rawImage(const UiElement& e, const RawImage& raw) {
     if (!raw.texture || raw.texture->width <= 0) return;
+    Vec2 half = (e.max - e.min) * 0.5f;
+    if (half.x <= 0 || half.y <= 0) return;
+    float ppu = pixelsPerUnit(e);
     Quad q;
     q.center = (e.min + e.max) * 0.5f;
-    q.half = (e.max - e.min) * 0.5f;
-    q.localMin = e.min;
-    q.localMax = e.max;
-    // uvRect counts from the picture's bottom-left; texture rows run top-down.
-    q.uvMin = Vec2(raw.uvRect.x, 1 - raw.uvRect.y);
-    q.uvMax = Vec2(raw.uvRect.x + raw.uvRect.z, 1 - (raw.uvRect.y + raw.uvRect.w));
+    q.half = half;
+    q.radius = std::min(raw.rounded, std::min(half.x, half.y));
+    // A rounded picture gets a pixel of room for its smoothed edge, as images do.
+    Vec2 aa = q.radius > 0 ? Vec2(1.0f / std::max(ppu, 1e-3f)) : Vec2(0);
+    q.localMin = e.min - aa;
+    q.localMax = e.max + aa;
+    // uvRect counts from the picture's bottom-left, turned about its centre by uvRotation;
+    // texture rows run top-down, so v flips on the way out.
+    Vec2 uvCentre(raw.uvRect.x + raw.uvRect.z * 0.5f, raw.uvRect.y + raw.uvRect.w * 0.5f);
+    Vec2 uvHalf(raw.uvRect.z * 0.5f, raw.uvRect.w * 0.5f);
+    float r = raw.uvRotation * kDegToRad, c = std::cos(r), s = std::sin(r);
+    Vec2 grow = (half + aa) / half;  // the extra pixel samples just past the rect
+    const Vec2 signs[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    q.cornerUvs = true;
+    for (int i = 0; i < 4; ++i) {
+        Vec2 d = signs[i] * uvHalf * grow;
+        Vec2 uv = uvCentre + Vec2(c * d.x - s * d.y, s * d.x + c * d.y);
+        q.uv4[i] = Vec2(uv.x, 1 - uv.y);
+    }
     q.colorTop = q.colorBottom = withAlpha(rgba(raw.color), e.alpha);
     q.shade = UiShade::TexturedShape;
-    q.radius = 0;
     emit(e, q, {UiTextureSlot::Image, raw.texture});
 }
 

@@ -56,6 +56,8 @@ private:
     struct Quad {
         Vec2 localMin, localMax;  // element units
         Vec2 uvMin{0, 0}, uvMax{1, 1};  // texture coordinates at the bottom-left, top-right
+        bool cornerUvs = false;    // use uv4 (bottom-left, bottom-right, top-right, top-left)
+        Vec2 uv4[4];
         Vec4 colorTop, colorBottom;
         Vec2 center, half;        // the shape the distance is measured from, element units
         float radius = 0;         // element units

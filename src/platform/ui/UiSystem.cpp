@@ -89,6 +89,7 @@ void UiSystem::setInside(Pointer& p, bool inside) {
 void UiSystem::pointerDown(int64_t id, float x, float y) {
     if (pointers_.count(id)) pointerCancel(id);  // a lost release: start afresh
     clearFocus();  // pointing takes over from keyboard navigation
+    keyboardMode_ = false;
     auto lay = layout();
     Hit hit = hitAt(lay, x, y);
     Pointer& p = pointers_[id];
@@ -140,7 +141,7 @@ void UiSystem::releaseAll() {
 }
 
 void UiSystem::beginFrame(Engine&) {
-    bool anyButton = focus_.assigned() || submitting_.assigned();
+    bool anyButton = focus_.assigned() || submitting_.assigned() || keyboardMode_;
     for (auto& [id, p] : pointers_) anyButton = anyButton || p.button.assigned();
     if (!anyButton) return;
     auto lay = layout();
@@ -161,6 +162,13 @@ void UiSystem::beginFrame(Engine&) {
         submitting_.reset();
     }
     if (Button* f = focus_.get(); !f || !usable(lay, f)) clearFocus();
+    if (keyboardMode_ && !focus_.get()) {
+        for (const Candidate& c : navigationCandidates(lay))
+            if (c.button->preferredFocus) {
+                setFocus(c.button);
+                break;
+            }
+    }
 }
 
 Button* UiSystem::focusedButton() const { return focus_.get(); }
@@ -173,25 +181,26 @@ void UiSystem::setFocus(Button* b) {
 
 void UiSystem::clearFocus() { setFocus(nullptr); }
 
-void UiSystem::navigate(int dx, int dy) {
-    if (dx == 0 && dy == 0) return;
-    auto lay = layout();
-    // Candidates: the usable buttons of the topmost canvas that has any.
-    struct Candidate {
-        Button* button;
-        Vec2 center;
-    };
+std::vector<UiSystem::Candidate> UiSystem::navigationCandidates(const std::vector<UiElement>& lay) {
     std::vector<Candidate> cands;
     int topCanvas = -1;
     for (const UiElement& e : lay) {
         auto* b = e.object->getComponent<Button>();
-        if (!b || !usable(lay, b)) continue;
+        if (!b || !b->navigable || !usable(lay, b)) continue;
         if (e.canvasOrder > topCanvas) {
             topCanvas = e.canvasOrder;
             cands.clear();
         }
         if (e.canvasOrder == topCanvas) cands.push_back({b, e.screenCenter()});
     }
+    return cands;
+}
+
+void UiSystem::navigate(int dx, int dy) {
+    if (dx == 0 && dy == 0) return;
+    keyboardMode_ = true;
+    auto lay = layout();
+    std::vector<Candidate> cands = navigationCandidates(lay);
     if (cands.empty()) {
         clearFocus();
         return;
@@ -200,12 +209,18 @@ void UiSystem::navigate(int dx, int dy) {
     for (auto& c : cands)
         if (c.button == focus_.get()) from = &c;
     if (!from) {
-        // The first key press picks the top-left button rather than moving anywhere.
+        // The first key press picks the preferred button, else the top-left one, rather
+        // than moving anywhere.
         const Candidate* best = &cands[0];
         for (auto& c : cands)
             if (c.center.y > best->center.y + 0.5f ||
                 (std::fabs(c.center.y - best->center.y) <= 0.5f && c.center.x < best->center.x))
                 best = &c;
+        for (auto& c : cands)
+            if (c.button->preferredFocus) {
+                best = &c;
+                break;
+            }
         setFocus(best->button);
         return;
     }
@@ -229,6 +244,7 @@ void UiSystem::navigate(int dx, int dy) {
 }
 
 void UiSystem::submitDown() {
+    keyboardMode_ = true;
     Button* b = focus_.get();
     if (!b || submitting_.get() == b || !usable(layout(), b)) return;
     submitting_ = b;

@@ -55,6 +55,9 @@ public:
     void submitUp();
     Button* focusedButton() const;
     void clearFocus();
+    // True from the first arrow / d-pad / Enter press until a pointer goes down: then a
+    // button marked preferredFocus takes the focus whenever nothing has it.
+    bool keyboardMode() const { return keyboardMode_; }
 
     void beginFrame(Engine& engine) override;
 
@@ -70,6 +73,12 @@ private:
     Hit hitAt(const std::vector<UiElement>& layout, float x, float y) const;
     std::vector<UiElement> layout() const { return UiLayout::build(engine_, fbWidth_, fbHeight_); }
     static bool usable(const std::vector<UiElement>& layout, Button* b);
+    struct Candidate {
+        Button* button;
+        Vec2 center;
+    };
+    // The usable, navigable buttons of the topmost canvas that has any.
+    static std::vector<Candidate> navigationCandidates(const std::vector<UiElement>& layout);
     void setInside(Pointer& p, bool inside);
     void holdChanged(Button& b);
     int holdCount(const Button* b) const;
@@ -80,6 +89,7 @@ private:
     std::map<int64_t, Pointer> pointers_;
     Ref<Button> focus_;
     Ref<Button> submitting_;
+    bool keyboardMode_ = false;
 };
 
 }  // namespace lap

@@ -65,6 +65,30 @@ TEST(UiMeshBuilder, GroupAlphaAndPressedTintReachTheVerticesAndShapesShareBatche
     EXPECT_EQ(mesh.commands().size(), 1u);
 }
 
+TEST(UiMeshBuilder, ARawImageTurnsItsPictureAboutTheUvRectCentre) {
+    Engine engine;
+    SceneObject& cv = canvas(engine);
+    SceneObject& o = rect(engine, cv, "Map", {0, 0}, {0, 0}, {0, 0}, {100, 100});
+    auto& raw = o.addComponent<RawImage>();
+    raw.texture = std::make_shared<Texture>();
+    raw.texture->width = raw.texture->height = 1;
+    raw.texture->rgba = {255, 255, 255, 255};
+    raw.uvRect = {0.25f, 0.25f, 0.5f, 0.5f};
+    raw.uvRotation = 90;
+
+    UiMeshBuilder mesh(nullptr, nullptr);
+    mesh.build(UiLayout::build(engine, 1280, 720));
+    ASSERT_EQ(mesh.quads(), 1);
+    // Vertex order 0 1 2 0 2 3: bottom-left, bottom-right, top-right, top-left. Turned a
+    // quarter, the bottom-left corner samples what was the bottom-right (0.75, 0.25);
+    // texture rows run top-down, so v comes out as 1 - 0.25.
+    const auto& v = mesh.vertices();
+    EXPECT_NEAR(v[0].uv.x, 0.75f, 1e-5f);
+    EXPECT_NEAR(v[0].uv.y, 0.75f, 1e-5f);
+    EXPECT_NEAR(v[2].uv.x, 0.25f, 1e-5f);  // top-right samples the old top-left (0.25, 0.75)
+    EXPECT_NEAR(v[2].uv.y, 0.25f, 1e-5f);
+}
+
 TEST(UiRendererGl, DrawsColoursAlphaRoundedCornersAndTurnedElements) {
     REQUIRE_GL();
     Engine engine;

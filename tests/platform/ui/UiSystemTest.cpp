@@ -218,3 +218,82 @@ TEST_F(UiSystemTest, ArrowNavigationMovesFocusOnTheTopmostCanvasAndEnterPresses)
     EXPECT_EQ(ui.focusedButton(), nullptr);
     ui.pointerUp(1, 5, 5);
 }
+
+TEST_F(UiSystemTest, AShowingModalCanvasMakesEverythingBelowItInert) {
+    int below = 0, onTop = 0;
+    Button& gas = button(engine, cv, "Gas", {1100, 100}, {150, 150}, &below);
+    ui.pointerDown(1, 1100, down(100));
+    ASSERT_TRUE(gas.held);
+
+    // A pop-up on a higher canvas: a full-screen shade with one button on it.
+    SceneObject& popup = canvas(engine, "Popup", 10);
+    popup.getComponent<Canvas>()->modal = true;
+    Button& close = button(engine, popup, "Close", {640, 360}, {100, 100}, &onTop);
+    ui.beginFrame(engine);
+    EXPECT_FALSE(gas.held) << "a held control lets go when a modal canvas opens over it";
+    ui.pointerUp(1, 1100, down(100));
+    EXPECT_EQ(below, 0);
+    // Pointers outside the pop-up's own button still reach nothing below...
+    ui.pointerDown(2, 1100, down(100));
+    ui.pointerUp(2, 1100, down(100));
+    EXPECT_EQ(below, 0);
+    // ...and the keyboard only finds the pop-up's button.
+    ui.navigate(1, 0);
+    EXPECT_EQ(ui.focusedButton(), &close);
+    ui.navigate(1, 0);
+    EXPECT_EQ(ui.focusedButton(), &close);
+
+    // Nested in the same canvas and faded out, a modal cover blocks nothing; faded in it does.
+    popup.setActive(false);
+    SceneObject& cover = rect(engine, cv, "Cover", {0, 0}, {0, 0}, {0, 0}, {1280, 720});
+    cover.addComponent<Canvas>().modal = true;
+    auto& fade = cover.addComponent<CanvasGroup>();
+    fade.alpha = 0;
+    fade.blocksInput = false;
+    ui.pointerDown(3, 1100, down(100));
+    ui.pointerUp(3, 1100, down(100));
+    EXPECT_EQ(below, 1);
+    fade.alpha = 1;
+    ui.pointerDown(3, 1100, down(100));
+    ui.pointerUp(3, 1100, down(100));
+    EXPECT_EQ(below, 1);
+    EXPECT_EQ(onTop, 0);
+}
+
+TEST_F(UiSystemTest, KeyboardSkipsNonNavigableButtonsAndTheNextPanelTakesItsPreferredFocus) {
+    int steer = 0;
+    Button& left = button(engine, cv, "SteerLeft", {100, 100}, {150, 150}, &steer);
+    left.navigable = false;
+    SceneObject& panelA = rect(engine, cv, "PanelA", {0, 0}, {0, 0}, {0, 0}, {1280, 720});
+    Button& a1 = button(engine, panelA, "A1", {640, 500}, {300, 80});
+    Button& a2 = button(engine, panelA, "A2", {640, 400}, {300, 80});
+    a2.preferredFocus = true;
+    SceneObject& panelB = rect(engine, cv, "PanelB", {0, 0}, {0, 0}, {0, 0}, {1280, 720});
+    Button& b1 = button(engine, panelB, "B1", {640, 500}, {300, 80});
+    Button& b2 = button(engine, panelB, "B2", {640, 400}, {300, 80});
+    b2.preferredFocus = true;
+    panelB.setActive(false);
+
+    ui.navigate(0, -1);  // the first press lands on the preferred button, not the top-left one
+    EXPECT_EQ(ui.focusedButton(), &a2);
+    ui.navigate(0, 1);
+    EXPECT_EQ(ui.focusedButton()->object().name(), "A1");
+    ui.navigate(-1, 0);  // toward the steering control: not a candidate
+    EXPECT_EQ(ui.focusedButton(), &a1);
+
+    // The focused panel closes and the next opens: in keyboard mode its preferred button
+    // takes the focus by itself.
+    panelA.setActive(false);
+    panelB.setActive(true);
+    ui.beginFrame(engine);
+    EXPECT_EQ(ui.focusedButton(), &b2);
+    // After a pointer press nothing is focused again until a key is used.
+    ui.pointerDown(1, 5, 5);
+    ui.pointerUp(1, 5, 5);
+    panelB.setActive(false);
+    panelA.setActive(true);
+    ui.beginFrame(engine);
+    EXPECT_EQ(ui.focusedButton(), nullptr);
+    (void)b1;
+    EXPECT_EQ(steer, 0);
+}
