@@ -45,7 +45,7 @@ GameServices installGameServices(Engine& engine, const Options& options) {
     audio.output = options.headless ? AudioOptions::Output::Silent : AudioOptions::Output::Default;
     audio.waveFile = options.audioWave;
     AudioInstallation sound = installAudio(engine, audio);
-    log::info("sound: " + sound.description);
+    log::info(sound.description);
     installSoundBank(engine);
 
     s.devices = std::make_shared<DeviceInputFeeder>(engine);

@@ -1,6 +1,7 @@
 #include "app/RaceObserver.h"
 
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "race/RaceTimer.h"
 #include "race/ScenePlayManager.h"
 #include "race/Slots.h"
@@ -34,6 +35,13 @@ void RaceObserver::fixedUpdate() {
         SceneObject* car = findWithTag(c.tag);
         if (!car || !raceStarted || c.finished || !failure.empty()) continue;
         Vec3 p = car->transform().position();
+        if (log::level() <= log::Level::Debug && time().physicsSteps() % 250 == 0) {
+            char line[160];
+            float along = geometry ? geometry->distanceAlong(p) : 0;
+            std::snprintf(line, sizeof line, "race %.0f s: %s lap %.0f at %.0f m, %.1f m/s", time().time(), c.tag.c_str(),
+                          c.laps, along, glm::distance(p, c.lastPosition) / dt);
+            log::debug(line);
+        }
         float moved = glm::distance(p, c.lastPosition);
         c.lastPosition = p;
         c.stuckFor = moved < 1.0f * dt ? c.stuckFor + dt : 0;

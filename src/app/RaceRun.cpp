@@ -91,15 +91,16 @@ int runRace(Engine& engine, HeadlessHost& host, const Options& o, const std::str
     }
     j["raceTime"] = clock && result.finished ? nlohmann::json(clock->t) : nlohmann::json(nullptr);
     nlohmann::json laps = nlohmann::json::array();
-    if (observer && clock && result.finished) {
+    if (observer && clock && spm && result.finished) {
+        // The finishing crossing ends the run in its own step, before the observer sees
+        // it: the frozen race clock closes the last lap.
+        std::vector<float> at = observer->raceClockAtLap;
+        while (float(at.size()) < spm->lapCount01) at.push_back(clock->t);
         float previous = 0;
-        for (float at : observer->raceClockAtLap) {
-            float end = at;
-            laps.push_back(end - previous);
-            previous = end;
+        for (float t : at) {
+            laps.push_back(t - previous);
+            previous = t;
         }
-        // The last crossing freezes the race clock: its reading closes the last lap.
-        if (!laps.empty()) laps.back() = clock->t - (laps.size() > 1 ? observer->raceClockAtLap[laps.size() - 2] : 0.0f);
     }
     j["lapTimes"] = laps;
     nlohmann::json opponents = nlohmann::json::array();
