@@ -1,6 +1,8 @@
 #pragma once
-// Collects vertices and triangles into a Mesh. Faces wind counter-clockwise around their
-// normal: for quad(a, b, c, d), cross(b - a, c - a) points the way the face looks.
+// Collects vertices and triangles into a Mesh. Shapes are described with
+// cross(b - a, c - a) pointing the way a face looks (for quad(a, b, c, d) too); the mesh
+// stores them counter-clockwise seen from outside in the engine's left-handed world (x
+// right, y up, z forward), where cross(c - a, b - a) of the stored corners points out.
 #include <cstdint>
 
 #include "platform/core/Math.h"
