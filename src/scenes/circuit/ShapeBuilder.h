@@ -34,6 +34,9 @@ public:
     void cone(const Vec3& base, float radius, float height, int sides, const Color& col,
               float topRadius = 0, float turn = 0);
 
+    // Multiplies the colour of every vertex added from now on.
+    void setTint(const Color& c) { tint_ = c; }
+
     bool empty() const { return mesh_.indices.empty(); }
     size_t vertexCount() const { return mesh_.positions.size(); }
     size_t triangleCount() const { return mesh_.indices.size() / 3; }
@@ -42,6 +45,7 @@ public:
 
 private:
     Mesh mesh_;
+    Color tint_{1, 1, 1, 1};
     bool tinted_ = false;
 };
 

@@ -4,6 +4,10 @@
 //   lapline_circuit_views [--out DIR] [--quality 0|1|2] [2] [3]
 //
 // Uses a hidden window; with no display it falls back to SDL's offscreen driver.
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -112,12 +116,27 @@ int main(int argc, char** argv) {
             ctx->makeCurrent();
             int w, h;
             ctx->drawableSize(w, h);
-            renderer.render(engine, w, h);
+            // The first frame compiles shaders: time the ones after it.
+            std::vector<double> ms;
+            for (int f = 0; f < 8; ++f) {
+                auto t0 = std::chrono::steady_clock::now();
+                renderer.render(engine, w, h);
+                glFinish();
+                ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            }
+            std::sort(ms.begin() + 1, ms.end());
+            double median = ms[1 + (ms.size() - 1) / 2];
             std::string path = out + "/" + "circuit0" + std::to_string(number - 1) + "-" + view.name + ".png";
             if (!writePng(path, readFramebuffer(w, h))) ++failures;
             const RenderStats& st = renderer.stats();
-            std::printf("%s: %d draw calls, %ld triangles, %d culled\n", path.c_str(), st.drawCalls, st.triangles,
-                        st.culled);
+            std::printf("%s: %d draw calls, %ld triangles, %d culled, %.1f ms a frame\n", path.c_str(), st.drawCalls,
+                        st.triangles, st.culled, median);
+            if (std::getenv("LAPLINE_PASS_TIMING")) {
+                renderer.setPassTiming(true);
+                renderer.render(engine, w, h);
+                std::printf("  passes: shadow %.1f, opaque %.1f, sky %.1f, transparent %.1f, present %.1f ms\n",
+                            st.shadowMs, st.opaqueMs, st.skyMs, st.transparentMs, st.presentMs);
+            }
         }
     }
     return failures ? 1 : 0;
