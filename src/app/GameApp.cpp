@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "ads/AdSettings.h"
+#include "app/AudioCapture.h"
 #include "app/Config.h"
 #include "app/GameSettings.h"
 #include "app/RaceRun.h"
@@ -14,6 +15,10 @@
 #include "platform/core/Log.h"
 #include "platform/input/DeviceInputFeeder.h"
 #include "platform/input/InputScript.h"
+#include "platform/input/SdlEventRouter.h"
+#include "platform/render/WindowHost.h"
+#include "platform/ui/UiRenderer.h"
+#include "platform/ui/UiSystem.h"
 #include "platform/net/HttpClient.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/store/SettingsStore.h"
@@ -43,9 +48,21 @@ GameServices installGameServices(Engine& engine, const Options& options) {
     // Sound first: the sound library reads its configuration once per process.
     AudioOptions audio;
     audio.output = options.headless ? AudioOptions::Output::Silent : AudioOptions::Output::Default;
-    audio.waveFile = options.audioWave;
+    if (!options.audioWave.empty()) {
+        if (options.headless) {
+            // Headless: rendered offline frame by frame, so the recording has true length.
+            audio.output = AudioOptions::Output::Loopback;
+            audio.sampleRate = 22050;
+            audio.channels = 1;
+        } else {
+            audio.waveFile = options.audioWave;
+        }
+    }
     AudioInstallation sound = installAudio(engine, audio);
-    log::info(sound.description);
+    if (options.headless && !options.audioWave.empty() && sound.openal) {
+        s.capture = std::make_shared<AudioCapture>(*sound.openal, audio.sampleRate, audio.channels, options.audioWave);
+        engine.addSystem(s.capture.get());
+    }
     installSoundBank(engine);
 
     s.devices = std::make_shared<DeviceInputFeeder>(engine);
@@ -71,6 +88,44 @@ GameServices installGameServices(Engine& engine, const Options& options) {
 }
 
 namespace {
+bool startScene(Engine& engine, const std::string& scene);
+
+// The window, the 3D renderer, the interface drawn over it and the input it takes.
+int runWithWindow(Engine& engine, GameServices& services, const Options& options) {
+    UiSystem ui(engine);
+    SdlEventRouter router(&ui, services.devices.get());
+    auto hooks = std::make_shared<WindowHooks>();
+    engine.setService<WindowHooks>(hooks);
+    UiRenderer interfaceRenderer;
+    hooks->addEventListener([&](const SDL_Event& e) { router.handle(e); });
+    hooks->addGlLifecycle([&] { interfaceRenderer.init(); }, [&] { interfaceRenderer.shutdown(); });
+    hooks->addOverlayPass([&](int w, int h) {
+        ui.setFramebufferSize(w, h);
+        interfaceRenderer.draw(engine, w, h);
+    });
+    if (options.circuit != 0) {
+        RaceStart race = startRace(engine, options);
+        if (!race.error.empty()) {
+            log::error(race.error);
+            return 2;
+        }
+    } else if (!startScene(engine, options.scene)) {
+        log::error("cannot start: no scene '" + options.scene + "'");
+        return 2;
+    }
+    if (options.quality >= 0) engine.quality().setLevel(options.quality);
+    WindowHostOptions w;
+    w.vsync = options.vsync;
+    w.fullscreen = options.fullscreen;
+    w.width = options.width;
+    w.height = options.height;
+    w.screenshotPath = options.screenshot;
+    w.screenshotFrame = options.frames;
+    w.maxFrames = options.frames > 0 ? options.frames : 0;
+    w.debugDraw = options.debugDraw;
+    return runWindowed(engine, w);
+}
+
 bool startScene(Engine& engine, const std::string& scene) {
     if (scene.empty()) return engine.loadSceneNow(contract::kStartSceneIndex);
     int index = 0;
@@ -88,8 +143,9 @@ int runGame(const Options& options) {
         return 2;
     }
     if (!options.headless) {
-        log::error("the windowed host is not part of this build yet; use --headless");
-        return 2;
+        int status = runWithWindow(engine, services, options);
+        services.store->save();
+        return status;
     }
     HeadlessHost host(engine);
     int status = 0;
@@ -107,6 +163,10 @@ int runGame(const Options& options) {
     }
     // An orderly end: whatever the game wrote is persisted.
     services.store->save();
+    if (services.capture) {
+        engine.removeSystem(services.capture.get());
+        if (!services.capture->finish()) status = status ? status : 1;
+    }
     return status;
 }
 

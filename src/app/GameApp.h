@@ -10,11 +10,13 @@ namespace lap {
 class Engine;
 class SettingsStore;
 
+class AudioCapture;
 class DeviceInputFeeder;
 
 struct GameServices {
     std::shared_ptr<SettingsStore> store;
     std::shared_ptr<DeviceInputFeeder> devices;
+    std::shared_ptr<AudioCapture> capture;  // headless sound recording
     std::string dataDir;
     std::string error;  // set when the run cannot start (a bad input script, say)
 };

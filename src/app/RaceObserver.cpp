@@ -45,8 +45,11 @@ void RaceObserver::fixedUpdate() {
         float moved = glm::distance(p, c.lastPosition);
         c.lastPosition = p;
         c.stuckFor = moved < 1.0f * dt ? c.stuckFor + dt : 0;
-        bool off = p.y < -50 || (geometry && !geometry->isOnCircuit(p));
-        c.offFor = off ? c.offFor + dt : 0;
+        // Where the car is on the circuit, twice a second: leaving it takes longer than that.
+        if (time().physicsSteps() % 25 == 0) {
+            bool off = p.y < -50 || (geometry && !geometry->isOnCircuit(p));
+            c.offFor = off ? c.offFor + 25 * dt : 0;
+        }
         char where[96];
         std::snprintf(where, sizeof where, " at (%.1f, %.1f, %.1f)", p.x, p.y, p.z);
         if (c.stuckFor >= stuckLimitSeconds)
