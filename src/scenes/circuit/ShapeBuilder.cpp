@@ -4,7 +4,8 @@
 
 namespace lap::circuit {
 
-uint32_t ShapeBuilder::vertex(const Vec3& p, const Vec3& n, const Vec2& uv, const Color& c) {
+uint32_t ShapeBuilder::vertex(const Vec3& p, const Vec3& n, const Vec2& uv, const Color& col) {
+    Color c{col.r * tint_.r, col.g * tint_.g, col.b * tint_.b, col.a * tint_.a};
     mesh_.positions.push_back(p);
     mesh_.normals.push_back(n);
     mesh_.uvs.push_back(uv);
@@ -14,7 +15,10 @@ uint32_t ShapeBuilder::vertex(const Vec3& p, const Vec3& n, const Vec2& uv, cons
 }
 
 void ShapeBuilder::triangle(uint32_t a, uint32_t b, uint32_t c) {
-    mesh_.indices.insert(mesh_.indices.end(), {a, b, c});
+    // The shapes are put together with cross(b - a, c - a) pointing out of each face; in
+    // the engine's left-handed world a face seen from outside winds the other way round,
+    // so the corners are stored as a, c, b.
+    mesh_.indices.insert(mesh_.indices.end(), {a, c, b});
 }
 
 void ShapeBuilder::quad(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
@@ -90,6 +94,7 @@ MeshPtr ShapeBuilder::finish(const std::string& name) {
     m->revision = 1;
     mesh_ = Mesh{};
     tinted_ = false;
+    tint_ = {1, 1, 1, 1};
     return m;
 }
 

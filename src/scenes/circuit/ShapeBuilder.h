@@ -1,6 +1,8 @@
 #pragma once
-// Collects vertices and triangles into a Mesh. Faces wind counter-clockwise around their
-// normal: for quad(a, b, c, d), cross(b - a, c - a) points the way the face looks.
+// Collects vertices and triangles into a Mesh. Shapes are described with
+// cross(b - a, c - a) pointing the way a face looks (for quad(a, b, c, d) too); the mesh
+// stores them counter-clockwise seen from outside in the engine's left-handed world (x
+// right, y up, z forward), where cross(c - a, b - a) of the stored corners points out.
 #include <cstdint>
 
 #include "platform/core/Math.h"
@@ -32,6 +34,9 @@ public:
     void cone(const Vec3& base, float radius, float height, int sides, const Color& col,
               float topRadius = 0, float turn = 0);
 
+    // Multiplies the colour of every vertex added from now on.
+    void setTint(const Color& c) { tint_ = c; }
+
     bool empty() const { return mesh_.indices.empty(); }
     size_t vertexCount() const { return mesh_.positions.size(); }
     size_t triangleCount() const { return mesh_.indices.size() / 3; }
@@ -40,6 +45,7 @@ public:
 
 private:
     Mesh mesh_;
+    Color tint_{1, 1, 1, 1};
     bool tinted_ = false;
 };
 
