@@ -15,10 +15,7 @@ uint32_t ShapeBuilder::vertex(const Vec3& p, const Vec3& n, const Vec2& uv, cons
 }
 
 void ShapeBuilder::triangle(uint32_t a, uint32_t b, uint32_t c) {
-    // The shapes are put together with cross(b - a, c - a) pointing out of each face; in
-    // the engine's left-handed world a face seen from outside winds the other way round,
-    // so the corners are stored as a, c, b.
-    mesh_.indices.insert(mesh_.indices.end(), {a, c, b});
+    mesh_.indices.insert(mesh_.indices.end(), {a, b, c});
 }
 
 void ShapeBuilder::quad(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {

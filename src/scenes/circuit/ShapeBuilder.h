@@ -1,8 +1,6 @@
 #pragma once
-// Collects vertices and triangles into a Mesh. Shapes are described with
-// cross(b - a, c - a) pointing the way a face looks (for quad(a, b, c, d) too); the mesh
-// stores them counter-clockwise seen from outside in the engine's left-handed world (x
-// right, y up, z forward), where cross(c - a, b - a) of the stored corners points out.
+// Collects vertices and triangles into a Mesh. As everywhere in the engine (Mesh.h),
+// cross(b - a, c - a) points out of a face, for quad(a, b, c, d) too.
 #include <cstdint>
 
 #include "platform/core/Math.h"
