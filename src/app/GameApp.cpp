@@ -23,6 +23,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/store/SettingsStore.h"
 #include "scenes/Scenes.h"
+#include "state/GameManager.h"
 #include "state/SceneContract.h"
 
 namespace lap {
@@ -128,12 +129,15 @@ int runWithWindow(Engine& engine, GameServices& services, const Options& options
 
 bool startScene(Engine& engine, const std::string& scene) {
     if (scene.empty()) return engine.loadSceneNow(contract::kStartSceneIndex);
+    // Another scene first: the start scene still makes the game state that lasts the run,
+    // and the promotion request counts as made (there is none).
+    if (!engine.loadSceneNow(contract::kStartSceneIndex)) return false;
+    if (GameManager::GM) GameManager::GM->callHasbeenMade = true;
     int index = 0;
     auto [p, ec] = std::from_chars(scene.data(), scene.data() + scene.size(), index);
     if (ec == std::errc() && p == scene.data() + scene.size()) return engine.loadSceneNow(index);
     return engine.loadSceneNow(scene);
-}
-}  // namespace
+}}  // namespace
 
 int runGame(const Options& options) {
     Engine engine;
