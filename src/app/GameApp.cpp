@@ -5,6 +5,7 @@
 #include "ads/AdSettings.h"
 #include "app/AudioCapture.h"
 #include "app/Config.h"
+#include "app/FlowScript.h"
 #include "app/GameSettings.h"
 #include "app/RaceRun.h"
 #include "platform/ads/DesktopAds.h"
@@ -155,6 +156,19 @@ int runGame(const Options& options) {
     int status = 0;
     if (options.circuit != 0) {
         status = runRace(engine, host, options, services.dataDir);
+    } else if (!options.flow.empty()) {
+        FlowScript script;
+        std::string error;
+        if (!FlowScript::load(options.flow, script, error)) {
+            log::error(error);
+            return 2;
+        }
+        if (!startScene(engine, options.scene)) return 2;
+        FlowResult result = runFlow(engine, host, *services.devices, script, services.dataDir, options.seed);
+        if (!result.ok) {
+            std::fprintf(stderr, "lapline: flow %s: %s\n", options.flow.c_str(), result.failure.c_str());
+            status = 3;
+        }
     } else {
         if (!startScene(engine, options.scene)) {
             log::error("cannot start: no scene '" + options.scene + "'");
