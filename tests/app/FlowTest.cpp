@@ -88,6 +88,7 @@ TEST(Flow, FromTheStartScreenThroughARaceAndBackWithTheRecordsKept) {
             wait 1
             press FinishMenuButton
             until scene MainMenu 10
+            wait 0.1
             expect record HasEndedRace02ATime 1
             expect record HasEndedALapRace02ATime 3
             expect record HasEndedRace01ATime 0
