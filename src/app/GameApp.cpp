@@ -9,6 +9,7 @@
 #include "app/GameSettings.h"
 #include "app/RaceRun.h"
 #include "platform/ads/DesktopAds.h"
+#include "platform/ads/DesktopAdsOverlay.h"
 #include "platform/audio/AudioInstall.h"
 #include "platform/audio/SoundBank.h"
 #include "platform/core/Engine.h"
@@ -28,6 +29,10 @@
 #include "state/SceneContract.h"
 
 namespace lap {
+
+void NetPacer::beginFrame(Engine&) {
+    if (http_.running() > 0) http_.wait(16);
+}
 
 GameServices installGameServices(Engine& engine, const Options& options) {
     GameServices s;
@@ -79,10 +84,18 @@ GameServices installGameServices(Engine& engine, const Options& options) {
     }
     HttpSettings net;
     net.timeoutMs = config.httpTimeoutMs;
-    installNet(engine, net);
+    HttpClient& http = installNet(engine, net);
+    if (options.headless) {
+        // Headless frames run faster than real time; while a request is out, each frame
+        // waits for the network up to its own length, so answers arrive when a player's
+        // game would see them.
+        s.netPacer = std::make_shared<NetPacer>(http);
+        engine.addSystem(s.netPacer.get());
+    }
     DesktopAdsOptions ads;
     if (options.headless) ads.autoCloseSeconds = 2.0;
-    installDesktopAds(engine, ads);
+    s.ads = installDesktopAds(engine, ads);
+    s.adsOverlay = std::make_shared<DesktopAdsOverlay>(engine, *s.ads);
     installPhysics(engine);
     engine.seed(options.seed);
     registerGameScenes(engine);
