@@ -1,5 +1,7 @@
 #include "app/FlowScript.h"
 
+#include "app/FlowCamera.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -43,7 +45,9 @@ bool FlowScript::parse(std::string_view text, FlowScript& out, std::string& erro
         bool ok = true;
         if (s.verb == "wait") ok = s.args.size() == 1 && number_at(0, -1);
         else if (s.verb == "press") ok = s.args.size() == 1;
-        else if (s.verb == "back") ok = s.args.empty();
+        else if (s.verb == "back" || s.verb == "camera") ok = s.args.empty();
+        else if (s.verb == "shot") ok = s.args.size() == 1 || (s.args.size() == 2 && s.args[1] == "debug");
+        else if (s.verb == "quality") ok = s.args.size() == 1 && number_at(0, -1) && s.seconds <= 2;
         else if (s.verb == "autopilot") ok = s.args.size() <= 1 && number_at(0, 0.8);
         else if (s.verb == "until")
             ok = !s.args.empty() &&
@@ -98,7 +102,7 @@ std::string joined(const std::vector<std::string>& v, size_t from) {
 }  // namespace
 
 FlowResult runFlow(Engine& engine, HeadlessHost& host, DeviceInputFeeder& devices, const FlowScript& script,
-                   const std::string& dataDir, uint64_t seed) {
+                   const std::string& dataDir, uint64_t seed, FlowCamera* camera) {
     UiSystem ui(engine);
     ui.setFramebufferSize(1280, 720);
     FlowResult r;
@@ -150,6 +154,23 @@ FlowResult runFlow(Engine& engine, HeadlessHost& host, DeviceInputFeeder& device
             a.path = info->path;
             a.skill = float(s.seconds);
             a.seed = seed;
+        } else if (s.verb == "shot") {
+            std::string error;
+            if (!camera) return fail(s, "pictures need a display (run it under xvfb-run)");
+            bool debug = s.args.size() == 2;
+            engine.debugLines().setEnabled(debug);
+            if (debug) host.frame();  // record a frame of debug lines
+            if (!camera->shoot(engine, s.args[0], error, debug)) return fail(s, error);
+            engine.debugLines().setEnabled(false);
+            log::info("flow picture: " + s.args[0]);
+        } else if (s.verb == "quality") {
+            engine.quality().setLevel(int(s.seconds));
+        } else if (s.verb == "camera") {
+            SceneObject* canvas = engine.find(contract::kCanvas);
+            PlayMenuManager* menu = canvas ? canvas->getComponent<PlayMenuManager>() : nullptr;
+            if (!menu) return fail(s, "the camera switch needs a race scene");
+            menu->SwitchCamera();
+            host.frame();
         } else if (s.verb == "expect") {
             if (s.args[0] == "text") {
                 SceneObject* o = engine.find(s.args[1]);

@@ -45,7 +45,9 @@ struct FlowResult {
     int stepsDone = 0;
 };
 
+class FlowCamera;
+
 FlowResult runFlow(Engine& engine, HeadlessHost& host, DeviceInputFeeder& devices, const FlowScript& script,
-                   const std::string& dataDir, uint64_t seed);
+                   const std::string& dataDir, uint64_t seed, FlowCamera* camera = nullptr);
 
 }  // namespace lap

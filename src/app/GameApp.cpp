@@ -5,6 +5,7 @@
 #include "ads/AdSettings.h"
 #include "app/AudioCapture.h"
 #include "app/Config.h"
+#include "app/FlowCamera.h"
 #include "app/FlowScript.h"
 #include "app/GameSettings.h"
 #include "app/RaceRun.h"
@@ -177,7 +178,11 @@ int runGame(const Options& options) {
             return 2;
         }
         if (!startScene(engine, options.scene)) return 2;
-        FlowResult result = runFlow(engine, host, *services.devices, script, services.dataDir, options.seed);
+        bool pictures = false;
+        for (const FlowStep& step : script.steps) pictures |= step.verb == "shot";
+        std::unique_ptr<FlowCamera> camera;
+        if (pictures) camera = std::make_unique<FlowCamera>();
+        FlowResult result = runFlow(engine, host, *services.devices, script, services.dataDir, options.seed, camera.get());
         if (!result.ok) {
             std::fprintf(stderr, "lapline: flow %s: %s\n", options.flow.c_str(), result.failure.c_str());
             status = 3;
