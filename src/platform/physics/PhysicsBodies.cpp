@@ -80,37 +80,35 @@ std::unique_ptr<btCollisionShape> makePrimitiveShape(const ColliderRecord& r) {
 // World-space triangles of a mesh collider, for the simulation and for rays.
 bool buildMeshData(ColliderRecord& r) {
     auto& mc = static_cast<MeshCollider&>(*r.collider);
-    r.vertices.clear();
-    r.indices.clear();
     r.triangles.clear();
     if (!mc.mesh || mc.mesh->indices.size() < 3) return false;
     const Mesh& mesh = *mc.mesh;
     const Mat4& m = mc.transform().localToWorld();
-    r.vertices.reserve(mesh.positions.size() * 3);
+    std::vector<btScalar> vertices;
+    std::vector<int> indices;
+    vertices.reserve(mesh.positions.size() * 3);
     Vec3 mn(kInfinity), mx(-kInfinity);
     for (const Vec3& p : mesh.positions) {
         Vec3 w = Vec3(m * Vec4(p, 1.0f));
-        r.vertices.push_back(w.x);
-        r.vertices.push_back(w.y);
-        r.vertices.push_back(w.z);
+        vertices.push_back(w.x);
+        vertices.push_back(w.y);
+        vertices.push_back(w.z);
         mn = glm::min(mn, w);
         mx = glm::max(mx, w);
     }
     size_t triCount = mesh.indices.size() / 3;
-    r.indices.reserve(triCount * 3);
+    indices.reserve(triCount * 3);
     r.triangles.reserve(triCount);
-    auto vert = [&](uint32_t i) {
-        return Vec3(r.vertices[3 * i], r.vertices[3 * i + 1], r.vertices[3 * i + 2]);
-    };
+    auto vert = [&](uint32_t i) { return Vec3(vertices[3 * i], vertices[3 * i + 1], vertices[3 * i + 2]); };
     for (size_t k = 0; k < triCount; ++k) {
         uint32_t ia = mesh.indices[3 * k], ib = mesh.indices[3 * k + 1],
                  ic = mesh.indices[3 * k + 2];
         if (ia >= mesh.positions.size() || ib >= mesh.positions.size() ||
             ic >= mesh.positions.size())
             continue;
-        r.indices.push_back(int(ia));
-        r.indices.push_back(int(ib));
-        r.indices.push_back(int(ic));
+        indices.push_back(int(ia));
+        indices.push_back(int(ib));
+        indices.push_back(int(ic));
         RayTriangle tri;
         tri.a = vert(ia);
         tri.e1 = vert(ib) - tri.a;
@@ -123,13 +121,10 @@ bool buildMeshData(ColliderRecord& r) {
         tri.index = int(k);
         r.triangles.push_back(tri);
     }
-    if (r.indices.empty()) return false;
+    if (indices.empty()) return false;
     r.aabbMin = mn;
     r.aabbMax = mx;
-    r.meshInterface = std::make_unique<btTriangleIndexVertexArray>(
-        int(r.indices.size() / 3), r.indices.data(), int(3 * sizeof(int)),
-        int(r.vertices.size() / 3), r.vertices.data(), int(3 * sizeof(btScalar)));
-    r.shapeObject = std::make_unique<btBvhTriangleMeshShape>(r.meshInterface.get(), true);
+    r.shapeObject = std::make_unique<MeshShape>(vertices, indices);
     return true;
 }
 
@@ -142,9 +137,6 @@ void freeObject(btDiscreteDynamicsWorld& world, ColliderRecord& r) {
         r.object.reset();
     }
     r.shapeObject.reset();
-    r.meshInterface.reset();
-    r.vertices.clear();
-    r.indices.clear();
     r.triangles.clear();
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/physics/Collider.h"
+#include "platform/physics/MeshShape.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RayGrid.h"
 #include "platform/physics/RigidBody.h"
@@ -68,11 +69,8 @@ struct ColliderRecord {
 
     std::unique_ptr<btCollisionShape> shapeObject;
     std::unique_ptr<btCollisionObject> object;  // static rigid body (mass 0) or trigger
-    // Static meshes: world-space vertices kept for the simulation's mesh interface.
-    std::vector<btScalar> vertices;
-    std::vector<int> indices;
-    std::unique_ptr<btTriangleIndexVertexArray> meshInterface;
-    std::vector<RayTriangle> triangles;  // mesh triggers: their own ray triangles
+    // Static meshes: their triangles for rays (mesh triggers test their own).
+    std::vector<RayTriangle> triangles;
 
     uint32_t layerBit() const { return 1u << (collider->object().layer() & 31); }
 };
@@ -140,6 +138,7 @@ struct PhysicsWorld::Impl {
     ~Impl();
 
     PhysicsWorld& owner;
+    physics_detail::MeshContactAlgorithm::CreateFunc meshContacts{false}, meshContactsSwapped{true};
     btDefaultCollisionConfiguration config;
     physics_detail::Dispatcher dispatcher;
     btDbvtBroadphase broadphase;

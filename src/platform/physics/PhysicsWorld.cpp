@@ -17,7 +17,11 @@ RigidBody* RaycastHit::rigidbody() const {
 }
 
 PhysicsWorld::Impl::Impl(PhysicsWorld& o)
-    : owner(o), dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config) {
+    : owner(o),
+      config(meshAwareConstructionInfo()),
+      dispatcher(&config),
+      world(&dispatcher, &broadphase, &solver, &config) {
+    registerMeshContacts(dispatcher, meshContacts, meshContactsSwapped);
     world.setGravity(toBt(gravity));
     // Static objects never move by themselves: their boxes are updated when we move them.
     world.setForceUpdateAllAabbs(false);
