@@ -221,6 +221,7 @@ void PhysicsWorld::Impl::detach(ColliderRecord& r) {
             r.shapeObject.reset();
             break;
         case Role::Static:
+            if (r.group) leaveGroup(r);
             freeObject(world, r);
             gridDirty = true;
             break;
@@ -298,7 +299,8 @@ void PhysicsWorld::Impl::buildStatic(ColliderRecord& r) {
         r.shapeObject = makePrimitiveShape(r);
         if (!r.shapeObject) return;
         primitiveAabb(r);
-        xf = btTransform(toBt(r.worldRot), toBt(r.worldPos));
+        joinGroup(r);
+        return;
     }
     btRigidBody::btRigidBodyConstructionInfo ci(0.0f, nullptr, r.shapeObject.get(),
                                                 btVector3(0, 0, 0));
@@ -311,6 +313,82 @@ void PhysicsWorld::Impl::buildStatic(ColliderRecord& r) {
     body->setUserIndex(int(Owner::Static));
     world.addRigidBody(body.get(), kGroupStatic, kGroupDynamic);
     r.object = std::move(body);
+}
+
+void PhysicsWorld::Impl::joinGroup(ColliderRecord& r) {
+    StaticGroup::Key key{int(std::floor(r.worldPos.x / kStaticGroupCell)),
+                         int(std::floor(r.worldPos.z / kStaticGroupCell)), r.collider->friction,
+                         r.collider->bounciness};
+    auto& g = staticGroups[key];
+    if (!g) {
+        g = std::make_unique<StaticGroup>();
+        g->key = key;
+    }
+    releaseGroup(*g);
+    g->members.push_back(&r);
+    g->dirty = true;
+    r.group = g.get();
+}
+
+void PhysicsWorld::Impl::leaveGroup(ColliderRecord& r) {
+    StaticGroup& g = *r.group;
+    // Out of the simulation at once: the compound must not outlive the shape it holds.
+    releaseGroup(g);
+    g.members.erase(std::remove(g.members.begin(), g.members.end(), &r), g.members.end());
+    g.dirty = true;
+    r.group = nullptr;
+}
+
+void PhysicsWorld::Impl::releaseGroup(StaticGroup& g) {
+    if (g.body) world.removeRigidBody(g.body.get());
+    g.body.reset();
+    g.compound.reset();
+}
+
+void PhysicsWorld::Impl::rebuildGroups() {
+    for (auto it = staticGroups.begin(); it != staticGroups.end();) {
+        StaticGroup& g = *it->second;
+        if (!g.dirty) {
+            ++it;
+            continue;
+        }
+        g.dirty = false;
+        releaseGroup(g);
+        if (g.members.empty()) {
+            it = staticGroups.erase(it);
+            continue;
+        }
+        std::sort(g.members.begin(), g.members.end(),
+                  [](const ColliderRecord* a, const ColliderRecord* b) { return a->serial < b->serial; });
+        btCollisionShape* shape;
+        btTransform xf = btTransform::getIdentity();
+        ColliderRecord& first = *g.members.front();
+        if (g.members.size() == 1) {
+            // Alone in its cell: a body of its own, as if there were no groups.
+            shape = first.shapeObject.get();
+            xf = btTransform(toBt(first.worldRot), toBt(first.worldPos));
+        } else {
+            g.compound = std::make_unique<btCompoundShape>(true, int(g.members.size()));
+            for (ColliderRecord* m : g.members)
+                g.compound->addChildShape(btTransform(toBt(m->worldRot), toBt(m->worldPos)), m->shapeObject.get());
+            shape = g.compound.get();
+        }
+        btRigidBody::btRigidBodyConstructionInfo ci(0.0f, nullptr, shape, btVector3(0, 0, 0));
+        ci.m_friction = std::get<2>(g.key);
+        ci.m_restitution = std::get<3>(g.key);
+        ci.m_startWorldTransform = xf;
+        g.body = std::make_unique<btRigidBody>(ci);
+        g.body->setWorldTransform(xf);
+        if (g.members.size() == 1) {
+            g.body->setUserPointer(&first);
+            g.body->setUserIndex(int(Owner::Static));
+        } else {
+            g.body->setUserPointer(&g);
+            g.body->setUserIndex(int(Owner::StaticGroup));
+        }
+        world.addRigidBody(g.body.get(), kGroupStatic, kGroupDynamic);
+        ++it;
+    }
 }
 
 void PhysicsWorld::Impl::buildTrigger(ColliderRecord& r) {
@@ -501,7 +579,7 @@ void PhysicsWorld::Impl::rebuildGrid() {
         if (c->role == Role::Static) n += c->triangles.size();
     tris.reserve(n);
     for (auto& c : colliders) {
-        if (c->role != Role::Static || !c->object) continue;
+        if (c->role != Role::Static || !(c->object || c->group)) continue;
         if (c->shape == Collider::Shape::Mesh)
             tris.insert(tris.end(), c->triangles.begin(), c->triangles.end());
         else

@@ -4,7 +4,9 @@
 // includes this (it brings in Bullet).
 #include <btBulletDynamicsCommon.h>
 
+#include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "platform/physics/Collider.h"
@@ -38,9 +40,10 @@ enum Group : int {
 };
 
 // What a simulation object's user index says about its user pointer.
-enum class Owner : int { Body = 1, Static = 2, Trigger = 3 };
+enum class Owner : int { Body = 1, Static = 2, Trigger = 3, StaticGroup = 4 };
 
 struct BodyRecord;
+struct StaticGroup;
 
 enum class Role { Unassigned, InBody, Static, Trigger, Wheel };
 
@@ -49,6 +52,7 @@ struct ColliderRecord {
     uint64_t serial = 0;
     Role role = Role::Unassigned;
     BodyRecord* body = nullptr;  // owner body (body colliders, wheels, attached triggers)
+    StaticGroup* group = nullptr;  // static boxes, spheres and capsules: the body they share
     int childIndex = -1;         // index in the body's compound
     bool needsBuild = true;
 
@@ -103,6 +107,19 @@ struct BodyRecord {
     Quat objectRotation() const;
 };
 
+// Static boxes, spheres and capsules near each other (a stretch of barrier) with the same
+// surface share one static body: the simulation then keeps a few dozen objects instead of
+// hundreds, and a car meets one compound of nearby boxes instead of each box in turn.
+struct StaticGroup {
+    using Key = std::tuple<int, int, float, float>;  // cell x, cell z, friction, bounciness
+    Key key;
+    std::vector<ColliderRecord*> members;  // by serial once built
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> body;
+    bool dirty = true;
+};
+inline constexpr float kStaticGroupCell = 32.0f;  // m
+
 // Lets a trigger volume see kinematic bodies too (by default two objects that are each
 // static or kinematic never meet).
 class Dispatcher : public btCollisionDispatcher {
@@ -149,6 +166,7 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<physics_detail::ColliderRecord>> colliders;  // registration order
     std::vector<std::unique_ptr<physics_detail::BodyRecord>> bodies;
     std::vector<physics_detail::ColliderRecord*> triggers;  // by serial
+    std::map<physics_detail::StaticGroup::Key, std::unique_ptr<physics_detail::StaticGroup>> staticGroups;
     uint64_t nextSerial = 1;
     bool structureDirty = false;
     bool gridDirty = true;
@@ -163,6 +181,10 @@ struct PhysicsWorld::Impl {
     void attach(physics_detail::ColliderRecord& r, physics_detail::Role role,
                 physics_detail::BodyRecord* owner);
     void buildStatic(physics_detail::ColliderRecord& r);
+    void joinGroup(physics_detail::ColliderRecord& r);
+    void leaveGroup(physics_detail::ColliderRecord& r);
+    void rebuildGroups();
+    void releaseGroup(physics_detail::StaticGroup& g);
     void buildTrigger(physics_detail::ColliderRecord& r);
     void rebuildBody(physics_detail::BodyRecord& b);
     void releaseBody(physics_detail::BodyRecord& b);

@@ -28,6 +28,7 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o)
 }
 
 PhysicsWorld::Impl::~Impl() {
+    for (auto& [key, g] : staticGroups) releaseGroup(*g);
     for (auto& b : bodies) {
         releaseBody(*b);
         b->rb->record.value = nullptr;
@@ -182,6 +183,7 @@ void PhysicsWorld::syncStructure() {
     }
     for (auto& b : m.bodies)
         if (b->dirty) m.rebuildBody(*b);
+    m.rebuildGroups();
 }
 
 // ---------------------------------------------------------------- ray casts

@@ -200,6 +200,44 @@ TEST_F(CoreTest, FirstComponentOfATypeAndInChildrenOrder) {
     EXPECT_EQ(g.getComponentInParent<Probe>(), &pg);
 }
 
+namespace {
+class LoudProbe : public Cloneable<LoudProbe, Probe> {};
+class Unused : public Cloneable<Unused> {};
+struct Named {
+    virtual ~Named() = default;
+    virtual std::string title() const = 0;
+};
+class Sign : public Cloneable<Sign>, public Named {
+public:
+    std::string title() const override { return "sign"; }
+};
+}  // namespace
+
+TEST_F(CoreTest, ComponentLookupsByTypeFindTheFirstOfThatKindBaseClassesIncluded) {
+    SceneObject& a = engine.createObject("a");
+    Sequencer& seq = a.addComponent<Sequencer>();
+    LoudProbe& loud = a.addComponent<LoudProbe>();
+    Probe& plain = a.addComponent<Probe>();
+    Sign& sign = a.addComponent<Sign>();
+    SceneObject& b = engine.createObject("b");
+    Probe& first = b.addComponent<Probe>();
+    b.addComponent<LoudProbe>();
+    // Asked twice over: remembered answers must stay those of each object's own components.
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(a.getComponent<Probe>(), &loud) << "a derived component is one of its base";
+        EXPECT_EQ(a.getComponent<LoudProbe>(), &loud);
+        EXPECT_EQ(a.getComponent<Sequencer>(), &seq);
+        EXPECT_EQ(a.getComponent<Component>(), &seq);
+        EXPECT_EQ(a.getComponent<Unused>(), nullptr);
+        ASSERT_EQ(a.getComponent<Named>(), static_cast<Named*>(&sign));
+        EXPECT_EQ(a.getComponent<Named>()->title(), "sign");
+        EXPECT_EQ(b.getComponent<Probe>(), &first);
+        EXPECT_EQ(b.getComponent<Sequencer>(), nullptr);
+        EXPECT_EQ(b.getComponent<Named>(), nullptr);
+        EXPECT_EQ(a.getComponentsInChildren<Probe>(), (std::vector<Probe*>{&loud, &plain}));
+    }
+}
+
 TEST_F(CoreTest, WeakHandlesReadEmptyOnceTheObjectIsDestroyed) {
     SceneObject& o = engine.createObject("victim");
     Probe& p = o.addComponent<Probe>();

@@ -144,7 +144,9 @@ TEST(MeshShape, FindsTheTrianglesABoxMeetsAndTurnsAwayOnlyFarBoxes) {
             << "query " << q;
         ASSERT_TRUE(std::includes(found.seen.begin(), found.seen.end(), meets.begin(), meets.end())) << "query " << q;
         bool may = mesh.mayTouch(box, xf, mn, mx, reach);
-        if (near) ASSERT_TRUE(may) << "query " << q;
+        if (near) {
+            ASSERT_TRUE(may) << "query " << q;
+        }
         (may ? touching : away)++;
     }
     EXPECT_GT(touching, 300);  // both answers were really asked for
