@@ -495,6 +495,14 @@ void PhysicsWorld::Impl::rebuildBody(BodyRecord& b) {
         Vec3 d = c->relPos - b.com;
         inertia += local + mi * (glm::dot(d, d) * glm::mat3(1.0f) - glm::outerProduct(d, d));
     }
+    b.boundRadius = 0;
+    for (ColliderRecord* c : b.colliders) {
+        float extent = c->shape == Collider::Shape::Box       ? glm::length(c->halfExtents)
+                       : c->shape == Collider::Shape::Capsule ? c->radius + c->halfHeight
+                                                              : c->radius;
+        b.boundRadius = std::max(b.boundRadius, glm::length(c->relPos - b.com) + extent);
+    }
+    b.boundRadius = b.boundRadius * 1.001f + 1e-3f;  // rounding of the poses it is tested at
     Vec3 diag(inertia[0][0], inertia[1][1], inertia[2][2]);
     if (b.colliders.empty() || diag.x <= 0 || diag.y <= 0 || diag.z <= 0)
         diag = Vec3(0.1f * std::max(mass, 1e-4f));

@@ -101,6 +101,7 @@ struct BodyRecord {
     Vec3 lastPos{0.0f};
     Quat lastRot = identityQuat();
     Vec3 aabbMin{0.0f}, aabbMax{0.0f};  // of all colliders, for rays
+    float boundRadius = 0;  // of all colliders about the centre of mass
     uint64_t rayEpoch = ~0ull;
 
     Vec3 objectPosition() const;  // from the simulation pose

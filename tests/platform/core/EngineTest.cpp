@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -473,6 +474,36 @@ TEST(TransformTest, WorldAndLocalPointsThroughAHierarchy) {
     child.transform().setParent(nullptr, true);
     EXPECT_NEAR(child.transform().position().x, 7, 1e-5) << "re-parenting keeps the world pose";
     EXPECT_NEAR(child.transform().lossyScale().x, 2, 1e-5);
+}
+
+// World matrices and their inverses come out bit for bit as the general 4 x 4 formulas
+// give them, through a hierarchy of turned, scaled and moved objects.
+TEST(TransformTest, MatricesMatchTheGeneralFormulasExactly) {
+    Engine e;
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> pos(-300, 300), unit(-1, 1), scale(0.2f, 3);
+    auto randomRotation = [&] {
+        Quat q(unit(rng), unit(rng), unit(rng), unit(rng));
+        return glm::normalize(q);
+    };
+    SceneObject* parent = nullptr;
+    for (int depth = 0; depth < 5; ++depth) {
+        SceneObject& o = e.createObject("o" + std::to_string(depth), parent);
+        Transform& t = o.transform();
+        t.setLocalPosition({pos(rng), pos(rng), pos(rng)});
+        t.setLocalRotation(randomRotation());
+        t.setLocalScale(depth == 2 ? Vec3(1.0f) : Vec3(scale(rng), scale(rng), scale(rng)));
+        Mat4 local = glm::translate(Mat4(1.0f), t.localPosition()) * glm::mat4_cast(t.localRotation()) *
+                     glm::scale(Mat4(1.0f), t.localScale());
+        Mat4 expected = parent ? parent->transform().localToWorld() * local : local;
+        Mat4 inverse = glm::inverse(expected);
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r) {
+                EXPECT_EQ(t.localToWorld()[c][r], expected[c][r]) << "depth " << depth << " [" << c << "][" << r << "]";
+                EXPECT_EQ(t.worldToLocal()[c][r], inverse[c][r]) << "depth " << depth << " [" << c << "][" << r << "]";
+            }
+        parent = &o;
+    }
 }
 
 TEST_F(CoreTest, KeepingAnObjectDuringItsCreationSkipsNoOtherObjectOfTheScene) {
