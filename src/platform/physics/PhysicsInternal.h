@@ -156,7 +156,7 @@ struct PhysicsWorld::Impl {
     ~Impl();
 
     PhysicsWorld& owner;
-    physics_detail::MeshContactAlgorithm::CreateFunc meshContacts{false}, meshContactsSwapped{true};
+    physics_detail::MeshContactFuncs meshContacts;
     btDefaultCollisionConfiguration config;
     physics_detail::Dispatcher dispatcher;
     btDbvtBroadphase broadphase;
