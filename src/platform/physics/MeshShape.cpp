@@ -301,15 +301,22 @@ bool CompoundMeshAlgorithm::Inner::quietStep(const btCollisionObjectWrapper* com
     }
     // The contact distance a part's contacts would be kept within: the pair's own, as the
     // library works it out when it makes a part's contact list, or the global one.
-    btScalar breaking = btMax(gContactBreakingThreshold,
-                              btMin(compound.getContactBreakingThreshold(gContactBreakingThreshold),
-                                    mesh.getContactBreakingThreshold(gContactBreakingThreshold)));
+    if (breakingRevision_ != compound.getUpdateRevision()) {
+        breaking_ = btMax(gContactBreakingThreshold,
+                          btMin(compound.getContactBreakingThreshold(gContactBreakingThreshold),
+                                mesh.getContactBreakingThreshold(gContactBreakingThreshold)));
+        breakingRevision_ = compound.getUpdateRevision();
+    }
     btScalar extra = mesh.getMargin() + kSlack;
-    btScalar reach = breaking + extra + kSlack;
+    btScalar reach = breaking_ + extra + kSlack;
     const btTransform& compoundWorld = compoundWrap->getWorldTransform();
-    btTransform meshInverse = meshWrap->getWorldTransform().inverse();
+    const btTransform& meshWorld = meshWrap->getWorldTransform();
+    // Static meshes sit at the origin (their triangles are in world units): then a part's
+    // pose and box in the mesh's frame are those in the world.
+    const bool meshAtOrigin = meshWorld.getOrigin().isZero() && meshWorld.getBasis() == btMatrix3x3::getIdentity();
+    btTransform meshInverse = meshWorld.inverse();
     btVector3 meshMin, meshMax;
-    mesh.getAabb(meshWrap->getWorldTransform(), meshMin, meshMax);
+    mesh.getAabb(meshWorld, meshMin, meshMax);
     // Each part as the compound algorithm places and boxes it, in order.
     btVector3 partMin[8], partMax[8];
     for (int i = 0; i < parts; ++i) {
@@ -319,9 +326,12 @@ bool CompoundMeshAlgorithm::Inner::quietStep(const btCollisionObjectWrapper* com
         btTransform childWorld = compoundWorld * childTrans;
         child->getAabb(childWorld, partMin[i], partMax[i]);
         if (!TestAabbAgainstAabb2(partMin[i], partMax[i], meshMin, meshMax)) continue;
-        btTransform childInMesh = meshInverse * childWorld;
-        btVector3 mn, mx;
-        child->getAabb(childInMesh, mn, mx);
+        btTransform childInMesh = childWorld;
+        btVector3 mn = partMin[i], mx = partMax[i];
+        if (!meshAtOrigin) {
+            childInMesh = meshInverse * childWorld;
+            child->getAabb(childInMesh, mn, mx);
+        }
         mn -= btVector3(extra, extra, extra);
         mx += btVector3(extra, extra, extra);
         if (mesh.mayTouch(static_cast<const btConvexShape&>(*child), childInMesh, mn, mx, reach)) return false;

@@ -136,6 +136,8 @@ private:
 
     private:
         btManifoldArray manifolds_;
+        btScalar breaking_ = -1;  // the pair's contact distance, worked out once per compound revision
+        int breakingRevision_ = -1;
     };
     Inner inner_;
     bool swapped_;
