@@ -200,6 +200,13 @@ Quat BodyRecord::objectRotation() const {
     return glm::normalize(toQuat(bt->getWorldTransform().getRotation()));
 }
 
+void BodyRecord::objectPose(Vec3& position, Quat& rotation) const {
+    const btTransform& x = bt->getWorldTransform();
+    Quat q = toQuat(x.getRotation());
+    position = toVec(x.getOrigin()) - q * com;
+    rotation = glm::normalize(q);
+}
+
 }  // namespace physics_detail
 
 BodyRecord* PhysicsWorld::Impl::ownerBodyOf(Collider& c) const {
@@ -564,8 +571,9 @@ void PhysicsWorld::Impl::rebuildBody(BodyRecord& b) {
 void PhysicsWorld::Impl::refreshBodyPoses(BodyRecord& b) {
     if (b.rayEpoch == rayEpoch || !b.bt) return;
     b.rayEpoch = rayEpoch;
-    Vec3 p = b.objectPosition();
-    Quat q = b.objectRotation();
+    Vec3 p;
+    Quat q;
+    b.objectPose(p, q);
     Vec3 mn(kInfinity), mx(-kInfinity);
     for (ColliderRecord* c : b.colliders) {
         c->worldPos = p + q * c->relPos;

@@ -121,6 +121,7 @@ struct BodyRecord {
 
     Vec3 objectPosition() const;  // from the simulation pose
     Quat objectRotation() const;
+    void objectPose(Vec3& position, Quat& rotation) const;  // both at once
 };
 
 // Static boxes, spheres and capsules near each other (a stretch of barrier) with the same
