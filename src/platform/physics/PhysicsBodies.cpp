@@ -144,6 +144,18 @@ void freeObject(btDiscreteDynamicsWorld& world, ColliderRecord& r) {
 
 namespace physics_detail {
 
+void World::createPredictiveContacts(btScalar timeStep) {
+    bool continuous = false;
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+        if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0) continuous = true;
+    if (continuous && getDispatchInfo().m_useContinuous) {
+        btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+        return;
+    }
+    releasePredictiveContacts();
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1.f);
+}
+
 bool Dispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
     bool ta = a->getUserIndex() == int(Owner::Trigger),
          tb = b->getUserIndex() == int(Owner::Trigger);

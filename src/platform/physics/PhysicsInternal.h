@@ -137,6 +137,16 @@ struct StaticGroup {
 };
 inline constexpr float kStaticGroupCell = 16.0f;  // m: a few barrier boxes each side
 
+// The simulation world. Bodies here never use continuous collision, so the per-step
+// prediction made for it alone is skipped (its one side effect, the hit fraction, is kept).
+class World : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void createPredictiveContacts(btScalar timeStep) override;
+};
+
 // Lets a trigger volume see kinematic bodies too (by default two objects that are each
 // static or kinematic never meet).
 class Dispatcher : public btCollisionDispatcher {
@@ -177,7 +187,7 @@ struct PhysicsWorld::Impl {
     physics_detail::Dispatcher dispatcher;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world;
+    physics_detail::World world;
     Vec3 gravity{0.0f, -9.81f, 0.0f};
 
     std::vector<std::unique_ptr<physics_detail::ColliderRecord>> colliders;  // registration order
