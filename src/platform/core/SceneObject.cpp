@@ -116,8 +116,6 @@ void SceneObject::keepAcrossLoads() {
 
 Component::~Component() { life_->alive = false; }
 
-Transform& Component::transform() const { return owner_->transform(); }
-Engine& Component::engine() const { return owner_->engine(); }
 GameTime& Component::time() const { return owner_->engine().time(); }
 
 std::string Component::typeName() const { return demangle(typeid(*this).name()); }
@@ -139,10 +137,6 @@ void Component::setEnabled(bool on) {
         engine().enableHooks(*this);
     else
         engine().disableHooks(*this);
-}
-
-bool Component::isActiveAndEnabled() const {
-    return enabled_ && owner_ && owner_->activeInHierarchy() && !owner_->isTemplate();
 }
 
 SceneObject* Component::find(std::string_view name) const { return engine().find(name); }

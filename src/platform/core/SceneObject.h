@@ -127,6 +127,13 @@ T* SceneObject::getComponentInParent() const {
     return nullptr;
 }
 
+// Asked for many times a frame by every component: kept inline.
+inline Transform& Component::transform() const { return owner_->transform(); }
+inline Engine& Component::engine() const { return owner_->engine(); }
+inline bool Component::isActiveAndEnabled() const {
+    return enabled_ && owner_ && owner_->activeInHierarchy() && !owner_->isTemplate();
+}
+
 template <class T>
 T* Component::getComponent() const {
     return owner_->getComponent<T>();

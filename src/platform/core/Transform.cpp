@@ -153,10 +153,6 @@ void Transform::refresh() const {
     inverseValid_ = false;
 }
 
-const Mat4& Transform::localToWorld() const {
-    refresh();
-    return world_;
-}
 const Mat4& Transform::worldToLocal() const {
     refresh();
     if (!inverseValid_) {
@@ -164,16 +160,6 @@ const Mat4& Transform::worldToLocal() const {
         inverseValid_ = true;
     }
     return inverse_;
-}
-
-Vec3 Transform::position() const {
-    refresh();
-    return Vec3(world_[3]);
-}
-
-Quat Transform::rotation() const {
-    refresh();
-    return worldRotation_;
 }
 
 Vec3 Transform::lossyScale() const {

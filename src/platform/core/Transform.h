@@ -38,8 +38,14 @@ public:
     Vec3 localEulerAngles() const { return toEuler(localRotation_); }
     void setLocalEulerAngles(const Vec3& e) { setLocalRotation(fromEuler(e)); }
 
-    Vec3 position() const;
-    Quat rotation() const;
+    Vec3 position() const {
+        if (dirty_) refresh();
+        return Vec3(world_[3]);
+    }
+    Quat rotation() const {
+        if (dirty_) refresh();
+        return worldRotation_;
+    }
     void setPosition(const Vec3& p);
     void setRotation(const Quat& q);
     void setPositionAndRotation(const Vec3& p, const Quat& q);
@@ -55,7 +61,10 @@ public:
     Vec3 inverseTransformPoint(const Vec3& world) const;
     Vec3 transformDirection(const Vec3& local) const { return rotation() * local; }
     Vec3 inverseTransformDirection(const Vec3& world) const;
-    const Mat4& localToWorld() const;
+    const Mat4& localToWorld() const {
+        if (dirty_) refresh();
+        return world_;
+    }
     const Mat4& worldToLocal() const;
 
     // Turns by Euler angles in degrees, about the object's own axes (local) or the world's.
