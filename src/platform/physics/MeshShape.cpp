@@ -272,19 +272,46 @@ btCollisionAlgorithm* MeshContactAlgorithm::CreateFunc::CreateCollisionAlgorithm
 
 // ---------------------------------------------------------------- compounds
 
-CompoundMeshAlgorithm::CompoundMeshAlgorithm(const btCollisionAlgorithmConstructionInfo& ci,
+QuietCompoundAlgorithm::QuietCompoundAlgorithm(const btCollisionAlgorithmConstructionInfo& ci,
                                              const btCollisionObjectWrapper* body0,
                                              const btCollisionObjectWrapper* body1, bool swapped)
     : btCollisionAlgorithm(ci), inner_(ci, body0, body1, swapped), swapped_(swapped) {}
 
-bool CompoundMeshAlgorithm::Inner::quietStep(const btCollisionObjectWrapper* compoundWrap,
-                                             const btCollisionObjectWrapper* meshWrap,
-                                             const btManifoldResult& result) {
+namespace {
+
+// Whether two boxes (half extents with their margins) lie apart along one of their face
+// axes by more than `reach`: then the box-against-box test finds no contact.
+bool boxesApart(const btVector3& ha, const btTransform& a, const btVector3& hb, const btTransform& b,
+                btScalar reach) {
+    const btMatrix3x3& ra = a.getBasis();
+    const btMatrix3x3& rb = b.getBasis();
+    btVector3 d = b.getOrigin() - a.getOrigin();
+    for (int i = 0; i < 3; ++i) {
+        btVector3 axis = ra.getColumn(i);
+        btScalar rB = hb.x() * btFabs(axis.dot(rb.getColumn(0))) + hb.y() * btFabs(axis.dot(rb.getColumn(1))) +
+                      hb.z() * btFabs(axis.dot(rb.getColumn(2)));
+        if (btFabs(axis.dot(d)) - ha[i] - rB > reach) return true;
+    }
+    for (int i = 0; i < 3; ++i) {
+        btVector3 axis = rb.getColumn(i);
+        btScalar rA = ha.x() * btFabs(axis.dot(ra.getColumn(0))) + ha.y() * btFabs(axis.dot(ra.getColumn(1))) +
+                      ha.z() * btFabs(axis.dot(ra.getColumn(2)));
+        if (btFabs(axis.dot(d)) - hb[i] - rA > reach) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool QuietCompoundAlgorithm::Inner::quietStep(const btCollisionObjectWrapper* compoundWrap,
+                                              const btCollisionObjectWrapper* otherWrap,
+                                              const btManifoldResult& result) {
+    const btCollisionShape* otherShape = otherWrap->getCollisionShape();
+    const bool mesh = otherShape->getShapeType() == kMeshShapeType;
     if (compoundWrap->getCollisionShape()->getShapeType() != COMPOUND_SHAPE_PROXYTYPE ||
-        meshWrap->getCollisionShape()->getShapeType() != kMeshShapeType)
+        (!mesh && otherShape->getShapeType() != BOX_SHAPE_PROXYTYPE))
         return false;
     const auto& compound = static_cast<const btCompoundShape&>(*compoundWrap->getCollisionShape());
-    const auto& mesh = static_cast<const MeshShape&>(*meshWrap->getCollisionShape());
     // Changed parts, a tree of parts or a closest-points query: the full step handles them.
     const int parts = m_childCollisionAlgorithms.size();
     if (compound.getUpdateRevision() != m_compoundShapeRevision || compound.getDynamicAabbTree() ||
@@ -304,19 +331,19 @@ bool CompoundMeshAlgorithm::Inner::quietStep(const btCollisionObjectWrapper* com
     if (breakingRevision_ != compound.getUpdateRevision()) {
         breaking_ = btMax(gContactBreakingThreshold,
                           btMin(compound.getContactBreakingThreshold(gContactBreakingThreshold),
-                                mesh.getContactBreakingThreshold(gContactBreakingThreshold)));
+                                otherShape->getContactBreakingThreshold(gContactBreakingThreshold)));
         breakingRevision_ = compound.getUpdateRevision();
     }
-    btScalar extra = mesh.getMargin() + kSlack;
+    btScalar extra = (mesh ? otherShape->getMargin() : 0) + kSlack;
     btScalar reach = breaking_ + extra + kSlack;
     const btTransform& compoundWorld = compoundWrap->getWorldTransform();
-    const btTransform& meshWorld = meshWrap->getWorldTransform();
+    const btTransform& otherWorld = otherWrap->getWorldTransform();
     // Static meshes sit at the origin (their triangles are in world units): then a part's
     // pose and box in the mesh's frame are those in the world.
-    const bool meshAtOrigin = meshWorld.getOrigin().isZero() && meshWorld.getBasis() == btMatrix3x3::getIdentity();
-    btTransform meshInverse = meshWorld.inverse();
-    btVector3 meshMin, meshMax;
-    mesh.getAabb(meshWorld, meshMin, meshMax);
+    const bool otherAtOrigin = otherWorld.getOrigin().isZero() && otherWorld.getBasis() == btMatrix3x3::getIdentity();
+    btTransform otherInverse = otherWorld.inverse();
+    btVector3 otherMin, otherMax;
+    otherShape->getAabb(otherWorld, otherMin, otherMax);
     // Each part as the compound algorithm places and boxes it, in order.
     btVector3 partMin[8], partMax[8];
     for (int i = 0; i < parts; ++i) {
@@ -325,16 +352,24 @@ bool CompoundMeshAlgorithm::Inner::quietStep(const btCollisionObjectWrapper* com
         const btTransform& childTrans = compound.getChildTransform(i);
         btTransform childWorld = compoundWorld * childTrans;
         child->getAabb(childWorld, partMin[i], partMax[i]);
-        if (!TestAabbAgainstAabb2(partMin[i], partMax[i], meshMin, meshMax)) continue;
-        btTransform childInMesh = childWorld;
-        btVector3 mn = partMin[i], mx = partMax[i];
-        if (!meshAtOrigin) {
-            childInMesh = meshInverse * childWorld;
-            child->getAabb(childInMesh, mn, mx);
+        if (!TestAabbAgainstAabb2(partMin[i], partMax[i], otherMin, otherMax)) continue;
+        if (mesh) {
+            const auto& m = static_cast<const MeshShape&>(*otherShape);
+            btTransform childInMesh = childWorld;
+            btVector3 mn = partMin[i], mx = partMax[i];
+            if (!otherAtOrigin) {
+                childInMesh = otherInverse * childWorld;
+                child->getAabb(childInMesh, mn, mx);
+            }
+            mn -= btVector3(extra, extra, extra);
+            mx += btVector3(extra, extra, extra);
+            if (m.mayTouch(static_cast<const btConvexShape&>(*child), childInMesh, mn, mx, reach)) return false;
+        } else {
+            if (child->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+            if (!boxesApart(static_cast<const btBoxShape&>(*child).getHalfExtentsWithMargin(), childWorld,
+                            static_cast<const btBoxShape&>(*otherShape).getHalfExtentsWithMargin(), otherWorld, reach))
+                return false;
         }
-        mn -= btVector3(extra, extra, extra);
-        mx += btVector3(extra, extra, extra);
-        if (mesh.mayTouch(static_cast<const btConvexShape&>(*child), childInMesh, mn, mx, reach)) return false;
         // Nothing to touch, but the part's algorithm exists from here on, as it would.
         if (!m_childCollisionAlgorithms[i]) {
             btTransform preTransform = childTrans;
@@ -342,12 +377,12 @@ bool CompoundMeshAlgorithm::Inner::quietStep(const btCollisionObjectWrapper* com
             btCollisionObjectWrapper childWrap(compoundWrap, child, compoundWrap->getCollisionObject(), childWorld,
                                                preTransform, -1, i);
             m_childCollisionAlgorithms[i] =
-                m_dispatcher->findAlgorithm(&childWrap, meshWrap, m_sharedManifold, BT_CONTACT_POINT_ALGORITHMS);
+                m_dispatcher->findAlgorithm(&childWrap, otherWrap, m_sharedManifold, BT_CONTACT_POINT_ALGORITHMS);
         }
     }
-    // Parts whose box left the mesh's box lose their algorithms, as they would.
+    // Parts whose box left the other's box lose their algorithms, as they would.
     for (int i = 0; i < parts; ++i) {
-        if (!m_childCollisionAlgorithms[i] || TestAabbAgainstAabb2(partMin[i], partMax[i], meshMin, meshMax))
+        if (!m_childCollisionAlgorithms[i] || TestAabbAgainstAabb2(partMin[i], partMax[i], otherMin, otherMax))
             continue;
         m_childCollisionAlgorithms[i]->~btCollisionAlgorithm();
         m_dispatcher->freeCollisionAlgorithm(m_childCollisionAlgorithms[i]);
@@ -356,34 +391,34 @@ bool CompoundMeshAlgorithm::Inner::quietStep(const btCollisionObjectWrapper* com
     return true;
 }
 
-void CompoundMeshAlgorithm::processCollision(const btCollisionObjectWrapper* body0,
+void QuietCompoundAlgorithm::processCollision(const btCollisionObjectWrapper* body0,
                                              const btCollisionObjectWrapper* body1,
                                              const btDispatcherInfo& info, btManifoldResult* result) {
     if (inner_.quietStep(swapped_ ? body1 : body0, swapped_ ? body0 : body1, *result)) return;
     inner_.processCollision(body0, body1, info, result);
 }
 
-btScalar CompoundMeshAlgorithm::calculateTimeOfImpact(btCollisionObject* body0, btCollisionObject* body1,
+btScalar QuietCompoundAlgorithm::calculateTimeOfImpact(btCollisionObject* body0, btCollisionObject* body1,
                                                       const btDispatcherInfo& info, btManifoldResult* result) {
     return inner_.calculateTimeOfImpact(body0, body1, info, result);
 }
 
-void CompoundMeshAlgorithm::getAllContactManifolds(btManifoldArray& manifolds) {
+void QuietCompoundAlgorithm::getAllContactManifolds(btManifoldArray& manifolds) {
     inner_.getAllContactManifolds(manifolds);
 }
 
-btCollisionAlgorithm* CompoundMeshAlgorithm::CreateFunc::CreateCollisionAlgorithm(
+btCollisionAlgorithm* QuietCompoundAlgorithm::CreateFunc::CreateCollisionAlgorithm(
     btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* body0,
     const btCollisionObjectWrapper* body1) {
-    void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(int(sizeof(CompoundMeshAlgorithm)));
-    return new (mem) CompoundMeshAlgorithm(ci, body0, body1, m_swapped);
+    void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(int(sizeof(QuietCompoundAlgorithm)));
+    return new (mem) QuietCompoundAlgorithm(ci, body0, body1, m_swapped);
 }
 
 btDefaultCollisionConstructionInfo meshAwareConstructionInfo() {
     btDefaultCollisionConstructionInfo info;
     info.m_customCollisionAlgorithmMaxElementSize =
         std::max({info.m_customCollisionAlgorithmMaxElementSize, int(sizeof(MeshContactAlgorithm)),
-                  int(sizeof(CompoundMeshAlgorithm))});
+                  int(sizeof(QuietCompoundAlgorithm))});
     return info;
 }
 
@@ -393,8 +428,10 @@ void registerMeshContacts(btCollisionDispatcher& dispatcher, MeshContactFuncs& f
         dispatcher.registerCollisionCreateFunc(type, kMeshShapeType, &funcs.convex);
         dispatcher.registerCollisionCreateFunc(kMeshShapeType, type, &funcs.convexSwapped);
     }
-    dispatcher.registerCollisionCreateFunc(COMPOUND_SHAPE_PROXYTYPE, kMeshShapeType, &funcs.compound);
-    dispatcher.registerCollisionCreateFunc(kMeshShapeType, COMPOUND_SHAPE_PROXYTYPE, &funcs.compoundSwapped);
+    for (int other : {kMeshShapeType, int(BOX_SHAPE_PROXYTYPE)}) {
+        dispatcher.registerCollisionCreateFunc(COMPOUND_SHAPE_PROXYTYPE, other, &funcs.compound);
+        dispatcher.registerCollisionCreateFunc(other, COMPOUND_SHAPE_PROXYTYPE, &funcs.compoundSwapped);
+    }
 }
 
 }  // namespace lap::physics_detail

@@ -102,13 +102,14 @@ private:
     bool swapped_;
 };
 
-// Contacts of a compound body (a car: a hull box and a cabin box) with a MeshShape: the
-// library's compound algorithm, run only when one of its parts has contacts or could
-// come within contact distance (MeshShape::mayTouch). A car on its wheels then costs one
-// look at the grid per box and step instead of the whole compound machinery.
-class CompoundMeshAlgorithm : public btCollisionAlgorithm {
+// Contacts of a compound body (a car: a hull box and a cabin box) with a MeshShape or a
+// box (a barrier, a checkpoint's trigger volume): the library's compound algorithm, run
+// only when one of its parts has contacts or could come within contact distance (for the
+// mesh MeshShape::mayTouch, for a box a separating axis). A car on its wheels then costs
+// one look at the grid per box and step instead of the whole compound machinery.
+class QuietCompoundAlgorithm : public btCollisionAlgorithm {
 public:
-    CompoundMeshAlgorithm(const btCollisionAlgorithmConstructionInfo& ci,
+    QuietCompoundAlgorithm(const btCollisionAlgorithmConstructionInfo& ci,
                           const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
                           bool swapped);
     void processCollision(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
@@ -131,7 +132,7 @@ private:
     class Inner : public btCompoundCollisionAlgorithm {
     public:
         using btCompoundCollisionAlgorithm::btCompoundCollisionAlgorithm;
-        bool quietStep(const btCollisionObjectWrapper* compoundWrap, const btCollisionObjectWrapper* meshWrap,
+        bool quietStep(const btCollisionObjectWrapper* compoundWrap, const btCollisionObjectWrapper* otherWrap,
                        const btManifoldResult& result);
 
     private:
@@ -145,14 +146,14 @@ private:
 
 struct MeshContactFuncs {
     MeshContactAlgorithm::CreateFunc convex{false}, convexSwapped{true};
-    CompoundMeshAlgorithm::CreateFunc compound{false}, compoundSwapped{true};
+    QuietCompoundAlgorithm::CreateFunc compound{false}, compoundSwapped{true};
 };
 
 // Collision configuration whose algorithm pool has room for the algorithms above.
 btDefaultCollisionConstructionInfo meshAwareConstructionInfo();
 // Sends every convex-against-MeshShape pair through MeshContactAlgorithm and every
-// compound-against-MeshShape pair through CompoundMeshAlgorithm. The create functions
-// must outlive the dispatcher.
+// compound-against-MeshShape or compound-against-box pair through QuietCompoundAlgorithm.
+// The create functions must outlive the dispatcher.
 void registerMeshContacts(btCollisionDispatcher& dispatcher, MeshContactFuncs& funcs);
 
 }  // namespace lap::physics_detail
