@@ -2,11 +2,25 @@
 
 #include <charconv>
 
+#include "ads/AdSettings.h"
+#include "app/AudioCapture.h"
+#include "app/Config.h"
+#include "app/GameSettings.h"
+#include "app/RaceRun.h"
 #include "platform/ads/DesktopAds.h"
+#include "platform/audio/AudioInstall.h"
+#include "platform/audio/SoundBank.h"
 #include "platform/core/Engine.h"
 #include "platform/core/HeadlessHost.h"
 #include "platform/core/Log.h"
-#include "platform/input/Input.h"
+#include "platform/input/DeviceInputFeeder.h"
+#include "platform/input/InputScript.h"
+#include "platform/input/SdlEventRouter.h"
+#include "platform/render/WindowHost.h"
+#include "platform/ui/UiRenderer.h"
+#include "platform/ui/UiSystem.h"
+#include "platform/net/HttpClient.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/store/SettingsStore.h"
 #include "scenes/Scenes.h"
 #include "state/SceneContract.h"
@@ -15,19 +29,103 @@ namespace lap {
 
 GameServices installGameServices(Engine& engine, const Options& options) {
     GameServices s;
-    std::string folder = options.dataDir.empty() ? defaultDataFolder() : options.dataDir;
-    s.store = std::shared_ptr<SettingsStore>(SqliteStore::open(folder));
+    std::string warnings;
+    Config config = loadConfig(options.config.empty() ? defaultConfigPath() : options.config, warnings);
+    if (!warnings.empty()) log::warning("settings file: " + warnings.substr(0, warnings.size() - 1));
+    if (!config.adAppId.empty()) AdSettings::current().appID = config.adAppId;
+    if (!config.adBannerId.empty()) AdSettings::current().bannerID_Android = config.adBannerId;
+    if (!config.adInterstitialId.empty()) AdSettings::current().intersticialID_Android = config.adInterstitialId;
+
+    s.dataDir = options.dataDir.empty() ? defaultDataFolder() : options.dataDir;
+    s.store = std::shared_ptr<SettingsStore>(SqliteStore::open(s.dataDir));
     engine.setService<SettingsStore>(s.store);
-    engine.setService<Input>(std::make_shared<Input>());
+
+    auto settings = std::make_shared<GameSettings>();
+    settings->promoUrl = options.promoUrl.empty() ? config.promoUrl : options.promoUrl;
+    settings->headless = options.headless;
+    engine.setService<GameSettings>(settings);
+
+    // Sound first: the sound library reads its configuration once per process.
+    AudioOptions audio;
+    audio.output = options.headless ? AudioOptions::Output::Silent : AudioOptions::Output::Default;
+    if (!options.audioWave.empty()) {
+        if (options.headless) {
+            // Headless: rendered offline frame by frame, so the recording has true length.
+            audio.output = AudioOptions::Output::Loopback;
+            audio.sampleRate = 22050;
+            audio.channels = 1;
+        } else {
+            audio.waveFile = options.audioWave;
+        }
+    }
+    AudioInstallation sound = installAudio(engine, audio);
+    if (options.headless && !options.audioWave.empty() && sound.openal) {
+        s.capture = std::make_shared<AudioCapture>(*sound.openal, audio.sampleRate, audio.channels, options.audioWave);
+        engine.addSystem(s.capture.get());
+    }
+    installSoundBank(engine);
+
+    s.devices = std::make_shared<DeviceInputFeeder>(engine);
+    if (!options.inputScript.empty()) {
+        InputScript script;
+        std::string error;
+        if (!InputScript::load(options.inputScript, script, error)) {
+            s.error = "input script: " + error;
+            return s;
+        }
+        s.devices->play(script);
+    }
+    HttpSettings net;
+    net.timeoutMs = config.httpTimeoutMs;
+    installNet(engine, net);
     DesktopAdsOptions ads;
     if (options.headless) ads.autoCloseSeconds = 2.0;
     installDesktopAds(engine, ads);
+    installPhysics(engine);
     engine.seed(options.seed);
     registerGameScenes(engine);
     return s;
 }
 
 namespace {
+bool startScene(Engine& engine, const std::string& scene);
+
+// The window, the 3D renderer, the interface drawn over it and the input it takes.
+int runWithWindow(Engine& engine, GameServices& services, const Options& options) {
+    UiSystem ui(engine);
+    SdlEventRouter router(&ui, services.devices.get());
+    auto hooks = std::make_shared<WindowHooks>();
+    engine.setService<WindowHooks>(hooks);
+    UiRenderer interfaceRenderer;
+    hooks->addEventListener([&](const SDL_Event& e) { router.handle(e); });
+    hooks->addGlLifecycle([&] { interfaceRenderer.init(); }, [&] { interfaceRenderer.shutdown(); });
+    hooks->addOverlayPass([&](int w, int h) {
+        ui.setFramebufferSize(w, h);
+        interfaceRenderer.draw(engine, w, h);
+    });
+    if (options.circuit != 0) {
+        RaceStart race = startRace(engine, options);
+        if (!race.error.empty()) {
+            log::error(race.error);
+            return 2;
+        }
+    } else if (!startScene(engine, options.scene)) {
+        log::error("cannot start: no scene '" + options.scene + "'");
+        return 2;
+    }
+    if (options.quality >= 0) engine.quality().setLevel(options.quality);
+    WindowHostOptions w;
+    w.vsync = options.vsync;
+    w.fullscreen = options.fullscreen;
+    w.width = options.width;
+    w.height = options.height;
+    w.screenshotPath = options.screenshot;
+    w.screenshotFrame = options.frames;
+    w.maxFrames = options.frames > 0 ? options.frames : 0;
+    w.debugDraw = options.debugDraw;
+    return runWindowed(engine, w);
+}
+
 bool startScene(Engine& engine, const std::string& scene) {
     if (scene.empty()) return engine.loadSceneNow(contract::kStartSceneIndex);
     int index = 0;
@@ -40,22 +138,36 @@ bool startScene(Engine& engine, const std::string& scene) {
 int runGame(const Options& options) {
     Engine engine;
     GameServices services = installGameServices(engine, options);
-    if (!startScene(engine, options.scene)) {
-        log::error("cannot start: no scene '" + options.scene + "'");
+    if (!services.error.empty()) {
+        log::error(services.error);
         return 2;
     }
     if (!options.headless) {
-        log::error("the windowed host is not part of this build yet; use --headless");
-        return 2;
+        int status = runWithWindow(engine, services, options);
+        services.store->save();
+        return status;
     }
     HeadlessHost host(engine);
-    if (options.frames >= 0)
-        host.runFrames(options.frames);
-    else
-        host.runUntil([] { return false; }, INT64_MAX);
+    int status = 0;
+    if (options.circuit != 0) {
+        status = runRace(engine, host, options, services.dataDir);
+    } else {
+        if (!startScene(engine, options.scene)) {
+            log::error("cannot start: no scene '" + options.scene + "'");
+            return 2;
+        }
+        if (options.frames >= 0)
+            host.runFrames(options.frames);
+        else
+            host.runUntil([] { return false; }, INT64_MAX);
+    }
     // An orderly end: whatever the game wrote is persisted.
     services.store->save();
-    return 0;
+    if (services.capture) {
+        engine.removeSystem(services.capture.get());
+        if (!services.capture->finish()) status = status ? status : 1;
+    }
+    return status;
 }
 
 }  // namespace lap

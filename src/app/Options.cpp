@@ -1,6 +1,7 @@
 #include "app/Options.h"
 
 #include <charconv>
+#include <cstdlib>
 
 namespace lap {
 
@@ -18,9 +19,25 @@ std::string usageText() {
            "  --help               show this help and exit\n"
            "  --headless           run without window or sound, at a fixed 60 frames per second\n"
            "  --frames N           stop after N frames\n"
+           "  --screenshot FILE    write a PNG of frame N (with --frames N) and stop\n"
+           "  --debug-draw         draw the debug view: opponents' paths, ground probes\n"
+           "  --quality 0|1|2      graphics quality for this run (MEDIUM, HIGHT, ULTRA)\n"
+           "  --size WxH           window size (default 1280x720)\n"
+           "  --fullscreen         start in full screen (F11 toggles)\n"
+           "  --no-vsync           do not wait for the display between frames\n"
            "  --scene NAME|INDEX   start in this scene instead of the start scene\n"
            "  --data-dir DIR       keep records and settings in DIR (default: $XDG_DATA_HOME/lapline)\n"
            "  --seed N             seed of the game's randomness (default 1)\n"
+           "  --circuit 2|3        start a race on the first (2) or second (3) circuit at once\n"
+           "  --car 0|1|2          the car to race with (default: the last one chosen)\n"
+           "  --autopilot          a line-following driver drives the player's car\n"
+           "  --autopilot-skill S  its skill, 0 to 1 (default 0.8)\n"
+           "  --until finish       end the run when the race result is shown\n"
+           "  --report FILE|-      write a JSON summary of the race to FILE or stdout\n"
+           "  --input-script FILE  feed the device input from a script (headless runs)\n"
+           "  --audio-wave FILE    write what the game plays to a WAV file\n"
+           "  --promo-url URL      address of the promotion document (default: from the config file)\n"
+           "  --config FILE        settings file (default: $XDG_CONFIG_HOME/lapline/config)\n"
            "  --log-level LEVEL    debug, info, warning, error or off (default info)\n"
            "  --log-file FILE      also append the diagnostic log to FILE\n";
 }
@@ -68,6 +85,74 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
                 r.error = "--log-level must be debug, info, warning, error or off, not '" + o.logLevel + "'";
                 return r;
             }
+        } else if (a == "--circuit" || a == "--car") {
+            if (!value(v)) return r;
+            int64_t n;
+            bool circuit = a == "--circuit";
+            if (!toInt(v, n) || (circuit ? (n != 2 && n != 3) : (n < 0 || n > 2))) {
+                r.error = circuit ? "--circuit must be 2 (first circuit) or 3 (second circuit), not '" + v + "'"
+                                  : "--car must be 0, 1 or 2, not '" + v + "'";
+                return r;
+            }
+            (circuit ? o.circuit : o.car) = int(n);
+        } else if (a == "--autopilot") {
+            o.autopilot = true;
+        } else if (a == "--autopilot-skill") {
+            if (!value(v)) return r;
+            char* end = nullptr;
+            double skill = std::strtod(v.c_str(), &end);
+            if (end == v.c_str() || *end || skill < 0 || skill > 1) {
+                r.error = "--autopilot-skill must be a number from 0 to 1, not '" + v + "'";
+                return r;
+            }
+            o.autopilotSkill = float(skill);
+        } else if (a == "--until") {
+            if (!value(o.until)) return r;
+            if (o.until != "finish") {
+                r.error = "--until only knows 'finish', not '" + o.until + "'";
+                return r;
+            }
+        } else if (a == "--report") {
+            if (i + 1 < args.size() && args[i + 1] == "-") {
+                o.report = args[++i];
+            } else if (!value(o.report)) {
+                return r;
+            }
+        } else if (a == "--promo-url") {
+            if (!value(o.promoUrl)) return r;
+        } else if (a == "--config") {
+            if (!value(o.config)) return r;
+        } else if (a == "--no-vsync") {
+            o.vsync = false;
+        } else if (a == "--fullscreen") {
+            o.fullscreen = true;
+        } else if (a == "--debug-draw") {
+            o.debugDraw = true;
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot)) return r;
+        } else if (a == "--size") {
+            if (!value(v)) return r;
+            int64_t w = 0, h = 0;
+            size_t x = v.find('x');
+            if (x == std::string::npos || !toInt(v.substr(0, x), w) || !toInt(v.substr(x + 1), h) || w < 160 ||
+                h < 120 || w > 8192 || h > 8192) {
+                r.error = "--size needs WIDTHxHEIGHT, for example 1280x720, not '" + v + "'";
+                return r;
+            }
+            o.width = int(w);
+            o.height = int(h);
+        } else if (a == "--quality") {
+            if (!value(v)) return r;
+            int64_t q;
+            if (!toInt(v, q) || q < 0 || q > 2) {
+                r.error = "--quality must be 0 (MEDIUM), 1 (HIGHT) or 2 (ULTRA), not '" + v + "'";
+                return r;
+            }
+            o.quality = int(q);
+        } else if (a == "--audio-wave") {
+            if (!value(o.audioWave)) return r;
+        } else if (a == "--input-script") {
+            if (!value(o.inputScript)) return r;
         } else if (a == "--log-file") {
             if (!value(o.logFile)) return r;
         } else {
@@ -75,6 +160,11 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             return r;
         }
     }
+    if (r.error.empty() && o.until == "finish" && o.circuit == 0)
+        r.error = "--until finish needs a race: give --circuit 2 or 3";
+    if (r.error.empty() && !o.screenshot.empty() && o.frames < 1) r.error = "--screenshot needs --frames N (N >= 1)";
+    if (r.error.empty() && !o.screenshot.empty() && o.headless) r.error = "--screenshot draws a window: leave out --headless";
+    if (r.error.empty() && o.autopilot && o.circuit == 0) r.error = "--autopilot needs a race: give --circuit 2 or 3";
     return r;
 }
 

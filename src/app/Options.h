@@ -16,6 +16,24 @@ struct Options {
     std::string logLevel = "info";
     std::string logFile;
     uint64_t seed = 1;
+    // A race started directly, as the main menu would: circuit number 2 or 3, car 0..2.
+    int circuit = 0;        // 0: not given
+    int car = -1;           // -1: not given (the stored choice, 0 on a fresh run)
+    bool autopilot = false;
+    float autopilotSkill = 0.8f;
+    std::string until;      // "finish": end the run when the race result is shown
+    std::string report;     // "-" or a file: the JSON summary of the race
+    std::string promoUrl;   // address of the remote promotion document
+    std::string config;     // config file (default: $XDG_CONFIG_HOME/lapline/config)
+    std::string inputScript;
+    std::string audioWave;  // write what the game plays to this WAV file
+    // Window.
+    bool vsync = true;
+    bool fullscreen = false;
+    int width = 1280, height = 720;
+    std::string screenshot;  // write a PNG of frame --frames N, then end
+    bool debugDraw = false;
+    int quality = -1;        // -1: the stored level
 };
 
 struct ParseResult {

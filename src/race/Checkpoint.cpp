@@ -36,9 +36,11 @@ void Checkpoint::VisualAid() {
     // The red component goes in as 255 (the renderer clamps it), as the scene expects.
     const Color faint{255, 0, 0, 0.2f}, strong{255, 0, 0, 0.8f};
     for (const Ref<Transform>& element : spm.checkpointArray01)
-        require(element->object().getComponent<MeshRenderer>(), "renderer of a checkpoint")->setColor(faint);
+        require(element->object().getComponent<MeshRenderer>(), "renderer of a checkpoint")
+            ->setColor(faint);
     Transform& next = checkpointAt(spm.checkpointArray01, spm.currentCheckpoint01);
-    require(next.object().getComponent<MeshRenderer>(), "renderer of a checkpoint")->setColor(strong);
+    require(next.object().getComponent<MeshRenderer>(), "renderer of a checkpoint")
+        ->setColor(strong);
 }
 
 }  // namespace lap

@@ -9,7 +9,8 @@ namespace lap {
 
 void LapTimer::afterReading() {
     SceneObject* env = require(find(contract::kEnvironment), "ENVIRONMENT");
-    ScenePlayManager& spm = *require(env->getComponent<ScenePlayManager>(), "ScenePlayManager on ENVIRONMENT");
+    ScenePlayManager& spm =
+        *require(env->getComponent<ScenePlayManager>(), "ScenePlayManager on ENVIRONMENT");
     if (spm.restartTimer) {
         restartNow();
         spm.restartTimer = false;
@@ -17,4 +18,3 @@ void LapTimer::afterReading() {
 }
 
 }  // namespace lap
-

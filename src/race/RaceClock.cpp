@@ -9,9 +9,13 @@
 
 namespace lap {
 
-void RaceClock::StartCounter() { startTime = time().time(); }
+void RaceClock::StartCounter() {
+    startTime = time().time();
+}
 
-void RaceClock::restartNow() { startTime = time().time(); }
+void RaceClock::restartNow() {
+    startTime = time().time();
+}
 
 RaceClock::Reading RaceClock::split(float t) {
     Reading r;

@@ -19,20 +19,50 @@ Transform& checkpointAt(const RefList<Transform>& list, int index) {
 SlotFields slotFields(ScenePlayManager& m, int n) {
     switch (n) {
         case 1:
-            return {&m.car01, &m.checkpointArray01, &m.currentCheckpoint01, &m.checkpointDistance01, &m.lapCount01,
-                    &m.carWinner01, &m.stopCarPlayer, nullptr};
+            return {&m.car01,
+                    &m.checkpointArray01,
+                    &m.currentCheckpoint01,
+                    &m.checkpointDistance01,
+                    &m.lapCount01,
+                    &m.carWinner01,
+                    &m.stopCarPlayer,
+                    nullptr};
         case 2:
-            return {&m.car02, &m.checkpointArray02, &m.currentCheckpoint02, &m.checkpointDistance02, &m.lapCount02,
-                    &m.carWinner02, &m.stopCar02, &m.aheadOfCar02};
+            return {&m.car02,
+                    &m.checkpointArray02,
+                    &m.currentCheckpoint02,
+                    &m.checkpointDistance02,
+                    &m.lapCount02,
+                    &m.carWinner02,
+                    &m.stopCar02,
+                    &m.aheadOfCar02};
         case 3:
-            return {&m.car03, &m.checkpointArray03, &m.currentCheckpoint03, &m.checkpointDistance03, &m.lapCount03,
-                    &m.carWinner03, &m.stopCar03, &m.aheadOfCar03};
+            return {&m.car03,
+                    &m.checkpointArray03,
+                    &m.currentCheckpoint03,
+                    &m.checkpointDistance03,
+                    &m.lapCount03,
+                    &m.carWinner03,
+                    &m.stopCar03,
+                    &m.aheadOfCar03};
         case 4:
-            return {&m.car04, &m.checkpointArray04, &m.currentCheckpoint04, &m.checkpointDistance04, &m.lapCount04,
-                    &m.carWinner04, &m.stopCar04, &m.aheadOfCar04};
+            return {&m.car04,
+                    &m.checkpointArray04,
+                    &m.currentCheckpoint04,
+                    &m.checkpointDistance04,
+                    &m.lapCount04,
+                    &m.carWinner04,
+                    &m.stopCar04,
+                    &m.aheadOfCar04};
         case 5:
-            return {&m.car05, &m.checkpointArray05, &m.currentCheckpoint05, &m.checkpointDistance05, &m.lapCount05,
-                    &m.carWinner05, &m.stopCar05, &m.aheadOfCar05};
+            return {&m.car05,
+                    &m.checkpointArray05,
+                    &m.currentCheckpoint05,
+                    &m.checkpointDistance05,
+                    &m.lapCount05,
+                    &m.carWinner05,
+                    &m.stopCar05,
+                    &m.aheadOfCar05};
     }
     throw MissingCollaborator("car slot " + std::to_string(n));
 }
@@ -60,7 +90,8 @@ void ScenePlayManager::update() {
     // 2. Straight-line distance of each car to its own next checkpoint.
     auto measure = [&](int n) {
         SlotFields s = slotFields(*this, n);
-        *s.checkpointDistance = glm::distance((*s.car)->position(), checkpointAt(*s.checkpoints, *s.currentCheckpoint).position());
+        *s.checkpointDistance = glm::distance(
+            (*s.car)->position(), checkpointAt(*s.checkpoints, *s.currentCheckpoint).position());
     };
     measure(1);
     measure(2);
@@ -73,7 +104,8 @@ void ScenePlayManager::update() {
     aheadOfCar03 = playerAhead(3);
     aheadOfCar04 = fourth ? playerAhead(4) : true;
     aheadOfCar05 = fifth ? playerAhead(5) : true;
-    playerPosition = 1 + int(!aheadOfCar02) + int(!aheadOfCar03) + int(!aheadOfCar04) + int(!aheadOfCar05);
+    playerPosition =
+        1 + int(!aheadOfCar02) + int(!aheadOfCar03) + int(!aheadOfCar04) + int(!aheadOfCar05);
 
     // 5. The race screen.
     playerPositionText->text = formatInt(playerPosition);

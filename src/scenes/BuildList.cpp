@@ -1,14 +1,15 @@
 #include "ads/AdmobManager.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
+#include "scenes/RaceScene.h"
 #include "scenes/Scenes.h"
 #include "state/GameManager.h"
 #include "state/SceneContract.h"
 
 namespace lap {
 
-void addAdmobManager(Scene& scene) {
-    scene.create(std::string(contract::kAdmobManagerObject)).addComponent<AdmobManager>();
+AdmobManager& addAdmobManager(Scene& scene) {
+    return scene.create(std::string(contract::kAdmobManagerObject)).addComponent<AdmobManager>();
 }
 
 namespace {
@@ -36,8 +37,15 @@ void assembleMinimal(Scene& scene) { addAdmobManager(scene); }
 void registerGameScenes(Engine& engine) {
     engine.registerScene({contract::kStartSceneIndex, std::string(contract::kStartScene), assembleStart, {}});
     engine.registerScene({contract::kMainMenuIndex, std::string(contract::kMainMenu), assembleMinimal, {}});
-    engine.registerScene({contract::kRace01Index, std::string(contract::kRace01), assembleMinimal, {}});
-    engine.registerScene({contract::kRace02Index, std::string(contract::kRace02), assembleMinimal, {}});
+    for (int circuit : {contract::kCircuit01, contract::kCircuit02}) {
+        // The circuit number is the scene's build index.
+        engine.registerScene({circuit, std::string(circuit == contract::kCircuit01 ? contract::kRace01 : contract::kRace02),
+                              [circuit](Scene& s) { assembleRaceScene(s, circuit); },
+                              [circuit](std::atomic<float>& progress) {
+                                  circuitGeometry(circuit);
+                                  progress = 1.0f;
+                              }});
+    }
     engine.registerScene({contract::kLoadingSceneIndex, std::string(contract::kLoadingScene), assembleMinimal, {}});
 }
 

@@ -73,7 +73,21 @@ void Autopilot::update() {
     float s = progress_ + lookahead;
     Vec3 dir = line_.directionAt(s);
     Vec3 rightOfLine(dir.z, 0, -dir.x);
-    Vec3 target = line_.pointAt(s) + rightOfLine * offsetAt(s);
+    // Cars in the way (a slower rival, one parked after finishing): go round them on the
+    // side away from them, and ease off when one is close ahead.
+    float avoid = 0, closeAhead = 1e9f;
+    for (int slot = 2; slot <= 5; ++slot) {
+        SceneObject* other = findWithTag(contract::kCarTags[slot - 1]);
+        if (!other) continue;
+        Vec3 rel = t.inverseTransformPoint(other->transform().position());
+        if (rel.z < 1.0f || rel.z > 28.0f || std::abs(rel.x) > 2.8f) continue;
+        float weight = 1.0f - rel.z / 28.0f;
+        float side = rel.x >= 0 ? -1.0f : 1.0f;
+        if (std::abs(side * 3.6f * weight) > std::abs(avoid)) avoid = side * 3.6f * weight;
+        if (std::abs(rel.x) < 2.0f) closeAhead = std::min(closeAhead, rel.z);
+    }
+    float lateral = std::clamp(offsetAt(s) + avoid, -laneHalfWidth, laneHalfWidth);
+    Vec3 target = line_.pointAt(s) + rightOfLine * lateral;
     Vec3 local = t.inverseTransformPoint(target);
     float alpha = std::atan2(local.x, std::max(local.z, 0.1f));
     float curvature = 2.0f * std::sin(alpha) / std::max(lookahead, 1.0f);
@@ -82,6 +96,7 @@ void Autopilot::update() {
 
     size_t idx = size_t(line_.wrap(progress_ + 3.0f) / kSample) % profile_.size();
     targetSpeed = profile_[idx];
+    if (closeAhead < 10.0f) targetSpeed = std::min(targetSpeed, 3.0f + closeAhead * 0.8f);
     float wantThrottle = std::clamp((targetSpeed - speed_) * 0.6f + 0.2f, -1.0f, 1.0f);
     if (speed_ < 3.0f && wantThrottle < 0.3f) wantThrottle = 0.3f;  // never back away from a slow corner
 

@@ -18,6 +18,7 @@ public:
     uint64_t seed = 1;
     float maxAngle = 30;   // the car's full-lock steer angle, degrees
     float wheelbase = 2.6f;
+    float laneHalfWidth = 3.8f;  // how far from its line it may move to pass a car
 
     void onStart() override;
     void update() override;

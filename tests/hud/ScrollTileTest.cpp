@@ -65,7 +65,7 @@ TEST(ScrollTile, WithoutARawImageEachFrameStopsWithAnError) {
     });
     host.runFrames(2);
     log::removeSink(sink);
-    EXPECT_EQ(errors, 2);
+    EXPECT_EQ(errors, 1) << "the same failure in a row is logged once, then counted";
     // Adding the image later: the next frame works.
     auto& raw = o.addComponent<RawImage>();
     host.frame();

@@ -14,14 +14,17 @@ struct Flags {
     bool up, down, flat;
     bool operator==(const Flags&) const = default;
 };
-Flags flags(const RayCasts& p) { return {p.onSlopeUp, p.onSlopeDown, p.onFlat}; }
+Flags flags(const RayCasts& p) {
+    return {p.onSlopeUp, p.onSlopeDown, p.onFlat};
+}
 
 // A probe 1.5 m above a ramp of `degrees` rising along +z, heading along +z or -z.
 RayCasts& probeOverRamp(PhysicsScene& s, float degrees, bool headingUp) {
     s.rampMesh(degrees, -20, 60);
     float a = degrees * kDegToRad;
     SceneObject& o = s.object("Probe", Vec3(0, 20 * std::tan(a) + 1.5f, 0));
-    o.transform().setRotation(angleAxis(headingUp ? 0.0f : 180.0f, kUp) * angleAxis(headingUp ? -degrees : degrees, kRight));
+    o.transform().setRotation(angleAxis(headingUp ? 0.0f : 180.0f, kUp) *
+                              angleAxis(headingUp ? -degrees : degrees, kRight));
     return o.addComponent<RayCasts>();
 }
 
@@ -34,8 +37,9 @@ TEST(GroundProbe, ClassifiesTheSlopeAheadInTheCarsHeading) {
         Flags expected;
     };
     const Case cases[] = {
-        {0, true, {false, false, true}},   {10, true, {true, false, false}}, {10, false, {false, true, false}},
-        {-10, true, {false, true, false}}, {2, true, {false, false, true}},  {-2, true, {false, false, true}},
+        {0, true, {false, false, true}},   {10, true, {true, false, false}},
+        {10, false, {false, true, false}}, {-10, true, {false, true, false}},
+        {2, true, {false, false, true}},   {-2, true, {false, false, true}},
         {2, false, {false, false, true}},  {30, true, {true, false, false}},
     };
     for (const Case& c : cases) {
@@ -58,10 +62,11 @@ TEST(GroundProbe, ExactlyTheBandEdgeLeavesTheFlagsAsTheyWere) {
         float y;
         Flags before, after;
     };
-    const Flags none{false, false, false}, up{true, false, false}, down{false, true, false}, flat{false, false, true};
+    const Flags none{false, false, false}, up{true, false, false}, down{false, true, false},
+        flat{false, false, true};
     const Case cases[] = {
-        {0.0501f, none, up},   {-0.0501f, none, down}, {0.0499f, up, flat},  {-0.0499f, down, flat},
-        {0.05f, down, down},   {-0.05f, up, up},       {0.05f, none, none},  {-0.05f, flat, flat},
+        {0.0501f, none, up}, {-0.0501f, none, down}, {0.0499f, up, flat}, {-0.0499f, down, flat},
+        {0.05f, down, down}, {-0.05f, up, up},       {0.05f, none, none}, {-0.05f, flat, flat},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.y);

@@ -11,7 +11,9 @@ using lap::test::RaceScene;
 
 namespace {
 
-Collider& colliderOf(SceneObject& o) { return *o.getComponent<Collider>(); }
+Collider& colliderOf(SceneObject& o) {
+    return *o.getComponent<Collider>();
+}
 
 struct ErrorLog {
     std::vector<std::string> lines;

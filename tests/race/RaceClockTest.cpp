@@ -26,7 +26,9 @@ Clock& makeClock(Engine& e, const char* name, Texts& texts) {
     return c;
 }
 
-std::vector<std::string> shown(const Texts& t) { return {t.minutes->text, t.seconds->text, t.hundredths->text}; }
+std::vector<std::string> shown(const Texts& t) {
+    return {t.minutes->text, t.seconds->text, t.hundredths->text};
+}
 
 void framesUntil(RaceScene& s, double seconds) {
     while (s.engine.time().scaledMicros() < toMicros(seconds)) s.frame();
@@ -46,8 +48,14 @@ TEST(ClockText, FieldsGetAFrontZeroBelowTen) {
         const char* text;
     };
     // The front "0" is decided on the unrounded hundredths; the number is rounded "f0".
-    for (HCase c : {HCase{0, "00"}, {7, "07"}, {9.4f, "09"}, {9.6f, "010"}, {25, "25"}, {87.4f, "87"},
-                    {87.6f, "88"}, {99.6f, "100"}})
+    for (HCase c : {HCase{0, "00"},
+                    {7, "07"},
+                    {9.4f, "09"},
+                    {9.6f, "010"},
+                    {25, "25"},
+                    {87.4f, "87"},
+                    {87.6f, "88"},
+                    {99.6f, "100"}})
         EXPECT_EQ(clockHundredths(c.value), c.text) << c.value;
     EXPECT_EQ(formatF0(87.5), "88");
     EXPECT_EQ(formatF0(-0.2), "0");
@@ -74,7 +82,8 @@ TEST(RaceClocks, ReadingsSplitIntoMinutesSecondsAndHundredths) {
         EXPECT_EQ(r.minutes, c.minutes);
         EXPECT_EQ(r.seconds, c.seconds);
         EXPECT_NEAR(r.hundredths, c.hundredths, 1e-3f);
-        EXPECT_EQ((std::vector<std::string>{clockField(r.minutes), clockField(r.seconds), clockHundredths(r.hundredths)}),
+        EXPECT_EQ((std::vector<std::string>{clockField(r.minutes), clockField(r.seconds),
+                                            clockHundredths(r.hundredths)}),
                   c.texts);
     }
     EXPECT_EQ(RaceTimer::capHundredths(100.0f), 99.0f);
@@ -86,7 +95,8 @@ TEST(RaceClocks, RaceClockShowsGameTimeSinceItsStart) {
     Texts texts;
     auto& clock = makeClock<RaceTimer>(s.engine, "TimerTotal", texts);
     framesUntil(s, 1.0);
-    EXPECT_EQ(shown(texts), (std::vector<std::string>{"00", "01", "00"}));  // not started: since launch
+    EXPECT_EQ(shown(texts),
+              (std::vector<std::string>{"00", "01", "00"}));  // not started: since launch
     clock.StartCounter();
     EXPECT_EQ(clock.startedAt(), 1.0f);
     framesUntil(s, 66.25);

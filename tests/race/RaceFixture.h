@@ -45,7 +45,8 @@ struct RaceScene {
             checkpoints.push_back(&cp);
         }
         for (int slot = 1; slot <= 5; ++slot)
-            for (SceneObject* cp : checkpoints) slotFields(*spm, slot).checkpoints->push_back(&cp->transform());
+            for (SceneObject* cp : checkpoints)
+                slotFields(*spm, slot).checkpoints->push_back(&cp->transform());
     }
 
     // A car of a slot (1 = the player) at a position, with a box collider on its object.

@@ -19,7 +19,8 @@ TEST(Standings, PlaceIsOnePlusTheOpponentsNotBehindThePlayer) {
         }
         s.frame();
         SCOPED_TRACE(mask);
-        for (int n = 2; n <= 5; ++n) EXPECT_EQ(*slotFields(*s.spm, n).aheadOf, bool(mask & (1 << (n - 2))));
+        for (int n = 2; n <= 5; ++n)
+            EXPECT_EQ(*slotFields(*s.spm, n).aheadOf, bool(mask & (1 << (n - 2))));
         EXPECT_EQ(s.spm->playerPosition, 1 + behind);
         EXPECT_EQ(s.positionText->text, std::to_string(1 + behind));
     }

@@ -16,14 +16,20 @@ struct ExitConfirmation : ::testing::Test {
     Game game;
     IsWantingToExit* exit = nullptr;
     PlayMenuManager* raceMenu = nullptr;
-    bool raceRunning = true;
+    SceneObject* pausePanel = nullptr;
 
     void SetUp() override {
         game.startExtras = [this](Scene&, SceneObject& holder) { exit = &holder.addComponent<IsWantingToExit>(); };
         game.scene(contract::kMainMenuIndex, contract::kMainMenu, {});
+        // The in-race menu with just what its frame step needs: the control layer and the
+        // pause panel (its scene set-up finds no car and stops, which is fine here).
         game.scene(contract::kRace01Index, contract::kRace01, [this](Scene& s) {
-            raceMenu = &s.create(std::string(contract::kCanvas)).addComponent<PlayMenuManager>();
-            raceMenu->introEnd = raceRunning;
+            SceneObject& canvas = s.create(std::string(contract::kCanvas));
+            pausePanel = &s.create("PauseMenu", &canvas);
+            pausePanel->setActive(false);
+            raceMenu = &canvas.addComponent<PlayMenuManager>();
+            raceMenu->gameMenu = &s.create("GameMenu", &canvas).addComponent<CanvasGroup>();
+            raceMenu->pauseMenu = pausePanel;
         });
     }
     // Boots the game past its start screen and opens a scene.
@@ -111,16 +117,29 @@ TEST_F(ExitConfirmation, WithAdsTheInterstitialComesFirstAndThePanelAQuarterSeco
 TEST_F(ExitConfirmation, InARaceTheRunningRaceComesBackPausedAndTheCountdownJustFreezes) {
     for (bool running : {true, false}) {
         SCOPED_TRACE(running ? "racing" : "countdown");
-        raceRunning = running;
         open(contract::kRace01);
+        raceMenu->introEnd = running;  // the countdown is over, or still on
+        game.host.frame();
         game.pressBack();
         EXPECT_EQ(timeScale(), 0.0f) << "the race or its countdown stands still";
         EXPECT_EQ(raceMenu->paused, running);
         EXPECT_EQ(raceMenu->carSoundOff, running);
+        game.seconds(1);
+        EXPECT_EQ(timeScale(), 0.0f) << "the in-race menu leaves the time scale to the confirmation";
+        EXPECT_FALSE(pausePanel->activeSelf());
+
         exit->AppDontQuit();
-        EXPECT_EQ(timeScale(), 1.0f);
         EXPECT_FALSE(gm().isWantingToExit);
-        EXPECT_EQ(raceMenu->paused, running) << "a running race lands in its pause panel";
+        game.host.frame();
+        EXPECT_FALSE(panelShown());
+        EXPECT_EQ(pausePanel->activeSelf(), running) << "a running race lands in its pause panel";
+        EXPECT_EQ(timeScale(), running ? 0.0f : 1.0f) << "the countdown simply goes on";
+        if (running) {
+            raceMenu->ResumeScene();
+            game.host.frame();
+            EXPECT_EQ(timeScale(), 1.0f);
+            EXPECT_FALSE(pausePanel->activeSelf());
+        }
         GameManager::GM->object().destroy();
         game.host.frame();
     }

@@ -222,17 +222,17 @@ TEST_F(MainMenu, ASwitchWithoutItsTextStopsAfterChangingTheSetting) {
 TEST_F(MainMenu, LeavingCoversStopsTheMusicDestroysTheBannerAndLoadsTheScene) {
     struct Case {
         const char* name;
-        void (MainMenuManager::*action)();
+        std::function<void(MainMenuManager&)> action;
         int circuit;
         double wait;
         std::string_view scene;
         int interstitials;
     };
     const Case cases[] = {
-        {"loading scene", &MainMenuManager::LoadLoadingScene, 3, 0.4, contract::kLoadingScene, 0},
-        {"circuit with an ad", &MainMenuManager::LoadSceneWithAd, 3, 1.0, contract::kRace02, 1},
-        {"circuit with an ad", &MainMenuManager::LoadSceneWithAd, 2, 1.0, contract::kRace01, 1},
-        {"first circuit at once", &MainMenuManager::StartGame, 3, 0.0, contract::kRace01, 0},
+        {"loading scene", [](MainMenuManager& m) { m.LoadLoadingScene(); }, 3, 0.4, contract::kLoadingScene, 0},
+        {"circuit with an ad", [](MainMenuManager& m) { m.LoadSceneWithAd(); }, 3, 1.0, contract::kRace02, 1},
+        {"circuit with an ad", [](MainMenuManager& m) { m.LoadSceneWithAd(); }, 2, 1.0, contract::kRace01, 1},
+        {"first circuit at once", [](MainMenuManager& m) { m.StartGame(); }, 3, 0.0, contract::kRace01, 0},
     };
     game.showAds = 1;
     for (const Case& c : cases) {
@@ -246,7 +246,7 @@ TEST_F(MainMenu, LeavingCoversStopsTheMusicDestroysTheBannerAndLoadsTheScene) {
         int shownBefore = game.interstitialsShown();
         game.gm().circuitSelected = c.circuit;
 
-        (menu->*c.action)();
+        c.action(*menu);
         EXPECT_TRUE(cover->activeSelf());
         EXPECT_FALSE(music().isPlaying());
         float t0 = game.engine.time().time();

@@ -68,16 +68,17 @@ void Engine::call(Component* c, const char* what, F&& f) {
 }
 
 void Engine::reportFailure(const std::string& message) {
-    // The same failure every frame would flood the log: say it once, then count repeats.
-    if (message == lastFailure_) {
-        ++lastFailureRepeats_;
-        if (lastFailureRepeats_ == 1 || lastFailureRepeats_ % 600 == 0)
-            log::error(message + " (repeated " + std::to_string(lastFailureRepeats_) + " times)");
+    // The same failure every frame would flood the log: say it once, then only now and
+    // then with a count. A few recent messages are remembered, so two failures that
+    // alternate are both recognised.
+    for (auto& [text, count] : recentFailures_) {
+        if (text != message) continue;
+        ++count;
+        if (count % 600 == 0) log::error(message + " (repeated " + std::to_string(count) + " times)");
         return;
     }
-    if (lastFailureRepeats_ > 1) log::debug("previous failure repeated " + std::to_string(lastFailureRepeats_) + " times");
-    lastFailure_ = message;
-    lastFailureRepeats_ = 0;
+    if (recentFailures_.size() >= 16) recentFailures_.erase(recentFailures_.begin());
+    recentFailures_.emplace_back(message, 1);
     log::error(message);
 }
 

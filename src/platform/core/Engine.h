@@ -241,8 +241,7 @@ private:
     PhysicsStepper* physics_ = nullptr;
     bool quitRequested_ = false;
     bool tearingDown_ = false;
-    std::string lastFailure_;
-    int64_t lastFailureRepeats_ = 0;
+    std::vector<std::pair<std::string, int64_t>> recentFailures_;
     int64_t currentFrameMicros_ = 0;
 };
 

@@ -84,7 +84,9 @@ inline WaitAwaitable waitSeconds(double s) { return {SequenceWait::Kind::ScaledU
 inline WaitAwaitable waitRealSeconds(double s) { return {SequenceWait::Kind::RealUntil, s, {}}; }
 // Resume in the next frame.
 inline WaitAwaitable nextFrame() { return {SequenceWait::Kind::NextFrame, 0, {}}; }
-// Resume in the first later frame in which `condition` holds.
+// Resume in the first later frame in which `condition` holds. Name the lambda before the
+// co_await and capture only plain pointers or values in it: g++ 12 destroys a lambda
+// temporary written inside a co_await expression twice.
 inline WaitAwaitable waitUntil(std::function<bool()> condition) {
     return {SequenceWait::Kind::Condition, 0, std::move(condition)};
 }

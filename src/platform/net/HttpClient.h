@@ -5,7 +5,9 @@
 // failed(), ...) or waits on from a timed sequence:
 //
 //   auto req = engine.service<HttpClient>()->get(url);
-//   co_await waitUntil([req] { return req->done(); });
+//   HttpRequest* r = req.get();  // (capture nothing non-trivial inside co_await)
+//   auto done = [r] { return r->done(); };
+//   co_await waitUntil(done);
 //   if (req->failed()) log::warning(req->error());
 //
 // Every request has a time limit and a size cap; going over either, a network failure,

@@ -15,7 +15,9 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-Vec3 absScale(const Transform& t) { return glm::abs(t.lossyScale()); }
+Vec3 absScale(const Transform& t) {
+    return glm::abs(t.lossyScale());
+}
 
 // Size, volume and world pose of a collider from its transform.
 void fillGeometry(ColliderRecord& r) {
@@ -44,10 +46,13 @@ void fillGeometry(ColliderRecord& r) {
             float radial = std::max(s[(r.axis + 1) % 3], s[(r.axis + 2) % 3]);
             r.radius = std::abs(cap.radius) * radial;
             r.halfHeight = std::max(0.0f, std::abs(cap.height) * s[r.axis] * 0.5f - r.radius);
-            r.volume = kPi * r.radius * r.radius * (2.0f * r.halfHeight) + 4.0f / 3.0f * kPi * r.radius * r.radius * r.radius;
+            r.volume = kPi * r.radius * r.radius * (2.0f * r.halfHeight) +
+                       4.0f / 3.0f * kPi * r.radius * r.radius * r.radius;
             break;
         }
-        default: r.volume = 0; break;
+        default:
+            r.volume = 0;
+            break;
     }
 }
 
@@ -59,14 +64,16 @@ std::unique_ptr<btCollisionShape> makePrimitiveShape(const ColliderRecord& r) {
             box->setMargin(std::min(0.04f, std::max(1e-3f, 0.2f * minHalf)));
             return box;
         }
-        case Collider::Shape::Sphere: return std::make_unique<btSphereShape>(std::max(r.radius, 1e-3f));
+        case Collider::Shape::Sphere:
+            return std::make_unique<btSphereShape>(std::max(r.radius, 1e-3f));
         case Collider::Shape::Capsule: {
             float rad = std::max(r.radius, 1e-3f), h = 2.0f * r.halfHeight;
             if (r.axis == 0) return std::make_unique<btCapsuleShapeX>(rad, h);
             if (r.axis == 2) return std::make_unique<btCapsuleShapeZ>(rad, h);
             return std::make_unique<btCapsuleShape>(rad, h);
         }
-        default: return nullptr;
+        default:
+            return nullptr;
     }
 }
 
@@ -92,10 +99,15 @@ bool buildMeshData(ColliderRecord& r) {
     size_t triCount = mesh.indices.size() / 3;
     r.indices.reserve(triCount * 3);
     r.triangles.reserve(triCount);
-    auto vert = [&](uint32_t i) { return Vec3(r.vertices[3 * i], r.vertices[3 * i + 1], r.vertices[3 * i + 2]); };
+    auto vert = [&](uint32_t i) {
+        return Vec3(r.vertices[3 * i], r.vertices[3 * i + 1], r.vertices[3 * i + 2]);
+    };
     for (size_t k = 0; k < triCount; ++k) {
-        uint32_t ia = mesh.indices[3 * k], ib = mesh.indices[3 * k + 1], ic = mesh.indices[3 * k + 2];
-        if (ia >= mesh.positions.size() || ib >= mesh.positions.size() || ic >= mesh.positions.size()) continue;
+        uint32_t ia = mesh.indices[3 * k], ib = mesh.indices[3 * k + 1],
+                 ic = mesh.indices[3 * k + 2];
+        if (ia >= mesh.positions.size() || ib >= mesh.positions.size() ||
+            ic >= mesh.positions.size())
+            continue;
         r.indices.push_back(int(ia));
         r.indices.push_back(int(ib));
         r.indices.push_back(int(ic));
@@ -115,8 +127,8 @@ bool buildMeshData(ColliderRecord& r) {
     r.aabbMin = mn;
     r.aabbMax = mx;
     r.meshInterface = std::make_unique<btTriangleIndexVertexArray>(
-        int(r.indices.size() / 3), r.indices.data(), int(3 * sizeof(int)), int(r.vertices.size() / 3),
-        r.vertices.data(), int(3 * sizeof(btScalar)));
+        int(r.indices.size() / 3), r.indices.data(), int(3 * sizeof(int)),
+        int(r.vertices.size() / 3), r.vertices.data(), int(3 * sizeof(btScalar)));
     r.shapeObject = std::make_unique<btBvhTriangleMeshShape>(r.meshInterface.get(), true);
     return true;
 }
@@ -141,7 +153,8 @@ void freeObject(btDiscreteDynamicsWorld& world, ColliderRecord& r) {
 namespace physics_detail {
 
 bool Dispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
-    bool ta = a->getUserIndex() == int(Owner::Trigger), tb = b->getUserIndex() == int(Owner::Trigger);
+    bool ta = a->getUserIndex() == int(Owner::Trigger),
+         tb = b->getUserIndex() == int(Owner::Trigger);
     if (ta && tb) return false;
     if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject())
         return (ta && b->isKinematicObject()) || (tb && a->isKinematicObject());
@@ -173,9 +186,14 @@ void primitiveAabb(ColliderRecord& r) {
                 e[i] = std::abs(R[0][i]) * r.halfExtents.x + std::abs(R[1][i]) * r.halfExtents.y +
                        std::abs(R[2][i]) * r.halfExtents.z;
             break;
-        case Collider::Shape::Sphere: e = Vec3(r.radius); break;
-        case Collider::Shape::Capsule: e = glm::abs(R[r.axis]) * r.halfHeight + Vec3(r.radius); break;
-        default: return;
+        case Collider::Shape::Sphere:
+            e = Vec3(r.radius);
+            break;
+        case Collider::Shape::Capsule:
+            e = glm::abs(R[r.axis]) * r.halfHeight + Vec3(r.radius);
+            break;
+        default:
+            return;
     }
     r.aabbMin = r.worldPos - e;
     r.aabbMax = r.worldPos + e;
@@ -186,7 +204,9 @@ Vec3 BodyRecord::objectPosition() const {
     return toVec(x.getOrigin()) - toQuat(x.getRotation()) * com;
 }
 
-Quat BodyRecord::objectRotation() const { return glm::normalize(toQuat(bt->getWorldTransform().getRotation())); }
+Quat BodyRecord::objectRotation() const {
+    return glm::normalize(toQuat(bt->getWorldTransform().getRotation()));
+}
 
 }  // namespace physics_detail
 
@@ -223,11 +243,13 @@ void PhysicsWorld::Impl::detach(ColliderRecord& r) {
         case Role::Wheel:
             if (r.body) {
                 auto& v = r.body->wheels;
-                v.erase(std::remove_if(v.begin(), v.end(), [&](const WheelLink& w) { return w.record == &r; }),
+                v.erase(std::remove_if(v.begin(), v.end(),
+                                       [&](const WheelLink& w) { return w.record == &r; }),
                         v.end());
             }
             break;
-        case Role::Unassigned: break;
+        case Role::Unassigned:
+            break;
     }
     r.role = Role::Unassigned;
     r.body = nullptr;
@@ -250,8 +272,9 @@ void PhysicsWorld::Impl::attach(ColliderRecord& r, Role role, BodyRecord* owner)
             break;
         case Role::Trigger: {
             buildTrigger(r);
-            auto it = std::lower_bound(triggers.begin(), triggers.end(), &r,
-                                       [](ColliderRecord* a, ColliderRecord* b) { return a->serial < b->serial; });
+            auto it = std::lower_bound(
+                triggers.begin(), triggers.end(), &r,
+                [](ColliderRecord* a, ColliderRecord* b) { return a->serial < b->serial; });
             triggers.insert(it, &r);
             if (owner) owner->triggers.push_back(&r);
             break;
@@ -264,10 +287,12 @@ void PhysicsWorld::Impl::attach(ColliderRecord& r, Role role, BodyRecord* owner)
                 owner->wheels.push_back(link);
                 owner->dirty = true;
             } else {
-                log::warning("WheelCollider on '" + r.collider->object().name() + "' has no rigid body above it");
+                log::warning("WheelCollider on '" + r.collider->object().name() +
+                             "' has no rigid body above it");
             }
             break;
-        case Role::Unassigned: break;
+        case Role::Unassigned:
+            break;
     }
     ++rayEpoch;
 }
@@ -283,7 +308,8 @@ void PhysicsWorld::Impl::buildStatic(ColliderRecord& r) {
         primitiveAabb(r);
         xf = btTransform(toBt(r.worldRot), toBt(r.worldPos));
     }
-    btRigidBody::btRigidBodyConstructionInfo ci(0.0f, nullptr, r.shapeObject.get(), btVector3(0, 0, 0));
+    btRigidBody::btRigidBodyConstructionInfo ci(0.0f, nullptr, r.shapeObject.get(),
+                                                btVector3(0, 0, 0));
     ci.m_friction = r.collider->friction;
     ci.m_restitution = r.collider->bounciness;
     ci.m_startWorldTransform = xf;
@@ -300,7 +326,8 @@ void PhysicsWorld::Impl::buildTrigger(ColliderRecord& r) {
     btTransform xf = btTransform::getIdentity();
     if (r.shape == Collider::Shape::Mesh) {
         if (r.body) {
-            log::error("a mesh trigger on '" + r.collider->object().name() + "' cannot move with a rigid body");
+            log::error("a mesh trigger on '" + r.collider->object().name() +
+                       "' cannot move with a rigid body");
             return;
         }
         if (!buildMeshData(r)) return;
@@ -318,8 +345,9 @@ void PhysicsWorld::Impl::buildTrigger(ColliderRecord& r) {
     }
     auto obj = std::make_unique<btCollisionObject>();
     obj->setCollisionShape(r.shapeObject.get());
-    obj->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |
-                           (r.body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT));
+    obj->setCollisionFlags(
+        btCollisionObject::CF_NO_CONTACT_RESPONSE |
+        (r.body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT));
     obj->setWorldTransform(xf);
     obj->setUserPointer(&r);
     obj->setUserIndex(int(Owner::Trigger));
@@ -353,10 +381,13 @@ void PhysicsWorld::Impl::rebuildBody(BodyRecord& b) {
     }
     releaseBody(b);
 
-    auto bySerial = [](const ColliderRecord* x, const ColliderRecord* y) { return x->serial < y->serial; };
+    auto bySerial = [](const ColliderRecord* x, const ColliderRecord* y) {
+        return x->serial < y->serial;
+    };
     std::sort(b.colliders.begin(), b.colliders.end(), bySerial);
-    std::sort(b.wheels.begin(), b.wheels.end(),
-              [](const WheelLink& x, const WheelLink& y) { return x.record->serial < y.record->serial; });
+    std::sort(b.wheels.begin(), b.wheels.end(), [](const WheelLink& x, const WheelLink& y) {
+        return x.record->serial < y.record->serial;
+    });
 
     float totalVolume = 0;
     Vec3 weighted(0.0f);
@@ -380,18 +411,23 @@ void PhysicsWorld::Impl::rebuildBody(BodyRecord& b) {
         ColliderRecord* c = b.colliders[i];
         c->shapeObject = makePrimitiveShape(*c);
         c->childIndex = int(i);
-        b.compound->addChildShape(btTransform(toBt(c->relRot), toBt(c->relPos - b.com)), c->shapeObject.get());
+        b.compound->addChildShape(btTransform(toBt(c->relRot), toBt(c->relPos - b.com)),
+                                  c->shapeObject.get());
         // Inertia of the part about the centre of mass (uniform density).
-        float mi = totalVolume > 0 ? mass * c->volume / totalVolume : mass / float(b.colliders.size());
+        float mi =
+            totalVolume > 0 ? mass * c->volume / totalVolume : mass / float(b.colliders.size());
         btVector3 li;
         c->shapeObject->calculateLocalInertia(mi, li);
         glm::mat3 R = glm::mat3_cast(c->relRot);
-        glm::mat3 local = R * glm::mat3(Vec3(li.x(), 0, 0), Vec3(0, li.y(), 0), Vec3(0, 0, li.z())) * glm::transpose(R);
+        glm::mat3 local = R *
+                          glm::mat3(Vec3(li.x(), 0, 0), Vec3(0, li.y(), 0), Vec3(0, 0, li.z())) *
+                          glm::transpose(R);
         Vec3 d = c->relPos - b.com;
         inertia += local + mi * (glm::dot(d, d) * glm::mat3(1.0f) - glm::outerProduct(d, d));
     }
     Vec3 diag(inertia[0][0], inertia[1][1], inertia[2][2]);
-    if (b.colliders.empty() || diag.x <= 0 || diag.y <= 0 || diag.z <= 0) diag = Vec3(0.1f * std::max(mass, 1e-4f));
+    if (b.colliders.empty() || diag.x <= 0 || diag.y <= 0 || diag.z <= 0)
+        diag = Vec3(0.1f * std::max(mass, 1e-4f));
     if (b.kinematic) diag = Vec3(0.0f);
 
     btTransform xf(toBt(bq), toBt(bp + bq * b.com));
@@ -404,7 +440,7 @@ void PhysicsWorld::Impl::rebuildBody(BodyRecord& b) {
     }
     ci.m_friction = b.colliders.empty() ? 0.6f : friction / float(b.colliders.size());
     ci.m_restitution = b.colliders.empty() ? 0.0f : bounce / float(b.colliders.size());
-    ci.m_linearDamping = 0;   // drag is applied by the world, game-engine style
+    ci.m_linearDamping = 0;  // drag is applied by the world, game-engine style
     ci.m_angularDamping = 0;
     ci.m_linearSleepingThreshold = 0;
     ci.m_angularSleepingThreshold = 0;
@@ -412,7 +448,8 @@ void PhysicsWorld::Impl::rebuildBody(BodyRecord& b) {
     b.bt = std::make_unique<btRigidBody>(ci);
     b.bt->setWorldTransform(xf);
     b.bt->setInterpolationWorldTransform(xf);
-    if (b.kinematic) b.bt->setCollisionFlags(b.bt->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+    if (b.kinematic)
+        b.bt->setCollisionFlags(b.bt->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
     b.bt->setActivationState(DISABLE_DEACTIVATION);
     if (!rb.useGravity) {
         b.bt->setFlags(b.bt->getFlags() | BT_DISABLE_WORLD_GRAVITY);

@@ -15,10 +15,18 @@
 
 namespace lap::physics_detail {
 
-inline btVector3 toBt(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
-inline Vec3 toVec(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
-inline btQuaternion toBt(const Quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
-inline Quat toQuat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+inline btVector3 toBt(const Vec3& v) {
+    return btVector3(v.x, v.y, v.z);
+}
+inline Vec3 toVec(const btVector3& v) {
+    return Vec3(v.x(), v.y(), v.z());
+}
+inline btQuaternion toBt(const Quat& q) {
+    return btQuaternion(q.x, q.y, q.z, q.w);
+}
+inline Quat toQuat(const btQuaternion& q) {
+    return Quat(q.w(), q.x(), q.y(), q.z());
+}
 
 // Collision groups: triggers see only moving bodies, static things only dynamic ones.
 enum Group : int {
@@ -86,11 +94,11 @@ struct BodyRecord {
     std::unique_ptr<btDefaultMotionState> motion;
     std::vector<ColliderRecord*> colliders;  // compound children in order
     std::vector<WheelLink> wheels;
-    std::vector<ColliderRecord*> triggers;   // trigger volumes carried by the body
-    Vec3 com{0.0f};                          // centre of mass in the object frame
+    std::vector<ColliderRecord*> triggers;  // trigger volumes carried by the body
+    Vec3 com{0.0f};                         // centre of mass in the object frame
     Vec3 lastPos{0.0f};
     Quat lastRot = identityQuat();
-    Vec3 aabbMin{0.0f}, aabbMax{0.0f};       // of all colliders, for rays
+    Vec3 aabbMin{0.0f}, aabbMax{0.0f};  // of all colliders, for rays
     uint64_t rayEpoch = ~0ull;
 
     Vec3 objectPosition() const;  // from the simulation pose
@@ -110,7 +118,8 @@ struct Overlap {
     Collider* trigger = nullptr;
     Collider* other = nullptr;
     bool operator<(const Overlap& o) const {
-        return triggerSerial != o.triggerSerial ? triggerSerial < o.triggerSerial : otherSerial < o.otherSerial;
+        return triggerSerial != o.triggerSerial ? triggerSerial < o.triggerSerial
+                                                : otherSerial < o.otherSerial;
     }
     bool operator==(const Overlap& o) const {
         return triggerSerial == o.triggerSerial && otherSerial == o.otherSerial;
@@ -152,7 +161,8 @@ struct PhysicsWorld::Impl {
     // Structure (PhysicsBodies.cpp).
     physics_detail::BodyRecord* ownerBodyOf(Collider& c) const;
     void detach(physics_detail::ColliderRecord& r);
-    void attach(physics_detail::ColliderRecord& r, physics_detail::Role role, physics_detail::BodyRecord* owner);
+    void attach(physics_detail::ColliderRecord& r, physics_detail::Role role,
+                physics_detail::BodyRecord* owner);
     void buildStatic(physics_detail::ColliderRecord& r);
     void buildTrigger(physics_detail::ColliderRecord& r);
     void rebuildBody(physics_detail::BodyRecord& b);

@@ -12,7 +12,9 @@ namespace lap {
 
 using namespace physics_detail;
 
-RigidBody* RaycastHit::rigidbody() const { return collider ? collider->attachedRigidbody() : nullptr; }
+RigidBody* RaycastHit::rigidbody() const {
+    return collider ? collider->attachedRigidbody() : nullptr;
+}
 
 PhysicsWorld::Impl::Impl(PhysicsWorld& o)
     : owner(o), dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config) {
@@ -40,10 +42,13 @@ PhysicsWorld::Impl::~Impl() {
     }
 }
 
-PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), impl_(std::make_unique<Impl>(*this)) {}
+PhysicsWorld::PhysicsWorld(Engine& engine)
+    : engine_(engine), impl_(std::make_unique<Impl>(*this)) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
-Vec3 PhysicsWorld::gravity() const { return impl_->gravity; }
+Vec3 PhysicsWorld::gravity() const {
+    return impl_->gravity;
+}
 void PhysicsWorld::setGravity(const Vec3& g) {
     impl_->gravity = g;
     impl_->world.setGravity(toBt(g));
@@ -51,12 +56,16 @@ void PhysicsWorld::setGravity(const Vec3& g) {
         if (b->bt && !(b->bt->getFlags() & BT_DISABLE_WORLD_GRAVITY)) b->bt->setGravity(toBt(g));
 }
 
-int PhysicsWorld::bodyCount() const { return int(impl_->bodies.size()); }
+int PhysicsWorld::bodyCount() const {
+    return int(impl_->bodies.size());
+}
 int PhysicsWorld::staticColliderCount() const {
     return int(std::count_if(impl_->colliders.begin(), impl_->colliders.end(),
                              [](auto& c) { return c->role == Role::Static; }));
 }
-int PhysicsWorld::triggerCount() const { return int(impl_->triggers.size()); }
+int PhysicsWorld::triggerCount() const {
+    return int(impl_->triggers.size());
+}
 int PhysicsWorld::staticTriangleCount() {
     syncStructure();
     if (impl_->gridDirty) impl_->rebuildGrid();
@@ -81,7 +90,8 @@ void PhysicsWorld::removeCollider(Collider& c) {
     if (!rec) return;
     impl_->detach(*rec);
     auto& ov = impl_->overlaps;
-    ov.erase(std::remove_if(ov.begin(), ov.end(), [&](const Overlap& o) { return o.trigger == &c || o.other == &c; }),
+    ov.erase(std::remove_if(ov.begin(), ov.end(),
+                            [&](const Overlap& o) { return o.trigger == &c || o.other == &c; }),
              ov.end());
     auto& v = impl_->colliders;
     v.erase(std::remove_if(v.begin(), v.end(), [&](auto& p) { return p.get() == rec; }), v.end());
@@ -156,7 +166,8 @@ void PhysicsWorld::syncStructure() {
             want = Role::Static;
         if (want == Role::InBody && c.shape() == Collider::Shape::Mesh) {
             if (!m.meshOnBodyReported)
-                log::error("MeshCollider on '" + c.object().name() + "' is under a rigid body: ignored");
+                log::error("MeshCollider on '" + c.object().name() +
+                           "' is under a rigid body: ignored");
             m.meshOnBodyReported = true;
             want = Role::Unassigned;
         }
@@ -171,7 +182,8 @@ void PhysicsWorld::syncStructure() {
 
 // ---------------------------------------------------------------- ray casts
 
-bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, const RayQuery& q) {
+bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit,
+                           const RayQuery& q) {
     Impl& m = *impl_;
     syncStructure();
     if (m.gridDirty) m.rebuildGrid();
@@ -205,7 +217,8 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, RaycastHit
             }
         }
     }
-    bool triggers = q.triggers == TriggerQuery::Collide || (q.triggers == TriggerQuery::UseGlobal && queriesHitTriggers);
+    bool triggers = q.triggers == TriggerQuery::Collide ||
+                    (q.triggers == TriggerQuery::UseGlobal && queriesHitTriggers);
     if (triggers) {
         for (ColliderRecord* c : m.triggers) {
             if (!c->object || !(c->layerBit() & q.layerMask)) continue;
@@ -307,7 +320,8 @@ void PhysicsWorld::simulate(float dt) {
         btPersistentManifold* mf = m.dispatcher.getManifoldByIndexInternal(i);
         const btCollisionObject* a = mf->getBody0();
         const btCollisionObject* b = mf->getBody1();
-        bool aTrig = a->getUserIndex() == int(Owner::Trigger), bTrig = b->getUserIndex() == int(Owner::Trigger);
+        bool aTrig = a->getUserIndex() == int(Owner::Trigger),
+             bTrig = b->getUserIndex() == int(Owner::Trigger);
         if (aTrig == bTrig) continue;
         const btCollisionObject* trig = aTrig ? a : b;
         const btCollisionObject* other = aTrig ? b : a;
@@ -332,7 +346,8 @@ void PhysicsWorld::simulate(float dt) {
     std::sort(now.begin(), now.end());
     now.erase(std::unique(now.begin(), now.end()), now.end());
     std::vector<Overlap> entered;
-    std::set_difference(now.begin(), now.end(), m.overlaps.begin(), m.overlaps.end(), std::back_inserter(entered));
+    std::set_difference(now.begin(), now.end(), m.overlaps.begin(), m.overlaps.end(),
+                        std::back_inserter(entered));
     m.overlaps = std::move(now);
     for (const Overlap& e : entered) {
         // A handler may have switched either side off in the meantime.
@@ -362,7 +377,8 @@ void drawBox(DebugDraw& draw, const Vec3& c, const Quat& q, const Vec3& h, const
 void PhysicsWorld::drawDebug(DebugDraw& draw) {
     if (!draw.enabled()) return;
     Impl& m = *impl_;
-    const Color bodyColor{0.2f, 0.9f, 1.0f, 1}, staticColor{0.6f, 0.6f, 0.6f, 1}, triggerColor{1, 0.8f, 0.1f, 1};
+    const Color bodyColor{0.2f, 0.9f, 1.0f, 1}, staticColor{0.6f, 0.6f, 0.6f, 1},
+        triggerColor{1, 0.8f, 0.1f, 1};
     auto shapeLines = [&](ColliderRecord& r, const Color& col) {
         if (r.shape == Collider::Shape::Box) {
             drawBox(draw, r.worldPos, r.worldRot, r.halfExtents, col);
@@ -386,11 +402,14 @@ void PhysicsWorld::drawDebug(DebugDraw& draw) {
             w.wheel->getWorldPose(pos, rot);
             Vec3 up = rot * kUp;
             draw.line(pos + up * w.wheel->radius, pos - up * w.wheel->radius, bodyColor);
-            if (s.grounded) draw.line(s.contactPoint, s.contactPoint + s.contactNormal * (s.load / 10000.0f), Color{1, 0.1f, 0.1f, 1});
+            if (s.grounded)
+                draw.line(s.contactPoint, s.contactPoint + s.contactNormal * (s.load / 10000.0f),
+                          Color{1, 0.1f, 0.1f, 1});
         }
     }
     for (auto& c : m.colliders)
-        if (c->role == Role::Static && c->shape != Collider::Shape::Mesh) shapeLines(*c, staticColor);
+        if (c->role == Role::Static && c->shape != Collider::Shape::Mesh)
+            shapeLines(*c, staticColor);
     for (ColliderRecord* t : m.triggers) shapeLines(*t, triggerColor);
 }
 
@@ -414,6 +433,8 @@ PhysicsWorld& installPhysics(Engine& engine) {
     return *world;
 }
 
-PhysicsWorld* physicsOf(const Engine& engine) { return engine.service<PhysicsWorld>(); }
+PhysicsWorld* physicsOf(const Engine& engine) {
+    return engine.service<PhysicsWorld>();
+}
 
 }  // namespace lap

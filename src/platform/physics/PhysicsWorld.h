@@ -31,7 +31,8 @@ public:
     // The nearest hit along the ray (direction need not be unit length). A ray does not
     // hit a box, sphere or capsule it starts inside; mesh triangles are hit from either
     // side, with the normal facing the ray's origin.
-    bool raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, const RayQuery& query = {});
+    bool raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit,
+                 const RayQuery& query = {});
     bool raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance) {
         RayQuery q;
         q.maxDistance = maxDistance;

@@ -7,8 +7,8 @@
 
 namespace lap::physics_detail {
 
-bool rayBox(const Vec3& o, const Vec3& d, const Vec3& center, const Quat& rotation, const Vec3& h, float maxT,
-            float& t, Vec3& normal) {
+bool rayBox(const Vec3& o, const Vec3& d, const Vec3& center, const Quat& rotation, const Vec3& h,
+            float maxT, float& t, Vec3& normal) {
     Quat inv = glm::conjugate(rotation);
     Vec3 lo = inv * (o - center);
     Vec3 ld = inv * d;
@@ -44,7 +44,8 @@ bool rayBox(const Vec3& o, const Vec3& d, const Vec3& center, const Quat& rotati
     return true;
 }
 
-bool raySphere(const Vec3& o, const Vec3& d, const Vec3& c, float r, float maxT, float& t, Vec3& normal) {
+bool raySphere(const Vec3& o, const Vec3& d, const Vec3& c, float r, float maxT, float& t,
+               Vec3& normal) {
     Vec3 oc = o - c;
     float b = glm::dot(oc, d);
     float cc = glm::dot(oc, oc) - r * r;
@@ -58,8 +59,8 @@ bool raySphere(const Vec3& o, const Vec3& d, const Vec3& c, float r, float maxT,
     return true;
 }
 
-bool rayCapsule(const Vec3& o, const Vec3& d, const Vec3& a, const Vec3& b, float r, float maxT, float& t,
-                Vec3& normal) {
+bool rayCapsule(const Vec3& o, const Vec3& d, const Vec3& a, const Vec3& b, float r, float maxT,
+                float& t, Vec3& normal) {
     Vec3 ab = b - a;
     float abLen2 = glm::dot(ab, ab);
     // Inside: the origin is within r of the segment.
@@ -108,7 +109,8 @@ bool rayCapsule(const Vec3& o, const Vec3& d, const Vec3& a, const Vec3& b, floa
     return true;
 }
 
-bool rayTriangle(const Vec3& o, const Vec3& d, const RayTriangle& tri, float maxT, float& t, Vec3& normal) {
+bool rayTriangle(const Vec3& o, const Vec3& d, const RayTriangle& tri, float maxT, float& t,
+                 Vec3& normal) {
     Vec3 p = glm::cross(d, tri.e2);
     float det = glm::dot(tri.e1, p);
     if (std::abs(det) < 1e-14f) return false;
@@ -126,21 +128,26 @@ bool rayTriangle(const Vec3& o, const Vec3& d, const RayTriangle& tri, float max
     return true;
 }
 
-static bool rayRecord(const ColliderRecord& r, const Vec3& o, const Vec3& d, float maxT, float& t, Vec3& n) {
+static bool rayRecord(const ColliderRecord& r, const Vec3& o, const Vec3& d, float maxT, float& t,
+                      Vec3& n) {
     switch (r.shape) {
-        case Collider::Shape::Box: return rayBox(o, d, r.worldPos, r.worldRot, r.halfExtents, maxT, t, n);
-        case Collider::Shape::Sphere: return raySphere(o, d, r.worldPos, r.radius, maxT, t, n);
+        case Collider::Shape::Box:
+            return rayBox(o, d, r.worldPos, r.worldRot, r.halfExtents, maxT, t, n);
+        case Collider::Shape::Sphere:
+            return raySphere(o, d, r.worldPos, r.radius, maxT, t, n);
         case Collider::Shape::Capsule: {
             Vec3 ax(0.0f);
             ax[r.axis] = r.halfHeight;
             Vec3 off = r.worldRot * ax;
             return rayCapsule(o, d, r.worldPos - off, r.worldPos + off, r.radius, maxT, t, n);
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 
-bool rayPrimitive(const ColliderRecord& r, const Vec3& o, const Vec3& d, float maxT, float& t, Vec3& n) {
+bool rayPrimitive(const ColliderRecord& r, const Vec3& o, const Vec3& d, float maxT, float& t,
+                  Vec3& n) {
     return rayRecord(r, o, d, maxT, t, n);
 }
 
@@ -150,6 +157,9 @@ void RayGrid::clear() {
     cellStart_.clear();
     items_.clear();
     mailbox_.clear();
+    big_.clear();
+    bigBoxes_.clear();
+    coarse_.reset();
     nx_ = nz_ = 0;
 }
 
@@ -165,31 +175,62 @@ void RayGrid::build(std::vector<RayTriangle> triangles, std::vector<ColliderReco
     for (size_t i = 0; i < triangles_.size(); ++i) {
         const auto& tr = triangles_[i];
         Vec3 b = tr.a + tr.e1, c = tr.a + tr.e2;
-        boxes[i] = Vec4(std::min({tr.a.x, b.x, c.x}), std::min({tr.a.z, b.z, c.z}), std::max({tr.a.x, b.x, c.x}),
-                        std::max({tr.a.z, b.z, c.z}));
+        boxes[i] = Vec4(std::min({tr.a.x, b.x, c.x}), std::min({tr.a.z, b.z, c.z}),
+                        std::max({tr.a.x, b.x, c.x}), std::max({tr.a.z, b.z, c.z}));
     }
     for (size_t i = 0; i < primitives_.size(); ++i) {
         const auto* r = primitives_[i];
         boxes[triangles_.size() + i] = Vec4(r->aabbMin.x, r->aabbMin.z, r->aabbMax.x, r->aabbMax.z);
     }
+    // Cells of about a third of a typical item, so a short ray looks at a handful of
+    // triangles; items much larger than that (a ground plane, a floor box) are kept
+    // apart and tried by every ray instead of filling thousands of cells.
+    std::vector<float> extents(n);
+    for (size_t i = 0; i < n; ++i)
+        extents[i] = std::max(boxes[i].z - boxes[i].x, boxes[i].w - boxes[i].y);
+    std::vector<float> sorted = extents;
+    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+    float cell = std::clamp(0.35f * sorted[sorted.size() / 2], 0.5f, 32.0f);
+    std::vector<char> inGrid(n, 1);
     float minX = kInfinity, minZ = kInfinity, maxX = -kInfinity, maxZ = -kInfinity;
-    double footprint = 0;
-    for (auto& b : boxes) {
+    for (size_t i = 0; i < n; ++i) {
+        if (extents[i] > 24.0f * cell) {
+            inGrid[i] = 0;
+            big_.push_back(uint32_t(i));
+            continue;
+        }
+        const Vec4& b = boxes[i];
         minX = std::min(minX, b.x);
         minZ = std::min(minZ, b.y);
         maxX = std::max(maxX, b.z);
         maxZ = std::max(maxZ, b.w);
-        footprint += double(std::max(b.z - b.x, 0.01f)) * double(std::max(b.w - b.y, 0.01f));
     }
+    mailbox_.assign(n, 0);
+    rayId_ = 0;
+    bigBoxes_.clear();
+    if (big_.size() > 8 && big_.size() < n && depth_ < 3) {
+        // Many large items (terrain around a finely cut road): a coarser grid of their own.
+        std::vector<RayTriangle> bigTris;
+        std::vector<ColliderRecord*> bigPrims;
+        for (uint32_t i : big_) {
+            if (i < triangles_.size())
+                bigTris.push_back(triangles_[i]);
+            else
+                bigPrims.push_back(primitives_[i - triangles_.size()]);
+        }
+        coarse_ = std::make_unique<RayGrid>();
+        coarse_->depth_ = depth_ + 1;
+        coarse_->build(std::move(bigTris), std::move(bigPrims));
+        big_.clear();
+    }
+    for (uint32_t i : big_) bigBoxes_.push_back(itemBox(i));
+    if (big_.size() == n) return;
     minX -= 0.01f;
     minZ -= 0.01f;
     maxX += 0.01f;
     maxZ += 0.01f;
-    // About two items per cell where the items are, and a cap on the cell count.
-    float cell = float(std::sqrt(std::max(footprint, 1e-4) / double(n)) * 1.5);
-    cell = std::clamp(cell, 0.5f, 64.0f);
     float w = maxX - minX, dz = maxZ - minZ;
-    while (w / cell > 2048.0f || dz / cell > 2048.0f || (w / cell) * (dz / cell) > 1.5e6f) cell *= 1.25f;
+    while ((w / cell) * (dz / cell) > 2.0e6f) cell *= 1.25f;
     cell_ = cell;
     minX_ = minX;
     minZ_ = minZ;
@@ -202,12 +243,38 @@ void RayGrid::build(std::vector<RayTriangle> triangles, std::vector<ColliderReco
         x1 = std::clamp(int(std::floor((b.z - minX_) / cell_)), 0, nx_ - 1);
         z1 = std::clamp(int(std::floor((b.w - minZ_) / cell_)), 0, nz_ - 1);
     };
+    // A triangle goes only into the cells its footprint really touches (a long sliver
+    // across a diagonal road would otherwise fill its whole bounding box).
+    auto touches = [&](size_t i, int x, int z) {
+        if (i >= triangles_.size()) return true;
+        const RayTriangle& tr = triangles_[i];
+        Vec2 p[3] = {{tr.a.x, tr.a.z},
+                     {tr.a.x + tr.e1.x, tr.a.z + tr.e1.z},
+                     {tr.a.x + tr.e2.x, tr.a.z + tr.e2.z}};
+        float area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[1].y - p[0].y) * (p[2].x - p[0].x);
+        if (std::abs(area) < 1e-6f) return true;  // seen edge-on from above: keep the box
+        float cx0 = minX_ + float(x) * cell_, cz0 = minZ_ + float(z) * cell_;
+        Vec2 corners[4] = {
+            {cx0, cz0}, {cx0 + cell_, cz0}, {cx0, cz0 + cell_}, {cx0 + cell_, cz0 + cell_}};
+        for (int e = 0; e < 3; ++e) {
+            Vec2 a = p[e], b = p[(e + 1) % 3], c = p[(e + 2) % 3];
+            Vec2 nrm(b.y - a.y, a.x - b.x);
+            float side = glm::dot(c - a, nrm);
+            bool allOut = true;
+            for (const Vec2& q : corners)
+                if (glm::dot(q - a, nrm) * side >= 0) allOut = false;
+            if (allOut) return false;
+        }
+        return true;
+    };
     std::vector<uint32_t> counts(size_t(nx_) * nz_ + 1, 0);
     for (size_t i = 0; i < n; ++i) {
+        if (!inGrid[i]) continue;
         int x0, z0, x1, z1;
         cellRange(boxes[i], x0, z0, x1, z1);
         for (int z = z0; z <= z1; ++z)
-            for (int x = x0; x <= x1; ++x) ++counts[size_t(z) * nx_ + x];
+            for (int x = x0; x <= x1; ++x)
+                if (touches(i, x, z)) ++counts[size_t(z) * nx_ + x];
     }
     cellStart_.assign(counts.size(), 0);
     uint32_t sum = 0;
@@ -219,16 +286,27 @@ void RayGrid::build(std::vector<RayTriangle> triangles, std::vector<ColliderReco
     items_.assign(sum, 0);
     std::vector<uint32_t> fill(cellStart_.begin(), cellStart_.end() - 1);
     for (size_t i = 0; i < n; ++i) {
+        if (!inGrid[i]) continue;
         int x0, z0, x1, z1;
         cellRange(boxes[i], x0, z0, x1, z1);
         for (int z = z0; z <= z1; ++z)
-            for (int x = x0; x <= x1; ++x) items_[fill[size_t(z) * nx_ + x]++] = uint32_t(i);
+            for (int x = x0; x <= x1; ++x)
+                if (touches(i, x, z)) items_[fill[size_t(z) * nx_ + x]++] = uint32_t(i);
     }
-    mailbox_.assign(n, 0);
-    rayId_ = 0;
 }
 
-bool RayGrid::testItem(uint32_t item, const Vec3& o, const Vec3& d, uint32_t layerMask, GridHit& best) {
+std::pair<Vec3, Vec3> RayGrid::itemBox(uint32_t i) const {
+    if (i < triangles_.size()) {
+        const RayTriangle& t = triangles_[i];
+        Vec3 b = t.a + t.e1, c = t.a + t.e2;
+        return {glm::min(t.a, glm::min(b, c)), glm::max(t.a, glm::max(b, c))};
+    }
+    const ColliderRecord* r = primitives_[i - triangles_.size()];
+    return {r->aabbMin, r->aabbMax};
+}
+
+bool RayGrid::testItem(uint32_t item, const Vec3& o, const Vec3& d, uint32_t layerMask,
+                       GridHit& best) {
     if (mailbox_[item] == rayId_) return false;
     mailbox_[item] = rayId_;
     float t;
@@ -254,10 +332,24 @@ bool RayGrid::testItem(uint32_t item, const Vec3& o, const Vec3& d, uint32_t lay
 }
 
 bool RayGrid::cast(const Vec3& o, const Vec3& d, float maxT, uint32_t layerMask, GridHit& hit) {
-    if (nx_ == 0) return false;
+    if (mailbox_.empty()) return false;
     if (++rayId_ == 0) {
         std::fill(mailbox_.begin(), mailbox_.end(), 0);
         rayId_ = 1;
+    }
+    GridHit best;
+    best.t = maxT;
+    bool found = coarse_ && coarse_->cast(o, d, maxT, layerMask, best);
+    if (!big_.empty()) {
+        Vec3 invD(1.0f / d.x, 1.0f / d.y, 1.0f / d.z);
+        for (size_t k = 0; k < big_.size(); ++k)
+            if (rayAabb(o, invD, bigBoxes_[k].first, bigBoxes_[k].second, best.t) &&
+                testItem(big_[k], o, d, layerMask, best))
+                found = true;
+    }
+    if (nx_ == 0) {
+        if (found) hit = best;
+        return found;
     }
     // Clip the ray to the grid's footprint.
     float t0 = 0, t1 = maxT;
@@ -265,16 +357,21 @@ bool RayGrid::cast(const Vec3& o, const Vec3& d, float maxT, uint32_t layerMask,
     const float hi[2] = {minX_ + cell_ * nx_, minZ_ + cell_ * nz_};
     const float od[2] = {o.x, o.z};
     const float dd[2] = {d.x, d.z};
+    t1 = std::min(t1, best.t);
+    auto done = [&] {
+        if (found) hit = best;
+        return found;
+    };
     for (int i = 0; i < 2; ++i) {
         if (std::abs(dd[i]) < 1e-12f) {
-            if (od[i] < lo[i] || od[i] > hi[i]) return false;
+            if (od[i] < lo[i] || od[i] > hi[i]) return done();
             continue;
         }
         float ta = (lo[i] - od[i]) / dd[i], tb = (hi[i] - od[i]) / dd[i];
         if (ta > tb) std::swap(ta, tb);
         t0 = std::max(t0, ta);
         t1 = std::min(t1, tb);
-        if (t0 > t1) return false;
+        if (t0 > t1) return done();
     }
     float px = o.x + d.x * t0, pz = o.z + d.z * t0;
     int ix = std::clamp(int(std::floor((px - minX_) / cell_)), 0, nx_ - 1);
@@ -289,9 +386,6 @@ bool RayGrid::cast(const Vec3& o, const Vec3& d, float maxT, uint32_t layerMask,
                       ? ((minZ_ + float(iz + (stepZ > 0 ? 1 : 0)) * cell_) - o.z) / d.z
                       : kInfinity;
 
-    GridHit best;
-    best.t = maxT;
-    bool found = false;
     for (;;) {
         size_t c = size_t(iz) * nx_ + ix;
         for (uint32_t k = cellStart_[c]; k < cellStart_[c + 1]; ++k)
@@ -308,8 +402,7 @@ bool RayGrid::cast(const Vec3& o, const Vec3& d, float maxT, uint32_t layerMask,
             if (iz < 0 || iz >= nz_) break;
         }
     }
-    if (found) hit = best;
-    return found;
+    return done();
 }
 
 }  // namespace lap::physics_detail

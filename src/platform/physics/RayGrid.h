@@ -4,6 +4,8 @@
 // plane (x, z) holding the static colliders, so a wheel's short ray looks at the few
 // triangles under it instead of walking a tree of the whole circuit.
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -14,24 +16,27 @@ struct ColliderRecord;
 
 // The ray tests below take a unit direction and report the nearest hit with
 // 0 <= t <= maxT. Convex shapes are not hit from inside.
-bool rayBox(const Vec3& o, const Vec3& d, const Vec3& center, const Quat& rotation, const Vec3& halfExtents,
-            float maxT, float& t, Vec3& normal);
-bool raySphere(const Vec3& o, const Vec3& d, const Vec3& center, float radius, float maxT, float& t, Vec3& normal);
+bool rayBox(const Vec3& o, const Vec3& d, const Vec3& center, const Quat& rotation,
+            const Vec3& halfExtents, float maxT, float& t, Vec3& normal);
+bool raySphere(const Vec3& o, const Vec3& d, const Vec3& center, float radius, float maxT, float& t,
+               Vec3& normal);
 // A capsule around the segment a..b.
-bool rayCapsule(const Vec3& o, const Vec3& d, const Vec3& a, const Vec3& b, float radius, float maxT, float& t,
-                Vec3& normal);
+bool rayCapsule(const Vec3& o, const Vec3& d, const Vec3& a, const Vec3& b, float radius,
+                float maxT, float& t, Vec3& normal);
 
 struct RayTriangle {
     Vec3 a, e1, e2;  // a, b - a, c - a
     Vec3 normal;     // unit, (b - a) x (c - a)
     ColliderRecord* owner = nullptr;
-    int index = 0;   // triangle number within its mesh
+    int index = 0;  // triangle number within its mesh
 };
 // Either side; the normal returned faces the ray's origin.
-bool rayTriangle(const Vec3& o, const Vec3& d, const RayTriangle& tri, float maxT, float& t, Vec3& normal);
+bool rayTriangle(const Vec3& o, const Vec3& d, const RayTriangle& tri, float maxT, float& t,
+                 Vec3& normal);
 
 // A box, sphere or capsule collider record at its current world pose.
-bool rayPrimitive(const ColliderRecord& r, const Vec3& o, const Vec3& d, float maxT, float& t, Vec3& normal);
+bool rayPrimitive(const ColliderRecord& r, const Vec3& o, const Vec3& d, float maxT, float& t,
+                  Vec3& normal);
 
 struct GridHit {
     float t = 0;
@@ -53,15 +58,21 @@ public:
     float cellSize() const { return cell_; }
     int cellsX() const { return nx_; }
     int cellsZ() const { return nz_; }
+    size_t largeItemCount() const { return big_.size(); }
 
 private:
     bool testItem(uint32_t item, const Vec3& o, const Vec3& d, uint32_t layerMask, GridHit& best);
+    std::pair<Vec3, Vec3> itemBox(uint32_t item) const;
 
     std::vector<RayTriangle> triangles_;
     std::vector<ColliderRecord*> primitives_;
     std::vector<uint32_t> cellStart_;  // nx * nz + 1 offsets into items_
     std::vector<uint32_t> items_;      // item < triangles_.size(): triangle, else primitive
     std::vector<uint32_t> mailbox_;
+    std::vector<uint32_t> big_;  // items too large for the cells, tried by every ray
+    std::vector<std::pair<Vec3, Vec3>> bigBoxes_;
+    std::unique_ptr<RayGrid> coarse_;  // a coarser grid for many large items
+    int depth_ = 0;
     uint32_t rayId_ = 0;
     float minX_ = 0, minZ_ = 0, cell_ = 1;
     int nx_ = 0, nz_ = 0;

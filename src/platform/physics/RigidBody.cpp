@@ -50,9 +50,12 @@ void RigidBody::setAngularVelocity(const Vec3& w) {
 
 Vec3 RigidBody::pointVelocity(const Vec3& p) const {
     BodyRecord* b = built();
-    if (!b) return storedVelocity + glm::cross(storedAngularVelocity, p - transform().transformPoint(storedCenterOfMass));
+    if (!b)
+        return storedVelocity + glm::cross(storedAngularVelocity,
+                                           p - transform().transformPoint(storedCenterOfMass));
     Vec3 com = toVec(b->bt->getWorldTransform().getOrigin());
-    return toVec(b->bt->getLinearVelocity()) + glm::cross(toVec(b->bt->getAngularVelocity()), p - com);
+    return toVec(b->bt->getLinearVelocity()) +
+           glm::cross(toVec(b->bt->getAngularVelocity()), p - com);
 }
 
 Vec3 RigidBody::centerOfMass() const {
@@ -86,8 +89,12 @@ Vec3 RigidBody::worldCenterOfMass() const {
     return transform().position() + transform().rotation() * centerOfMass();
 }
 
-Vec3 RigidBody::position() const { return transform().position(); }
-Quat RigidBody::rotation() const { return transform().rotation(); }
+Vec3 RigidBody::position() const {
+    return transform().position();
+}
+Quat RigidBody::rotation() const {
+    return transform().rotation();
+}
 
 namespace {
 void teleport(PhysicsWorld& w, BodyRecord& b, const Transform& t) {
@@ -122,10 +129,18 @@ void RigidBody::addForce(const Vec3& f, ForceMode mode) {
     if (!b || b->kinematic) return;
     btRigidBody& bt = *b->bt;
     switch (mode) {
-        case ForceMode::Force: bt.applyCentralForce(toBt(f)); break;
-        case ForceMode::Acceleration: bt.applyCentralForce(toBt(f) / bt.getInvMass()); break;
-        case ForceMode::Impulse: bt.applyCentralImpulse(toBt(f)); break;
-        case ForceMode::VelocityChange: bt.setLinearVelocity(bt.getLinearVelocity() + toBt(f)); break;
+        case ForceMode::Force:
+            bt.applyCentralForce(toBt(f));
+            break;
+        case ForceMode::Acceleration:
+            bt.applyCentralForce(toBt(f) / bt.getInvMass());
+            break;
+        case ForceMode::Impulse:
+            bt.applyCentralImpulse(toBt(f));
+            break;
+        case ForceMode::VelocityChange:
+            bt.setLinearVelocity(bt.getLinearVelocity() + toBt(f));
+            break;
     }
 }
 
@@ -141,10 +156,18 @@ void RigidBody::addForceAtPosition(const Vec3& f, const Vec3& p, ForceMode mode)
     btRigidBody& bt = *b->bt;
     btVector3 rel = toBt(p) - bt.getWorldTransform().getOrigin();
     switch (mode) {
-        case ForceMode::Force: bt.applyForce(toBt(f), rel); break;
-        case ForceMode::Acceleration: bt.applyForce(toBt(f) / bt.getInvMass(), rel); break;
-        case ForceMode::Impulse: bt.applyImpulse(toBt(f), rel); break;
-        case ForceMode::VelocityChange: bt.applyImpulse(toBt(f) / bt.getInvMass(), rel); break;
+        case ForceMode::Force:
+            bt.applyForce(toBt(f), rel);
+            break;
+        case ForceMode::Acceleration:
+            bt.applyForce(toBt(f) / bt.getInvMass(), rel);
+            break;
+        case ForceMode::Impulse:
+            bt.applyImpulse(toBt(f), rel);
+            break;
+        case ForceMode::VelocityChange:
+            bt.applyImpulse(toBt(f) / bt.getInvMass(), rel);
+            break;
     }
 }
 
@@ -154,10 +177,18 @@ void RigidBody::addTorque(const Vec3& torque, ForceMode mode) {
     btRigidBody& bt = *b->bt;
     btVector3 t = toBt(torque);
     switch (mode) {
-        case ForceMode::Force: bt.applyTorque(t); break;
-        case ForceMode::Acceleration: bt.applyTorque(bt.getInvInertiaTensorWorld().inverse() * t); break;
-        case ForceMode::Impulse: bt.applyTorqueImpulse(t); break;
-        case ForceMode::VelocityChange: bt.setAngularVelocity(bt.getAngularVelocity() + t); break;
+        case ForceMode::Force:
+            bt.applyTorque(t);
+            break;
+        case ForceMode::Acceleration:
+            bt.applyTorque(bt.getInvInertiaTensorWorld().inverse() * t);
+            break;
+        case ForceMode::Impulse:
+            bt.applyTorqueImpulse(t);
+            break;
+        case ForceMode::VelocityChange:
+            bt.setAngularVelocity(bt.getAngularVelocity() + t);
+            break;
     }
 }
 

@@ -23,9 +23,9 @@ public:
     RigidBody(const RigidBody& o) = default;
     ~RigidBody() override;
 
-    float mass = 1.0f;           // kg
-    float drag = 0.0f;           // linear, per second
-    float angularDrag = 0.05f;   // per second
+    float mass = 1.0f;          // kg
+    float drag = 0.0f;          // linear, per second
+    float angularDrag = 0.05f;  // per second
     bool useGravity = true;
     bool isKinematic = false;
 
@@ -54,7 +54,8 @@ public:
     // Forces. "Relative" ones are given in the body's own frame.
     void addForce(const Vec3& force, ForceMode mode = ForceMode::Force);
     void addRelativeForce(const Vec3& force, ForceMode mode = ForceMode::Force);
-    void addForceAtPosition(const Vec3& force, const Vec3& worldPoint, ForceMode mode = ForceMode::Force);
+    void addForceAtPosition(const Vec3& force, const Vec3& worldPoint,
+                            ForceMode mode = ForceMode::Force);
     void addTorque(const Vec3& torque, ForceMode mode = ForceMode::Force);
     void addRelativeTorque(const Vec3& torque, ForceMode mode = ForceMode::Force);
 

@@ -23,7 +23,9 @@ namespace {
 constexpr float kTwoPi = 6.28318530717959f;
 }
 
-float WheelCollider::rpm() const { return state.value.angularVelocity * 60.0f / kTwoPi; }
+float WheelCollider::rpm() const {
+    return state.value.angularVelocity * 60.0f / kTwoPi;
+}
 
 float WheelCollider::extension() const {
     float e = state.value.extension;
@@ -34,7 +36,8 @@ void WheelCollider::getWorldPose(Vec3& position, Quat& rotation) const {
     const Transform& t = transform();
     Quat q = t.rotation();
     position = t.transformPoint(center) - (q * kUp) * extension();
-    rotation = glm::normalize(q * angleAxis(steerAngle, kUp) * angleAxis(state.value.spinDegrees, kRight));
+    rotation =
+        glm::normalize(q * angleAxis(steerAngle, kUp) * angleAxis(state.value.spinDegrees, kRight));
 }
 
 bool WheelCollider::getGroundHit(WheelHit& hit) const {
@@ -98,7 +101,8 @@ void PhysicsWorld::Impl::stepWheels(BodyRecord& b, float dt) {
             rate = (compression - s.previousCompression) / dt;
         else
             rate = -glm::dot(v + glm::cross(w, top - com), up);
-        float force = wc.suspensionSpring * std::min(compression, travel) + wc.suspensionDamper * rate;
+        float force =
+            wc.suspensionSpring * std::min(compression, travel) + wc.suspensionDamper * rate;
         if (compression > travel) force += 10.0f * wc.suspensionSpring * (compression - travel);
         force = std::clamp(force, 0.0f, wc.maxSuspensionForce);
         s.grounded = true;
@@ -123,9 +127,10 @@ void PhysicsWorld::Impl::stepWheels(BodyRecord& b, float dt) {
                 float inertia = std::max(0.5f * wc.wheelMass * r * r, 1e-3f);
                 s.angularVelocity += wc.motorTorque / inertia * dt;
                 float brake = std::max(wc.brakeTorque, 0.0f) / inertia * dt;
-                s.angularVelocity = std::abs(s.angularVelocity) <= brake
-                                        ? 0.0f
-                                        : s.angularVelocity - std::copysign(brake, s.angularVelocity);
+                s.angularVelocity =
+                    std::abs(s.angularVelocity) <= brake
+                        ? 0.0f
+                        : s.angularVelocity - std::copysign(brake, s.angularVelocity);
                 s.angularVelocity /= 1.0f + 0.5f * dt;
                 s.locked = false;
             }

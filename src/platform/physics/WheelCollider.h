@@ -16,11 +16,11 @@ struct WheelState {
     bool grounded = false;
     bool wasGrounded = false;
     bool locked = false;
-    float extension = -1;       // suspension extension, m (-1: not yet measured)
+    float extension = -1;  // suspension extension, m (-1: not yet measured)
     float previousCompression = 0;
     float angularVelocity = 0;  // rad/s, positive rolling forward
     float spinDegrees = 0;
-    float load = 0;             // N, suspension force of the last step
+    float load = 0;  // N, suspension force of the last step
     Vec3 contactPoint{0.0f};
     Vec3 contactNormal{0.0f, 1.0f, 0.0f};
     Vec3 forward{0.0f, 0.0f, 1.0f};  // tyre's rolling direction on the ground
@@ -46,11 +46,11 @@ public:
     Shape shape() const override { return Shape::Wheel; }
 
     // Configuration.
-    float radius = 0.3f;               // m
-    float wheelMass = 20.0f;           // kg, for the spin of a wheel in the air
-    float suspensionDistance = 0.3f;   // m of travel
-    float suspensionSpring = 35000.0f; // N/m
-    float suspensionDamper = 4500.0f;  // N·s/m
+    float radius = 0.3f;                // m
+    float wheelMass = 20.0f;            // kg, for the spin of a wheel in the air
+    float suspensionDistance = 0.3f;    // m of travel
+    float suspensionSpring = 35000.0f;  // N/m
+    float suspensionDamper = 4500.0f;   // N·s/m
     float maxSuspensionForce = 60000.0f;
     float forwardGrip = 1.1f;          // friction coefficient along the rolling direction
     float sidewaysGrip = 1.1f;         // friction coefficient across it

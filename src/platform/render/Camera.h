@@ -1,5 +1,6 @@
 #pragma once
 // A camera: the renderer draws from the active object tagged "MainCamera" that carries one.
+// It looks along its object's forward axis (z), with x to the right and y up.
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 

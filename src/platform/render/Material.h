@@ -2,6 +2,7 @@
 // Surface look of a renderer: a colour (alpha below 1 draws translucent), an optional
 // procedural texture kind, and a few flags. Each renderer owns its own material, so
 // tinting one (a checkpoint) never tints another.
+#include <algorithm>
 #include <string>
 
 #include "platform/core/Math.h"
@@ -22,14 +23,24 @@ enum class SurfaceKind {
     Checker,   // start/finish line
     Emissive,  // lights, sky details: not shaded
 };
+inline constexpr int kSurfaceKindCount = int(SurfaceKind::Emissive) + 1;
 
 struct Material {
+    // Channels are read as 0..1; larger values (the checkpoint tint passes red as 255)
+    // count as 1 and negative ones as 0.
     Color color{1, 1, 1, 1};
     SurfaceKind surface = SurfaceKind::Plain;
-    float textureScale = 1.0f;   // world units per texture repeat
+    // World units per texture repeat. Mesh uvs are in world units (metres along and
+    // across a road); meshes without uvs are mapped by their world position.
+    float textureScale = 1.0f;
     bool castsShadow = true;
     bool doubleSided = false;
-    bool transparent() const { return color.a < 0.999f; }
+
+    bool transparent() const { return clampedColor().a < 0.999f; }
+    Color clampedColor() const {
+        auto c01 = [](float v) { return v != v ? 0.0f : std::clamp(v, 0.0f, 1.0f); };
+        return {c01(color.r), c01(color.g), c01(color.b), c01(color.a)};
+    }
 };
 
 }  // namespace lap

@@ -48,7 +48,7 @@ void buildBarriers(Build& b) {
             Axes ax = segmentAxes(pa, pb);
             Vec3 mid = 0.5f * (pa + pb);
 
-            OrientedBox box;
+            CircuitBox box;
             box.rotation = rotationOf(ax);
             box.halfExtents = {0.5f * T, 0.5f * kCollisionHeight, 0.5f * len + kCollisionOverlap};
             box.centre = mid + ax.y * (0.5f * kCollisionHeight - kSink);
@@ -56,25 +56,25 @@ void buildBarriers(Build& b) {
 
             if (tyres) {
                 // Painted tyre bundles on the corners, plain black along the straights.
-                Part part = Part::Tyres;
+                Part part = Part::TyresBlack;
                 if (std::abs(line.curvatureAt(0.5f * (s0 + s1))) > 1.0f / 80)
                     part = int(std::floor(s0 / 6.0f)) % 2 ? Part::TyresRed : Part::TyresWhite;
                 b.chunks.at(mid, part).box(mid + ax.y * 0.4f, ax.x, ax.y, ax.z,
                                            {0.5f * T, 0.5f, 0.5f * len + 0.05f},
-                                           MeshBuilder::kPosX | MeshBuilder::kNegX | MeshBuilder::kPosY);
+                                           ShapeBuilder::kPosX | ShapeBuilder::kNegX | ShapeBuilder::kPosY);
             } else {
                 // A steel rail on the track side of the barrier line, on posts every few metres.
                 Vec3 railCentre = mid - ax.x * (sign * (0.5f * T - 0.1f)) + ax.y * 0.65f;
                 // Only the faces seen from the track: its front and its top.
-                unsigned front = side == Side::Left ? MeshBuilder::kPosX : MeshBuilder::kNegX;
+                unsigned front = side == Side::Left ? ShapeBuilder::kPosX : ShapeBuilder::kNegX;
                 b.chunks.at(mid, Part::Rail).box(railCentre, ax.x, ax.y, ax.z, {0.1f, 0.2f, 0.5f * len + 0.03f},
-                                                 front | MeshBuilder::kPosY);
+                                                 front | ShapeBuilder::kPosY);
                 int k = side == Side::Left ? 0 : 1;
                 if (s0 - lastPost[k] >= 7.5f) {
                     lastPost[k] = s0;
                     Vec3 post = pa - ax.x * (sign * (0.5f * T - 0.28f)) + ax.y * 0.35f;
                     b.chunks.at(mid, Part::Posts).box(post, ax.x, ax.y, ax.z, {0.06f, 0.45f, 0.06f},
-                                                      front | MeshBuilder::kPosZ | MeshBuilder::kNegZ);
+                                                      front | ShapeBuilder::kPosZ | ShapeBuilder::kNegZ);
                 }
             }
         }

@@ -208,10 +208,15 @@ void CentreLine::buildGrid() {
     gridW_ = int((hi.x - gridMin_.x) / cell_) + 2;
     gridH_ = int((hi.y - gridMin_.y) / cell_) + 2;
     cells_.assign(size_t(gridW_ * gridH_), {});
+    // The grid holds coarse segments of kCoarse samples each; a query refines the best one
+    // over the fine samples around it.
     size_t n = samples_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Vec2 a = samples_[i].xz, b = samples_[(i + 1) % n].xz;
-        Vec2 mn = glm::min(a, b), mx = glm::max(a, b);
+    for (size_t i = 0; i < n; i += kCoarse) {
+        Vec2 mn(std::numeric_limits<float>::max()), mx(-std::numeric_limits<float>::max());
+        for (size_t k = 0; k <= kCoarse; ++k) {
+            mn = glm::min(mn, samples_[(i + k) % n].xz);
+            mx = glm::max(mx, samples_[(i + k) % n].xz);
+        }
         int x0 = int((mn.x - gridMin_.x) / cell_), x1 = int((mx.x - gridMin_.x) / cell_);
         int z0 = int((mn.y - gridMin_.y) / cell_), z1 = int((mx.y - gridMin_.y) / cell_);
         for (int z = z0; z <= z1; ++z)
@@ -300,18 +305,26 @@ size_t CentreLine::controlPointNear(float s) const {
     return best;
 }
 
-void CentreLine::testSegment(size_t i, const Vec2& p, float& best, TrackPoint& out) const {
+float CentreLine::segmentDistance2(size_t i, const Vec2& p, float& t) const {
     size_t n = samples_.size();
-    Vec2 a = samples_[i].xz, b = samples_[(i + 1) % n].xz;
-    Vec2 ab = b - a;
+    Vec2 a = samples_[i % n].xz, ab = samples_[(i + 1) % n].xz - a;
+    float len2 = glm::dot(ab, ab);
+    t = len2 > 0 ? std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+    Vec2 d = p - (a + ab * t);
+    return glm::dot(d, d);
+}
+
+void CentreLine::testCoarse(size_t i, const Vec2& p, float& best2, float& bestS) const {
+    // The chord of kCoarse samples: its distance is within a few centimetres of the curve's.
+    size_t n = samples_.size();
+    Vec2 a = samples_[i].xz, ab = samples_[(i + kCoarse) % n].xz - a;
     float len2 = glm::dot(ab, ab);
     float t = len2 > 0 ? std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
-    Vec2 q = a + ab * t;
-    float d = glm::length(p - q);
-    if (d < best) {
-        best = d;
-        out.s = wrap((float(i) + t) * step_);
-        out.distance = d;
+    Vec2 d = p - (a + ab * t);
+    float d2 = glm::dot(d, d);
+    if (d2 < best2) {
+        best2 = d2;
+        bestS = float(i) + t * float(kCoarse);  // in samples
     }
 }
 
@@ -319,7 +332,10 @@ bool CentreLine::nearestWithin(const Vec3& world, float maxDistance, TrackPoint&
     Vec2 p(world.x, world.z);
     int cx = int(std::floor((p.x - gridMin_.x) / cell_));
     int cz = int(std::floor((p.y - gridMin_.y) / cell_));
-    float best = std::numeric_limits<float>::max();
+    float best2 = std::numeric_limits<float>::max();
+    float bestS = 0;
+    // The coarse chords sit within a few centimetres of the curve: allow for it.
+    const float slack = 0.5f;
     int maxRing = gridW_ + gridH_ + std::abs(cx) + std::abs(cz);
     for (int r = 0; r <= maxRing; ++r) {
         for (int z = cz - r; z <= cz + r; ++z) {
@@ -327,19 +343,37 @@ bool CentreLine::nearestWithin(const Vec3& world, float maxDistance, TrackPoint&
             bool edgeRow = z == cz - r || z == cz + r;
             for (int x = cx - r; x <= cx + r; x += (edgeRow ? 1 : 2 * r)) {
                 if (x >= 0 && x < gridW_)
-                    for (uint32_t i : cells_[size_t(z * gridW_ + x)]) testSegment(i, p, best, out);
+                    for (uint32_t i : cells_[size_t(z * gridW_ + x)]) testCoarse(i, p, best2, bestS);
                 if (r == 0) break;
             }
         }
         // Everything outside ring r lies at least r cells away from p.
         float reach = float(r) * cell_;
-        if (best <= reach || reach > maxDistance) break;
+        float best = std::sqrt(best2);
+        if (best + slack <= reach || reach > maxDistance + slack) break;
     }
+    if (best2 == std::numeric_limits<float>::max()) return false;
+    // Refine over the fine segments around the point found on the chord.
+    size_t n = samples_.size();
+    float fine2 = std::numeric_limits<float>::max(), fineT = 0;
+    size_t fineI = 0;
+    size_t centre = size_t(bestS) % n;
+    for (size_t k = 0; k < 7; ++k) {
+        size_t i = (centre + n - 3 + k) % n;
+        float t;
+        float d2 = segmentDistance2(i, p, t);
+        if (d2 < fine2) {
+            fine2 = d2;
+            fineI = i;
+            fineT = t;
+        }
+    }
+    float best = std::sqrt(fine2);
     if (best > maxDistance) return false;
+    out.s = wrap((float(fineI) + fineT) * step_);
     TrackFrame fr = frameAt(out.s);
     out.centre = fr.position;
-    out.lateral = glm::dot(Vec2(world.x, world.z) - Vec2(fr.position.x, fr.position.z),
-                           Vec2(fr.flatRight.x, fr.flatRight.z));
+    out.lateral = glm::dot(p - Vec2(fr.position.x, fr.position.z), Vec2(fr.flatRight.x, fr.flatRight.z));
     out.distance = best;
     return true;
 }

@@ -101,7 +101,9 @@ private:
     void buildGrid();
     // Sample index below s and the fraction towards the next one.
     void locate(float s, size_t& i, float& f) const;
-    void testSegment(size_t i, const Vec2& p, float& best, TrackPoint& out) const;
+    float segmentDistance2(size_t i, const Vec2& p, float& t) const;
+    void testCoarse(size_t i, const Vec2& p, float& best2, float& bestS) const;
+    static constexpr size_t kCoarse = 8;  // fine samples per chord in the search grid
 
     float length_ = 0;
     float step_ = 0.5f;

@@ -292,8 +292,8 @@ CircuitData parseCircuitData(std::string_view text, const std::string& source) {
     try {
         doc = parseJsonWithLines(text);
     } catch (const JsonSyntaxError& e) {
-        throw CircuitDataError(source, e.line, "",
-                               std::string(e.what()) + " (column " + std::to_string(e.column) + ")");
+        std::string where = e.column > 0 ? " (column " + std::to_string(e.column) + ")" : "";
+        throw CircuitDataError(source, e.line, "", e.what() + where);
     }
     CircuitData c;
     c.source = source;

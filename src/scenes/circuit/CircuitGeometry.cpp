@@ -18,17 +18,18 @@ constexpr float kCheckpointBelow = 1.0f, kCheckpointAbove = 4.0f;
 constexpr float kCheckpointDepth = 2.0f;  // along the track: never skipped between two steps
 
 // A gate of two posts on the barriers and a banner between them, in the checkpoint box's
-// frame (x across, y up, z along); the road surface is at y = groundY.
+// frame (x across, y up, z along); the road surface is at y = groundY. The banner hangs
+// above the trigger volume, clear of the cars and of the chase camera.
 MeshPtr gateMesh(float left, float right, float groundY) {
-    MeshBuilder m;
-    const float top = groundY + kCheckpointAbove;
+    ShapeBuilder m;
+    const float top = groundY + 5.6f;
     for (float x : {-left, right}) {
         float bottom = groundY - 1.4f;  // reaches into the ground on a banked corner
         m.box({x, 0.5f * (bottom + top), 0}, kRight, kUp, kForward, {0.15f, 0.5f * (top - bottom), 0.15f});
     }
     float span = 0.5f * (left + right);
     m.box({0.5f * (right - left), top - 0.35f, 0}, kRight, kUp, kForward, {span, 0.35f, 0.04f},
-          MeshBuilder::kAllFaces);
+          ShapeBuilder::kAllFaces);
     return m.finish("Checkpoint gate");
 }
 
@@ -80,7 +81,7 @@ void placeGrid(CircuitGeometry& g) {
 
 }  // namespace
 
-bool OrientedBox::contains(const Vec3& world, float margin) const {
+bool CircuitBox::contains(const Vec3& world, float margin) const {
     Vec3 local = glm::inverse(rotation) * (world - centre);
     return std::abs(local.x) <= halfExtents.x + margin && std::abs(local.y) <= halfExtents.y + margin &&
            std::abs(local.z) <= halfExtents.z + margin;

@@ -6,8 +6,8 @@
 //
 // Conventions: world x right, y up, z forward (north on the picture); uvs are in metres
 // (u along the track, v across it, or world x and z for the terrain), and each material's
-// textureScale says how many metres one repeat of its texture covers. Triangles wind
-// counter-clockwise around their normal: cross(b - a, c - a) points the way the face looks.
+// textureScale says how many metres one repeat of its texture covers. Triangles wind as
+// everywhere in the engine (Mesh.h): cross(b - a, c - a) points the way the face looks.
 #include <string>
 #include <vector>
 
@@ -20,13 +20,13 @@
 
 namespace lap {
 
-struct Pose {
+struct CircuitPose {
     Vec3 position{0};
     Quat rotation = identityQuat();
 };
 
 // A box turned by `rotation` about its centre; halfExtents along its own x, y, z.
-struct OrientedBox {
+struct CircuitBox {
     Vec3 centre{0};
     Quat rotation = identityQuat();
     Vec3 halfExtents{0};
@@ -48,7 +48,7 @@ struct VisualChunk {
 
 struct CheckpointVolume {
     float s = 0;              // distance along the track from the finish line
-    Pose pose;                // the box centre, facing along the track
+    CircuitPose pose;                // the box centre, facing along the track
     Vec3 halfExtents{0};      // across the road and run-off, 4 m high, along the track
     Vec3 surface{0};          // centre of the road under the box
     MeshPtr gate;             // tintable gate in the box's own frame
@@ -75,18 +75,18 @@ struct CircuitGeometry {
 
     std::vector<VisualChunk> chunks;
     MeshPtr groundCollision;              // road, run-off and nearby terrain
-    std::vector<OrientedBox> barriers;    // both sides, overlapping: no gap anywhere
+    std::vector<CircuitBox> barriers;    // both sides, overlapping: no gap anywhere
     std::vector<CheckpointVolume> checkpoints;  // in driving order; the last is the finish line
     std::vector<Vec3> pathNodes;          // racing line, closed loop from just past the grid
-    std::vector<Pose> grid;               // 5 slots on the road surface; 0 is the pole
+    std::vector<CircuitPose> grid;               // 5 slots on the road surface; 0 is the pole
     CircuitMap map;
 
     Material checkpointMaterial;          // faint red, translucent; copied per renderer
 
     float length() const { return centre.length(); }
-    Pose playerStart() const { return grid.at(size_t(data.grid.playerSlot)); }
+    CircuitPose playerStart() const { return grid.at(size_t(data.grid.playerSlot)); }
     // Opponent numbers 1 to 4.
-    Pose opponentStart(int number) const {
+    CircuitPose opponentStart(int number) const {
         return grid.at(size_t(data.grid.opponentSlots.at(size_t(number - 1))));
     }
     // Distance along the track (from the finish line) of the nearest centre-line point.

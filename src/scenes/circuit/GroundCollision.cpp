@@ -9,10 +9,10 @@ namespace lap::circuit {
 void buildGroundCollision(Build& b, const TerrainGrid& g) {
     const CentreLine& line = b.line;
     const float hw = line.halfWidth();
-    MeshBuilder m;
-    // Rows up to 4 m apart: over a crest the straight segments stay within 2 cm of the
-    // drawn road, which is smoother than the wheels can feel.
-    std::vector<float> rows = trackRows(line, 4.0f, 0.1f);
+    ShapeBuilder m;
+    // The drawn road's own cross-sections, so that wheels roll exactly on what is drawn;
+    // across, one strip for the road and one for each run-off.
+    const std::vector<float>& rows = b.rows;
     uint32_t prev[4] = {0, 0, 0, 0};
     for (size_t r = 0; r < rows.size(); ++r) {
         TrackFrame f = line.frameAt(rows[r]);

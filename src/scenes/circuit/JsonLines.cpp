@@ -88,7 +88,7 @@ public:
     bool key(string_t& k) override {
         Frame& top = stack_.back();
         if (top.value->contains(k)) {
-            throw JsonSyntaxError(line(), 1,
+            throw JsonSyntaxError(line(), 0,
                                   "field \"" + jsonChildPath(top.path, k) + "\" is given twice");
         }
         top.pendingKey = k;
@@ -99,8 +99,11 @@ public:
         if (auto* pe = dynamic_cast<const nlohmann::detail::parse_error*>(&ex)) byte = pe->byte;
         Position pos = positionOfByte(text_, byte);
         std::string what = ex.what();
-        // Keep the reader's own explanation, without its "[json.exception...] " prefix.
+        // Keep the reader's own explanation, without its "[json.exception...] parse error
+        // at line L, column C: " prefix: the position is reported separately.
         if (auto cut = what.find("] "); cut != std::string::npos) what = what.substr(cut + 2);
+        if (what.rfind("parse error", 0) == 0)
+            if (auto cut = what.find(": "); cut != std::string::npos) what = what.substr(cut + 2);
         throw JsonSyntaxError(pos.line, pos.column, what);
     }
 

@@ -15,7 +15,7 @@ public:
     JsonSyntaxError(int line, int column, const std::string& message)
         : std::runtime_error(message), line(line), column(column) {}
     int line;
-    int column;
+    int column;  // 0 when only the line is known
 };
 
 struct JsonWithLines {

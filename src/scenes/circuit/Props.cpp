@@ -42,9 +42,9 @@ void gantry(Build& b, std::vector<KeepOut>& keep) {
     mid.y = top;
     float span = glm::length(Vec2(pr.x - pl.x, pr.z - pl.z));
     Vec3 beam = mid + y * 7.0f;
-    b.chunks.at(mid, Part::Steel).box(beam, x, y, z, {0.5f * span, 0.5f, 0.5f}, MeshBuilder::kAllFaces);
+    b.chunks.at(mid, Part::Steel).box(beam, x, y, z, {0.5f * span, 0.5f, 0.5f}, ShapeBuilder::kAllFaces);
     // Chequered banners on both faces of the beam.
-    MeshBuilder& banner = b.chunks.at(mid, Part::Checker);
+    ShapeBuilder& banner = b.chunks.at(mid, Part::Checker);
     float w = 0.5f * span - 0.6f, h = 0.4f;
     for (float face : {-1.0f, 1.0f}) {
         Vec3 c = beam + z * (face * 0.52f);
@@ -55,7 +55,7 @@ void gantry(Build& b, std::vector<KeepOut>& keep) {
     // The start lights under the beam.
     for (int i = -2; i <= 2; ++i)
         b.chunks.at(mid, Part::Lights).box(beam + x * (0.8f * float(i)) - y * 0.8f, x, y, z, {0.25f, 0.25f, 0.15f},
-                                           MeshBuilder::kAllFaces);
+                                           ShapeBuilder::kAllFaces);
 }
 
 void grandstand(Build& b, const GrandstandData& g, std::vector<KeepOut>& keep) {
@@ -74,8 +74,8 @@ void grandstand(Build& b, const GrandstandData& g, std::vector<KeepOut>& keep) {
         float topY = rise * float(k + 1);
         Vec3 c = base + x * (depth * float(k) + 0.5f * depth) + y * (0.5f * (topY - 0.5f));
         Vec3 h{0.5f * depth, 0.5f * (topY + 0.5f), 0.5f * g.length};
-        b.chunks.at(c, Part::Seats).box(c, x, y, z, h, MeshBuilder::kPosY);
-        b.chunks.at(c, Part::Concrete).box(c, x, y, z, h, MeshBuilder::kNegX | MeshBuilder::kPosZ | MeshBuilder::kNegZ);
+        b.chunks.at(c, Part::Seats).box(c, x, y, z, h, ShapeBuilder::kPosY);
+        b.chunks.at(c, Part::Concrete).box(c, x, y, z, h, ShapeBuilder::kNegX | ShapeBuilder::kPosZ | ShapeBuilder::kNegZ);
     }
     float backX = depth * tiers;
     float wallTop = rise * tiers + 3.2f;
@@ -83,7 +83,7 @@ void grandstand(Build& b, const GrandstandData& g, std::vector<KeepOut>& keep) {
     b.chunks.at(wall, Part::Concrete).box(wall, x, y, z, {0.2f, 0.5f * (wallTop + 0.5f), 0.5f * g.length});
     Vec3 roof = base + x * (0.5f * backX) + y * (wallTop + 0.1f);
     b.chunks.at(roof, Part::Roof).box(roof, x, y, z, {0.5f * backX + 0.8f, 0.12f, 0.5f * g.length + 0.5f},
-                                      MeshBuilder::kAllFaces);
+                                      ShapeBuilder::kAllFaces);
     for (float t = -0.5f; t <= 0.5f; t += 0.25f) {
         Vec3 c = base + x * (0.5f * backX) + z * (t * g.length);
         keep.push_back({{c.x, c.z}, 0.5f * backX + 3});
@@ -94,7 +94,8 @@ void trees(Build& b, const TerrainGrid& grid, Rng& rng,
            const std::vector<KeepOut>& keep) {
     const int count = b.data.scenery.trees;
     std::vector<Vec2> placed;
-    Vec2 lo = grid.innerMin, hi = grid.innerMax;
+    // Over the circuit and some way beyond it, so the woods continue towards the hills.
+    Vec2 lo = grid.innerMin - Vec2(90), hi = grid.innerMax + Vec2(90);
     int attempts = 0;
     while (int(placed.size()) < count && attempts < count * 60) {
         ++attempts;
@@ -114,7 +115,7 @@ void trees(Build& b, const TerrainGrid& grid, Rng& rng,
             float turn = rng.range(0, 1.2f);
             b.chunks.at(base, Part::Trunk).cone(base, 0.28f, 0.35f * H, 5, {1, 1, 1, 1}, 0.18f, turn);
             Part leaves = rng.uniform() < 0.4f ? Part::LeavesLight : Part::Leaves;
-            MeshBuilder& m = b.chunks.at(base, leaves);
+            ShapeBuilder& m = b.chunks.at(base, leaves);
             m.cone(base + Vec3(0, 0.25f * H, 0), 0.3f * H * rng.range(0.85f, 1.1f), 0.6f * H, 7, {1, 1, 1, 1}, 0, turn);
             m.cone(base + Vec3(0, 0.55f * H, 0), 0.2f * H, 0.45f * H, 7, {1, 1, 1, 1}, 0, turn + 0.3f);
         }
@@ -145,15 +146,15 @@ void billboards(Build& b, Rng& rng, std::vector<KeepOut>& keep) {
         Side side = isOutside(b.line, s, Side::Left) ? Side::Left : Side::Right;
         float sign = side == Side::Left ? -1.0f : 1.0f;
         TrackFrame f = b.line.frameAt(s);
-        Vec3 base = b.line.surfacePoint(s, sign * (barrierBack(b.line, s, side) + 2.0f));
+        Vec3 base = b.line.surfacePoint(s, sign * (barrierBack(b.line, s, side) + 3.5f));
         // Turned towards the cars that come into the corner.
         Vec3 flatT = glm::normalize(Vec3(f.tangent.x, 0, f.tangent.z));
         Vec3 z = glm::normalize(-f.flatRight * sign * 0.8f - flatT * 0.6f), y = kUp, x = glm::cross(y, z);
         Vec3 c = base + y * 2.0f;
         Vec3 h{3.0f, 1.0f, 0.1f};
         Part face = faces[rng.below(3)];
-        b.chunks.at(c, face).box(c, x, y, z, h, MeshBuilder::kPosZ);
-        b.chunks.at(c, Part::BoardWhite).box(c, x, y, z, h, MeshBuilder::kAllFaces & ~unsigned(MeshBuilder::kPosZ));
+        b.chunks.at(c, face).box(c, x, y, z, h, ShapeBuilder::kPosZ);
+        b.chunks.at(c, Part::BoardWhite).box(c, x, y, z, h, ShapeBuilder::kAllFaces & ~unsigned(ShapeBuilder::kPosZ));
         // A band of a second colour across the lower part of the face.
         Part band = faces[(size_t(face) - size_t(Part::BoardBlue) + 1 + size_t(rng.below(2))) % 3];
         Vec3 bc = c + z * 0.11f - y * 0.55f;
@@ -161,7 +162,7 @@ void billboards(Build& b, Rng& rng, std::vector<KeepOut>& keep) {
                                       bc - x * 2.9f + y * 0.3f);
         for (float px : {-2.4f, 2.4f})
             b.chunks.at(c, Part::Steel).box(base + x * px + y * 0.6f - z * 0.2f, x, y, z, {0.08f, 1.1f, 0.08f},
-                                            MeshBuilder::kNoBottom);
+                                            ShapeBuilder::kNoBottom);
         keep.push_back({{c.x, c.z}, 4});
     }
 }

@@ -10,12 +10,12 @@ namespace lap::circuit {
 namespace {
 
 constexpr float kKerbWidth = 1.2f;
-constexpr float kKerbRadius = 110;   // corners tighter than this get kerbs
+constexpr float kKerbRadius = 80;    // corners tighter than this get kerbs
 constexpr float kGravelRadius = 45;  // and tighter than this a gravel trap on the outside
 
 // A band across the track between two laterals (l0 < l1) from row a to row b, lifted by
 // dy0 at l0 and dy1 at l1 along the surface normal; it faces up.
-void band(MeshBuilder& m, const TrackFrame& a, const TrackFrame& b, float sa, float sb, float l0,
+void band(ShapeBuilder& m, const TrackFrame& a, const TrackFrame& b, float sa, float sb, float l0,
           float l1, float dy0, float dy1, float l0b, float l1b) {
     auto at = [](const TrackFrame& f, float l, float dy) { return f.position + f.right * l + f.up * dy; };
     Vec3 a0 = at(a, l0, dy0), a1 = at(a, l1, dy1), b0 = at(b, l0b, dy0), b1 = at(b, l1b, dy1);
@@ -29,7 +29,7 @@ void band(MeshBuilder& m, const TrackFrame& a, const TrackFrame& b, float sa, fl
            m.vertex(a1, na, {sa, l1}));
 }
 
-void band(MeshBuilder& m, const TrackFrame& a, const TrackFrame& b, float sa, float sb, float l0,
+void band(ShapeBuilder& m, const TrackFrame& a, const TrackFrame& b, float sa, float sb, float l0,
           float l1, float dy0 = 0, float dy1 = 0) {
     band(m, a, b, sa, sb, l0, l1, dy0, dy1, l0, l1);
 }
@@ -60,7 +60,7 @@ void buildRoad(Build& b) {
         Vec3 mid = line.positionAt(0.5f * (s0 + s1));
         band(b.chunks.at(mid, Part::Asphalt), fa, fb, s0, s1, -hw, hw);
 
-        MeshBuilder& lines = b.chunks.at(mid, Part::Lines);
+        ShapeBuilder& lines = b.chunks.at(mid, Part::Lines);
         band(lines, fa, fb, s0, s1, -hw + 0.2f, -hw + 0.45f, 0.012f, 0.012f);
         band(lines, fa, fb, s0, s1, hw - 0.45f, hw - 0.2f, 0.012f, 0.012f);
 
@@ -73,14 +73,14 @@ void buildRoad(Build& b) {
             float backB = line.barrierOffsetAt(s1, side) + CentreLine::kBarrierThickness + 0.6f;
             // A gravel trap on the outside of a tight corner; grass everywhere else.
             bool gravel = tight && isOutside(line, sm, side);
-            MeshBuilder& runoff = b.chunks.at(mid, gravel ? Part::Gravel : Part::Grass);
+            ShapeBuilder& runoff = b.chunks.at(mid, gravel ? Part::Gravel : Part::Grass);
             if (side == Side::Left)
                 band(runoff, fa, fb, s0, s1, -backA, -hw, 0, 0, -backB, -hw);
             else
                 band(runoff, fa, fb, s0, s1, hw, backA, 0, 0, hw, backB);
 
             if (kerbs) {
-                MeshBuilder& kerb = b.chunks.at(mid, Part::Kerb);
+                ShapeBuilder& kerb = b.chunks.at(mid, Part::Kerb);
                 float in = hw * sign, out = (hw + kKerbWidth) * sign, lip = (hw + kKerbWidth + 0.08f) * sign;
                 // Top rising from the road edge, then a short face down into the run-off.
                 if (side == Side::Left) {
@@ -108,7 +108,7 @@ void buildStartArea(Build& b) {
         float s, lat;
         gridSlotPlace(b.data, k, s, lat);
         float outer = lat + (lat < 0 ? -1.3f : 1.3f);
-        MeshBuilder& m = b.chunks.at(line.positionAt(s), Part::Lines);
+        ShapeBuilder& m = b.chunks.at(line.positionAt(s), Part::Lines);
         TrackFrame f0 = line.frameAt(s + 2.5f), f1 = line.frameAt(s + 2.7f);
         band(m, f0, f1, s + 2.5f, s + 2.7f, lat - 1.3f, lat + 1.3f, 0.012f, 0.012f);
         TrackFrame g0 = line.frameAt(s - 0.8f), g1 = line.frameAt(s + 2.5f);

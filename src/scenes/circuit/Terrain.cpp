@@ -66,7 +66,8 @@ float TerrainField::farHeight(float x, float z) const {
     for (const Vec3& a : anchors_) {
         float d2 = (a.x - x) * (a.x - x) + (a.z - z) * (a.z - z);
         nearest2 = std::min(nearest2, d2);
-        double w = 1.0 / std::pow(double(d2) + 400.0, 1.5);
+        double q = double(d2) + 400.0;
+        double w = 1.0 / (q * std::sqrt(q));
         sum += w * a.y;
         weight += w;
     }
@@ -74,16 +75,15 @@ float TerrainField::farHeight(float x, float z) const {
     float noise = 0;
     for (const Wave& w : waves_) noise += w.amplitude * std::sin(w.frequency * (w.dir.x * x + w.dir.y * z) + w.phase);
     float edge = std::sqrt(nearest2) - (line_.halfWidth() + 8);
-    float amp = 0.8f + hills_ * smoothstep(30, 240, edge);
+    float amp = 1.2f + hills_ * smoothstep(30, 220, edge);
     // Mostly rising: hills around the circuit rather than pits.
     return level + amp * (0.3f + 0.7f * noise);
 }
 
 float TerrainField::height(float x, float z, bool* inside) const {
     if (inside) *inside = false;
-    float far = farHeight(x, z);
     TrackPoint tp;
-    if (!line_.nearestWithin({x, 0, z}, reach_, tp)) return far;
+    if (!line_.nearestWithin({x, 0, z}, reach_, tp)) return farHeight(x, z);
     Side side = tp.lateral >= 0 ? Side::Right : Side::Left;
     float sign = tp.lateral >= 0 ? 1.0f : -1.0f;
     float lat = std::abs(tp.lateral);
@@ -96,7 +96,8 @@ float TerrainField::height(float x, float z, bool* inside) const {
     }
     float edge = (f.position + f.right * (sign * runoffEnd)).y;
     float near = edge - kUnder + (kUnder - 0.05f) * smoothstep(runoffEnd, runoffEnd + 3, lat);
-    return near + (far - near) * smoothstep(back + kShelf, back + kShelf + kBlend, lat);
+    float t = smoothstep(back + kShelf, back + kShelf + kBlend, lat);
+    return t > 0 ? near + (farHeight(x, z) - near) * t : near;
 }
 
 float TerrainGrid::heightAt(float x, float z) const {
@@ -109,6 +110,53 @@ float TerrainGrid::heightAt(float x, float z) const {
     float h00 = at(i, j), h10 = at(i + 1, j), h01 = at(i, j + 1), h11 = at(i + 1, j + 1);
     if (v >= u) return h00 + (h11 - h01) * u + (h01 - h00) * v;
     return h00 + (h10 - h00) * u + (h11 - h10) * v;
+}
+
+// Each vertex sits below the run-off where it lies under it, but a flat triangle between
+// vertices can still rise through it: across a banked corner, or between two parts of the
+// track at different heights. Wherever a triangle over the run-off comes closer than a
+// hand's width to its surface, its corners go down.
+void sinkBelowRunoff(TerrainGrid& g, const TerrainField& field) {
+    const size_t nx = g.xs.size(), nz = g.zs.size();
+    const float clearance = 0.15f;
+    auto touchesRunoff = [&](size_t i, size_t j) {
+        return g.inside[g.index(i, j)] || g.inside[g.index(i + 1, j)] || g.inside[g.index(i, j + 1)] ||
+               g.inside[g.index(i + 1, j + 1)];
+    };
+    for (int pass = 0; pass < 3; ++pass) {
+        bool lowered = false;
+        for (size_t j = 0; j + 1 < nz; ++j) {
+            for (size_t i = 0; i + 1 < nx; ++i) {
+                // Cells next to one that reaches under the run-off may cross it too.
+                bool close = false;
+                for (size_t jj = j ? j - 1 : 0; jj <= std::min(j + 1, nz - 2) && !close; ++jj)
+                    for (size_t ii = i ? i - 1 : 0; ii <= std::min(i + 1, nx - 2) && !close; ++ii)
+                        close = touchesRunoff(ii, jj);
+                if (!close) continue;
+                const size_t tris[2][3] = {{g.index(i, j), g.index(i, j + 1), g.index(i + 1, j + 1)},
+                                           {g.index(i, j), g.index(i + 1, j + 1), g.index(i + 1, j)}};
+                for (const auto& t : tris) {
+                    Vec3 v[3];
+                    for (int k = 0; k < 3; ++k)
+                        v[k] = {g.xs[t[k] % nx], g.heights[t[k]], g.zs[t[k] / nx]};
+                    float worst = 0;
+                    for (int a = 0; a <= 3; ++a)
+                        for (int b = 0; a + b <= 3; ++b) {
+                            float wa = float(a) / 3, wb = float(b) / 3, wc = 1 - wa - wb;
+                            Vec3 p = v[0] * wa + v[1] * wb + v[2] * wc;
+                            bool in = false;
+                            float under = field.height(p.x, p.z, &in);  // run-off surface less kUnder
+                            if (in) worst = std::max(worst, p.y - (under + kUnder - clearance));
+                        }
+                    if (worst > 0) {
+                        for (int k = 0; k < 3; ++k) g.heights[t[k]] -= worst;
+                        lowered = true;
+                    }
+                }
+            }
+        }
+        if (!lowered) break;
+    }
 }
 
 TerrainGrid makeTerrainGrid(const TerrainField& field, Vec2 innerMin, Vec2 innerMax) {
@@ -126,6 +174,7 @@ TerrainGrid makeTerrainGrid(const TerrainField& field, Vec2 innerMin, Vec2 inner
             g.inside[g.index(i, j)] = in;
         }
     }
+    sinkBelowRunoff(g, field);
     return g;
 }
 
@@ -157,7 +206,7 @@ void buildTerrain(Build& b, const TerrainGrid& g) {
                 continue;  // wholly under the run-off
             Vec3 c = 0.25f * (g.vertex(i, j) + g.vertex(i + 1, j + 1) + g.vertex(i + 1, j) + g.vertex(i, j + 1));
             bool inner = c.x >= g.innerMin.x && c.x <= g.innerMax.x && c.z >= g.innerMin.y && c.z <= g.innerMax.y;
-            MeshBuilder& m = inner ? b.chunks.at(c, Part::Terrain) : b.chunks.far(Part::Terrain);
+            ShapeBuilder& m = inner ? b.chunks.at(c, Part::Terrain) : b.chunks.far(Part::Terrain);
             auto v = [&](size_t a, size_t c2) {
                 Vec3 p = g.vertex(a, c2);
                 return m.vertex(p, normals[g.index(a, c2)], {p.x, p.z}, tint(a, c2));

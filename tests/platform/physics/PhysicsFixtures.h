@@ -27,7 +27,8 @@ struct PhysicsScene {
     HeadlessHost host;
     PhysicsScene() : physics(installPhysics(engine)), host(engine) {}
 
-    SceneObject& object(const std::string& name, const Vec3& pos = Vec3(0.0f), SceneObject* parent = nullptr) {
+    SceneObject& object(const std::string& name, const Vec3& pos = Vec3(0.0f),
+                        SceneObject* parent = nullptr) {
         SceneObject& o = engine.createObject(name, parent);
         if (parent)
             o.transform().setLocalPosition(pos);
@@ -53,7 +54,8 @@ struct PhysicsScene {
         o.addComponent<MeshCollider>().mesh = mesh;
         return o;
     }
-    SceneObject& boxBody(const std::string& name, const Vec3& pos, const Vec3& size = Vec3(1.0f), float mass = 1) {
+    SceneObject& boxBody(const std::string& name, const Vec3& pos, const Vec3& size = Vec3(1.0f),
+                         float mass = 1) {
         SceneObject& o = object(name, pos);
         o.addComponent<BoxCollider>().size = size;
         o.addComponent<RigidBody>().mass = mass;
@@ -84,7 +86,8 @@ struct PhysicsScene {
         c.body->mass = 1200;
         c.body->drag = 0.1f;
         c.body->angularDrag = 1.0f;
-        const Vec3 spots[4] = {{-0.8f, -0.1f, 1.3f}, {0.8f, -0.1f, 1.3f}, {-0.8f, -0.1f, -1.3f}, {0.8f, -0.1f, -1.3f}};
+        const Vec3 spots[4] = {
+            {-0.8f, -0.1f, 1.3f}, {0.8f, -0.1f, 1.3f}, {-0.8f, -0.1f, -1.3f}, {0.8f, -0.1f, -1.3f}};
         for (int i = 0; i < 4; ++i) {
             SceneObject& w = object("Wheel" + std::to_string(i), spots[i], c.root);
             c.wheels[i] = &w.addComponent<WheelCollider>();

@@ -9,7 +9,9 @@ using lap::test::TriggerLog;
 
 namespace {
 
-std::vector<std::string> entries(SceneObject& trigger) { return trigger.getComponent<TriggerLog>()->entered; }
+std::vector<std::string> entries(SceneObject& trigger) {
+    return trigger.getComponent<TriggerLog>()->entered;
+}
 
 }  // namespace
 

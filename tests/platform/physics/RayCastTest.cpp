@@ -133,6 +133,45 @@ TEST(RayCast, SlantedRaysCrossTheGridToTheFirstTriangle) {
     EXPECT_NEAR(hit.point.x, 31.5f, 1e-3f);
 }
 
+TEST(RayCast, FindsLargeTerrainTrianglesAroundAFinelyCutRoad) {
+    PhysicsScene s;
+    auto mesh = std::make_shared<Mesh>();
+    for (int x = 0; x < 40; ++x)
+        for (int z = 0; z < 40; ++z) {  // fine tiles at y = 0 over [0, 40]^2
+            uint32_t b = uint32_t(mesh->positions.size());
+            for (Vec3 p :
+                 {Vec3(x, 0, z), Vec3(x + 1, 0, z), Vec3(x + 1, 0, z + 1), Vec3(x, 0, z + 1)})
+                mesh->positions.push_back(p);
+            for (uint32_t i : {0u, 2u, 1u, 0u, 3u, 2u}) mesh->indices.push_back(b + i);
+        }
+    for (int x = -2; x < 2; ++x)
+        for (int z = -2; z < 2; ++z) {  // coarse terrain at y = -1 over [-200, 200]^2
+            uint32_t b = uint32_t(mesh->positions.size());
+            float x0 = 100.0f * float(x), z0 = 100.0f * float(z);
+            for (Vec3 p : {Vec3(x0, -1, z0), Vec3(x0 + 100, -1, z0), Vec3(x0 + 100, -1, z0 + 100),
+                           Vec3(x0, -1, z0 + 100)})
+                mesh->positions.push_back(p);
+            for (uint32_t i : {0u, 2u, 1u, 0u, 3u, 2u}) mesh->indices.push_back(b + i);
+        }
+    s.object("Ground").addComponent<MeshCollider>().mesh = mesh;
+    RaycastHit hit;
+    struct Case {
+        Vec3 origin;
+        float groundY;
+    };
+    for (Case c : {Case{{20.5f, 5, 20.5f}, 0},
+                   {{-150, 5, 120}, -1},
+                   {{45, 5, 10}, -1},
+                   {{0.25f, 5, 39.75f}, 0}}) {
+        ASSERT_TRUE(s.physics.raycast(c.origin, Vec3(0, -1, 0), hit));
+        EXPECT_NEAR(hit.point.y, c.groundY, 1e-4f);
+    }
+    // A long slanted ray over the tiles down onto the terrain beyond them.
+    ASSERT_TRUE(s.physics.raycast(Vec3(20, 0.5f, 20), Vec3(1, -0.01f, 0), hit));
+    EXPECT_NEAR(hit.point.y, -1.0f, 1e-3f);
+    EXPECT_NEAR(hit.point.x, 170.0f, 0.1f);
+}
+
 TEST(RayShapes, SphereCapsuleAndBoxFromOutsideAndInside) {
     using namespace lap::physics_detail;
     float t;
@@ -142,12 +181,15 @@ TEST(RayShapes, SphereCapsuleAndBoxFromOutsideAndInside) {
     EXPECT_NEAR(n.z, -1.0f, 1e-5f);
     EXPECT_FALSE(raySphere(Vec3(0.0f), Vec3(0, 0, 1), Vec3(0.0f), 1, 100, t, n));
     // A capsule along y from -1 to 1 with radius 0.5: its side, then its cap.
-    EXPECT_TRUE(rayCapsule(Vec3(-5, 0.5f, 0), Vec3(1, 0, 0), Vec3(0, -1, 0), Vec3(0, 1, 0), 0.5f, 100, t, n));
+    EXPECT_TRUE(rayCapsule(Vec3(-5, 0.5f, 0), Vec3(1, 0, 0), Vec3(0, -1, 0), Vec3(0, 1, 0), 0.5f,
+                           100, t, n));
     EXPECT_NEAR(t, 4.5f, 1e-5f);
     EXPECT_NEAR(n.x, -1.0f, 1e-5f);
-    EXPECT_TRUE(rayCapsule(Vec3(0, 5, 0), Vec3(0, -1, 0), Vec3(0, -1, 0), Vec3(0, 1, 0), 0.5f, 100, t, n));
+    EXPECT_TRUE(
+        rayCapsule(Vec3(0, 5, 0), Vec3(0, -1, 0), Vec3(0, -1, 0), Vec3(0, 1, 0), 0.5f, 100, t, n));
     EXPECT_NEAR(t, 3.5f, 1e-5f);
-    EXPECT_FALSE(rayCapsule(Vec3(0, 0.9f, 0), Vec3(0, -1, 0), Vec3(0, -1, 0), Vec3(0, 1, 0), 0.5f, 100, t, n));
+    EXPECT_FALSE(rayCapsule(Vec3(0, 0.9f, 0), Vec3(0, -1, 0), Vec3(0, -1, 0), Vec3(0, 1, 0), 0.5f,
+                            100, t, n));
     // A box turned 45 degrees about y, hit on its edge-on face.
     Quat q = angleAxis(45, kUp);
     EXPECT_TRUE(rayBox(Vec3(-5, 0, 0), Vec3(1, 0, 0), Vec3(0.0f), q, Vec3(1.0f), 100, t, n));

@@ -50,7 +50,8 @@ TEST(WheelCollider, CarSettlesOnItsSuspensionOnLevelGround) {
         EXPECT_NEAR(hit.force, 1200 * 9.81f / 4, 60.0f);
         EXPECT_EQ(hit.collider->object().name(), "Floor");
     }
-    EXPECT_NEAR(car.root->transform().position().y, 0.1f + 0.3f + car.wheels[0]->extension(), 0.01f);
+    EXPECT_NEAR(car.root->transform().position().y, 0.1f + 0.3f + car.wheels[0]->extension(),
+                0.01f);
     EXPECT_LT(glm::length(car.body->velocity()), 0.01f);
 }
 
@@ -124,9 +125,9 @@ TEST(WheelCollider, SteerAngleTurnsTheCarThatWay) {
         s.seconds(3);
         float heading = headingDegrees(car.root->transform());
         float sign = steer > 0 ? 1.0f : -1.0f;
-        EXPECT_GT(heading * sign, 20.0f);                        // turned right for a positive angle
+        EXPECT_GT(heading * sign, 20.0f);  // turned right for a positive angle
         EXPECT_GT(car.root->transform().position().x * sign, 1.0f);
-        EXPECT_GT(car.root->transform().up().y, 0.95f);          // and stayed on its wheels
+        EXPECT_GT(car.root->transform().up().y, 0.95f);  // and stayed on its wheels
     }
 }
 

@@ -1,10 +1,11 @@
-#include "scenes/circuit/MeshBuilder.h"
+#include "scenes/circuit/ShapeBuilder.h"
 
 #include <cmath>
 
-namespace lap {
+namespace lap::circuit {
 
-uint32_t MeshBuilder::vertex(const Vec3& p, const Vec3& n, const Vec2& uv, const Color& c) {
+uint32_t ShapeBuilder::vertex(const Vec3& p, const Vec3& n, const Vec2& uv, const Color& col) {
+    Color c{col.r * tint_.r, col.g * tint_.g, col.b * tint_.b, col.a * tint_.a};
     mesh_.positions.push_back(p);
     mesh_.normals.push_back(n);
     mesh_.uvs.push_back(uv);
@@ -13,16 +14,16 @@ uint32_t MeshBuilder::vertex(const Vec3& p, const Vec3& n, const Vec2& uv, const
     return uint32_t(mesh_.positions.size() - 1);
 }
 
-void MeshBuilder::triangle(uint32_t a, uint32_t b, uint32_t c) {
+void ShapeBuilder::triangle(uint32_t a, uint32_t b, uint32_t c) {
     mesh_.indices.insert(mesh_.indices.end(), {a, b, c});
 }
 
-void MeshBuilder::quad(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+void ShapeBuilder::quad(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
     triangle(a, b, c);
     triangle(a, c, d);
 }
 
-void MeshBuilder::flatQuad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d,
+void ShapeBuilder::flatQuad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d,
                            const Color& col, const Vec2& uvScale) {
     Vec3 n = glm::cross(b - a, c - a);
     if (glm::length(n) < 1e-9f) n = glm::cross(c - a, d - a);
@@ -32,13 +33,13 @@ void MeshBuilder::flatQuad(const Vec3& a, const Vec3& b, const Vec3& c, const Ve
          vertex(c, n, {w * uvScale.x, h * uvScale.y}, col), vertex(d, n, {0, h * uvScale.y}, col));
 }
 
-void MeshBuilder::flatTriangle(const Vec3& a, const Vec3& b, const Vec3& c, const Color& col) {
+void ShapeBuilder::flatTriangle(const Vec3& a, const Vec3& b, const Vec3& c, const Color& col) {
     Vec3 n = glm::normalize(glm::cross(b - a, c - a));
     triangle(vertex(a, n, {0, 0}, col), vertex(b, n, {glm::length(b - a), 0}, col),
              vertex(c, n, {0, glm::length(c - a)}, col));
 }
 
-void MeshBuilder::box(const Vec3& centre, const Vec3& x, const Vec3& y, const Vec3& z,
+void ShapeBuilder::box(const Vec3& centre, const Vec3& x, const Vec3& y, const Vec3& z,
                       const Vec3& h, unsigned faces, const Color& col) {
     struct Face {
         unsigned bit;
@@ -60,12 +61,12 @@ void MeshBuilder::box(const Vec3& centre, const Vec3& x, const Vec3& y, const Ve
     }
 }
 
-void MeshBuilder::box(const Vec3& centre, const Quat& r, const Vec3& h, unsigned faces,
+void ShapeBuilder::box(const Vec3& centre, const Quat& r, const Vec3& h, unsigned faces,
                       const Color& col) {
     box(centre, r * kRight, r * kUp, r * kForward, h, faces, col);
 }
 
-void MeshBuilder::cone(const Vec3& base, float radius, float height, int sides, const Color& col,
+void ShapeBuilder::cone(const Vec3& base, float radius, float height, int sides, const Color& col,
                        float topRadius, float turn) {
     const float tau = 6.2831853f;
     auto rim = [&](int i, float r, float y) {
@@ -83,14 +84,15 @@ void MeshBuilder::cone(const Vec3& base, float radius, float height, int sides, 
     }
 }
 
-MeshPtr MeshBuilder::finish(const std::string& name) {
+MeshPtr ShapeBuilder::finish(const std::string& name) {
     auto m = std::make_shared<Mesh>(std::move(mesh_));
     m->name = name;
     if (!tinted_) m->colors.clear();
     m->revision = 1;
     mesh_ = Mesh{};
     tinted_ = false;
+    tint_ = {1, 1, 1, 1};
     return m;
 }
 
-}  // namespace lap
+}  // namespace lap::circuit

@@ -1,0 +1,66 @@
+#include "app/Config.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace lap {
+
+std::string defaultConfigPath() {
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg && *xdg) return std::string(xdg) + "/lapline/config";
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : ".") + "/.config/lapline/config";
+}
+
+namespace {
+std::string trim(const std::string& s) {
+    size_t a = s.find_first_not_of(" \t\r");
+    if (a == std::string::npos) return "";
+    size_t b = s.find_last_not_of(" \t\r");
+    return s.substr(a, b - a + 1);
+}
+}  // namespace
+
+Config loadConfig(const std::string& path, std::string& warnings) {
+    Config c;
+    std::ifstream in(path);
+    if (!in) return c;
+    std::string line;
+    int number = 0;
+    auto warn = [&](const std::string& what) {
+        warnings += path + ":" + std::to_string(number) + ": " + what + "\n";
+    };
+    while (std::getline(in, line)) {
+        ++number;
+        std::string t = trim(line.substr(0, line.find('#')));
+        if (t.empty()) continue;
+        size_t eq = t.find('=');
+        if (eq == std::string::npos) {
+            warn("expected 'key = value'");
+            continue;
+        }
+        std::string key = trim(t.substr(0, eq)), value = trim(t.substr(eq + 1));
+        if (key == "promo-url") {
+            c.promoUrl = value;
+        } else if (key == "http-timeout-ms") {
+            char* end = nullptr;
+            long ms = std::strtol(value.c_str(), &end, 10);
+            if (end == value.c_str() || *end || ms < 100 || ms > 60000)
+                warn("http-timeout-ms must be a whole number of milliseconds from 100 to 60000");
+            else
+                c.httpTimeoutMs = ms;
+        } else if (key == "ad-app-id") {
+            c.adAppId = value;
+        } else if (key == "ad-banner-id") {
+            c.adBannerId = value;
+        } else if (key == "ad-interstitial-id") {
+            c.adInterstitialId = value;
+        } else {
+            warn("unknown setting '" + key + "'");
+        }
+    }
+    return c;
+}
+
+}  // namespace lap

@@ -1,0 +1,22 @@
+#pragma once
+// The settings file: "key = value" lines, '#' starts a comment. Keys:
+//   promo-url           address of the remote promotion document
+//   http-timeout-ms     time limit of each promotion request (default 5000)
+//   ad-app-id, ad-banner-id, ad-interstitial-id   the ad network identifiers
+// Default place: $XDG_CONFIG_HOME/lapline/config (else ~/.config/lapline/config).
+#include <string>
+
+namespace lap {
+
+struct Config {
+    std::string promoUrl;
+    long httpTimeoutMs = 5000;
+    std::string adAppId, adBannerId, adInterstitialId;  // empty: the built-in values
+};
+
+std::string defaultConfigPath();
+// Reads `path`. A missing file is no error (all defaults); a line that cannot be used
+// is reported in `warnings` (one line each, with its line number) and skipped.
+Config loadConfig(const std::string& path, std::string& warnings);
+
+}  // namespace lap

@@ -1,0 +1,177 @@
+#include "app/RaceRun.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "app/Options.h"
+#include "app/RaceObserver.h"
+#include "platform/core/Engine.h"
+#include "platform/core/HeadlessHost.h"
+#include "platform/core/Log.h"
+#include "platform/store/SettingsStore.h"
+#include "race/RaceTimer.h"
+#include "race/ScenePlayManager.h"
+#include "race/Slots.h"
+#include "scenes/RaceScene.h"
+#include "screens/PlayMenuManager.h"
+#include "state/GameManager.h"
+#include "state/RecordKeys.h"
+#include "state/SceneContract.h"
+#include "vehicle/Autopilot.h"
+
+namespace lap {
+
+namespace {
+template <class T>
+T* componentOn(Engine& e, std::string_view name) {
+    SceneObject* o = e.find(name);
+    return o ? o->getComponent<T>() : nullptr;
+}
+
+int leadingNumber(const std::string& s) { return std::atoi(s.c_str()); }
+}  // namespace
+
+RaceStart startRace(Engine& engine, const Options& o) {
+    RaceStart r;
+    if (!engine.loadSceneNow(contract::kStartSceneIndex) || !GameManager::GM) {
+        r.error = "the start scene did not make the game state";
+        return r;
+    }
+    GameManager& gm = *GameManager::GM;
+    if (o.car >= 0) gm.carSelected = o.car;
+    gm.circuitSelected = o.circuit;
+    engine.loadSceneNow(gm.circuitSelected);
+    CircuitInfo* info = componentOn<CircuitInfo>(engine, contract::kEnvironment);
+    if (!info) {
+        r.error = "the circuit scene did not load";
+        return r;
+    }
+    r.observer = &engine.createObject("RaceObserver").addComponent<RaceObserver>();
+    r.observer->geometry = info->geometry.get();
+    if (o.autopilot) {
+        r.pilot = &engine.createObject("Autopilot").addComponent<Autopilot>();
+        r.pilot->path = info->path;
+        r.pilot->skill = o.autopilotSkill;
+        r.pilot->seed = o.seed;
+    }
+    return r;
+}
+
+int runRace(Engine& engine, HeadlessHost& host, const Options& o, const std::string& dataDir, RaceRunResult* out) {
+    auto wallStart = std::chrono::steady_clock::now();
+    RaceRunResult result;
+    RaceStart started = startRace(engine, o);
+    result.failure = started.error;
+    RaceObserver* observer = started.observer;
+    int64_t framesAtStart = host.frames();
+    float timeAtStart = engine.time().time();
+    int64_t stepsAtStart = engine.time().physicsSteps();
+    if (result.failure.empty()) {
+        // At most 20 minutes of racing: far beyond any race that is going anywhere.
+        const int64_t limit = 20 * 60 * 60;
+        auto done = [&] {
+            PlayMenuManager* menu = componentOn<PlayMenuManager>(engine, contract::kCanvas);
+            bool shown = menu && menu->finishMenu && menu->finishMenu->alpha >= 1;
+            return shown || !observer->failure.empty();
+        };
+        bool ended = host.runUntil(done, limit);
+        if (!observer->failure.empty())
+            result.failure = observer->failure;
+        else if (!ended)
+            result.failure = "the race did not end within 20 minutes";
+        else
+            result.finished = true;
+    }
+    if (SettingsStore* store = engine.service<SettingsStore>()) store->save();
+
+    nlohmann::ordered_json j;
+    j["circuit"] = o.circuit;
+    j["car"] = GameManager::GM ? GameManager::GM->carSelected : o.car;
+    ScenePlayManager* spm = componentOn<ScenePlayManager>(engine, contract::kEnvironment);
+    RaceTimer* clock = componentOn<RaceTimer>(engine, contract::kTimerTotal);
+    j["cars"] = observer ? int(observer->cars.size()) : 0;
+    if (spm && result.finished) {
+        j["place"] = leadingNumber(spm->finalPositionText->text);
+        j["resultTexts"] = {spm->winOrLoseText->text, spm->finalPositionText->text, spm->retryOrRestartText->text};
+    } else {
+        j["place"] = nullptr;
+        j["resultTexts"] = nlohmann::json::array();
+    }
+    j["raceTime"] = clock && result.finished ? nlohmann::json(clock->t) : nlohmann::json(nullptr);
+    nlohmann::json laps = nlohmann::json::array();
+    if (observer && clock && spm && result.finished) {
+        // The finishing crossing ends the run in its own step, before the observer sees
+        // it: the frozen race clock closes the last lap.
+        std::vector<float> at = observer->raceClockAtLap;
+        while (float(at.size()) < spm->lapCount01) at.push_back(clock->t);
+        float previous = 0;
+        for (float t : at) {
+            laps.push_back(t - previous);
+            previous = t;
+        }
+    }
+    j["lapTimes"] = laps;
+    // Cars that crossed in the step that ended the run: the standings have them.
+    if (observer && spm)
+        for (size_t i = 0; i < observer->cars.size(); ++i) {
+            auto& c = observer->cars[i];
+            SlotFields f = slotFields(*spm, int(i) + 1);
+            c.laps = *f.lapCount;
+            if (*f.carWinner && !c.finished) {
+                c.finished = true;
+                c.arrival = ++observer->arrivals;
+            }
+        }
+    nlohmann::json opponents = nlohmann::json::array();
+    if (observer)
+        for (size_t i = 1; i < observer->cars.size(); ++i) {
+            const auto& c = observer->cars[i];
+            nlohmann::json times = nlohmann::json::array();
+            float previous = 0;
+            for (float t : c.clockAtLap) {
+                times.push_back(t - previous);
+                previous = t;
+            }
+            opponents.push_back({{"tag", c.tag},
+                                 {"laps", c.laps},
+                                 {"lapTimes", times},
+                                 {"finished", c.finished},
+                                 {"arrival", c.arrival ? nlohmann::json(c.arrival) : nlohmann::json(nullptr)}});
+        }
+    j["opponents"] = opponents;
+    j["physicsSteps"] = engine.time().physicsSteps() - stepsAtStart;
+    j["frames"] = host.frames() - framesAtStart;
+    j["simulatedSeconds"] = engine.time().time() - timeAtStart;
+    j["wallSeconds"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    // The records as the store now holds them on disk.
+    nlohmann::ordered_json records;
+    auto stored = SqliteStore::open(dataDir);
+    for (const auto& row : records::table()) {
+        std::string key(row.key);
+        if (row.isFloat())
+            records[key] = stored->getFloat(key, 0.0f);
+        else
+            records[key] = stored->getInt(key, row.intDefault);
+    }
+    j["records"] = records;
+    if (!result.failure.empty()) j["failure"] = result.failure;
+    result.reportJson = j.dump(2);
+
+    if (!o.report.empty()) {
+        if (o.report == "-") {
+            std::fputs((result.reportJson + "\n").c_str(), stdout);
+        } else {
+            std::ofstream f(o.report);
+            f << result.reportJson << "\n";
+            if (!f) log::error("cannot write the report to " + o.report);
+        }
+    }
+    if (!result.failure.empty()) std::fprintf(stderr, "lapline: the race could not finish: %s\n", result.failure.c_str());
+    int status = result.finished ? 0 : 3;
+    if (out) *out = std::move(result);
+    return status;
+}
+
+}  // namespace lap

@@ -1,0 +1,104 @@
+#include "opponents/OpponentDriver.h"
+
+#include "opponents/PathNodes.h"
+#include "platform/core/Engine.h"
+#include "platform/physics/WheelCollider.h"
+#include "race/ScenePlayManager.h"
+#include "screens/PlayMenuManager.h"
+#include "state/GameManager.h"
+#include "state/SceneContract.h"
+#include "vehicle/WheelSpeed.h"
+
+namespace lap {
+
+void OpponentDriver::visitRefs(RefRemap& r) {
+    r(wheelRear);
+    r(wheels);
+    r(carSound);
+    r(path);
+    r(nodes);
+}
+
+ScenePlayManager& OpponentDriver::environment() const {
+    SceneObject* env = require(find(contract::kEnvironment), "ENVIRONMENT");
+    return *require(env->getComponent<ScenePlayManager>(), "ScenePlayManager on ENVIRONMENT");
+}
+
+void OpponentDriver::CarSounds() {
+    SceneObject* canvas = require(find(contract::kCanvas), "CANVAS");
+    PlayMenuManager& menu = *require(canvas->getComponent<PlayMenuManager>(), "PlayMenuManager on CANVAS");
+    bool silent = menu.paused || GameManager::GM->soundOff || menu.carSoundOff;
+    carSound->setPitch(silent ? 0.0f : 1.0f);
+}
+
+void OpponentDriver::setUp() {
+    CarSounds();
+    lowerCentreOfMass();
+    wheels.clear();
+    for (WheelCollider* w : object().getComponentsInChildren<WheelCollider>()) wheels.emplace_back(w);
+    if (wheelShape) {
+        for (auto& w : wheels) {
+            SceneObject& visual = engine().instantiate(*wheelShape);
+            visual.transform().setParent(&w->transform(), true);
+            if (w->transform().localPosition().x > 0) {
+                Vec3 s = visual.transform().localScale();
+                visual.transform().setLocalScale({-s.x, s.y, s.z});
+            }
+        }
+        for (auto& w : wheels) {
+            Vec3 p;
+            Quat q;
+            w->getWorldPose(p, q);
+            w->transform().child(0)->setPositionAndRotation(p, q);
+        }
+    }
+    nodes = collectPathNodes(*path);
+}
+
+void OpponentDriver::brakeFirstFour(float front, float rear) {
+    wheels.at(0)->brakeTorque = front;
+    wheels.at(1)->brakeTorque = front;
+    wheels.at(2)->brakeTorque = rear;
+    wheels.at(3)->brakeTorque = rear;
+}
+
+void OpponentDriver::driveTail(ScenePlayManager& spm, const bool* slotStop, float reachDistance) {
+    wheelRPM = wheelRpmFromRotation(wheelRear->rpm());
+    soundRPM = std::abs(wheelRPM);
+    if (slotStop && soundRPM > 150) {
+        AudioSource& sound = *carSound;
+        if (*slotStop) {
+            sound.clip = ralenti;
+            sound.play();
+        } else {
+            sound.clip = maxSpeed;
+            if (!started) {
+                sound.play();
+                started = true;
+            }
+        }
+    }
+
+    Transform& node = *nodes.at(size_t(currentNode));
+    Vec3 p = transform().inverseTransformPoint(node.position());
+    float length = glm::length(p);
+    float angle = length > 0 ? p.x / length * maxAngle : 0;
+    if (glm::distance(transform().position(), node.position()) < reachDistance)
+        currentNode = currentNode + 1 >= int(nodes.size()) ? 0 : currentNode + 1;
+
+    for (auto& wheelRef : wheels) {
+        WheelCollider& w = *wheelRef;
+        if (wheelShape) {
+            Vec3 wp;
+            Quat wq;
+            w.getWorldPose(wp, wq);
+            w.transform().child(0)->setPositionAndRotation(wp, wq);
+        }
+        if (spm.blockAction) return;
+        float z = w.transform().localPosition().z;
+        if (z > 0) w.steerAngle = angle;
+        if (z < 0) w.motorTorque = maxTorque;
+    }
+}
+
+}  // namespace lap

@@ -1,0 +1,96 @@
+#include "platform/render/GlContext.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <cstdlib>
+
+#include "platform/core/Log.h"
+
+namespace lap {
+
+void preferOffscreenVideo() {
+    // Unset, SDL tries Wayland first and then X; neither exists on a build machine.
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+}
+
+std::unique_ptr<GlContext> GlContext::create(const GlContextOptions& o, std::string* error) {
+    auto fail = [&](std::string why) -> std::unique_ptr<GlContext> {
+        if (error) *error = why;
+        return nullptr;
+    };
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("SDL video: ") + SDL_GetError());
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    // The scene's own targets carry the multisampling, so the window needs none.
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    flags |= o.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
+    if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_Window* w = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
+                                     o.height, flags);
+    if (!w) {
+        std::string why = std::string("SDL window: ") + SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return fail(why);
+    }
+    SDL_GLContext ctx = SDL_GL_CreateContext(w);
+    if (!ctx) {
+        std::string why = std::string("OpenGL 3.3 core context: ") + SDL_GetError();
+        SDL_DestroyWindow(w);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return fail(why);
+    }
+    std::unique_ptr<GlContext> c(new GlContext);
+    c->window_ = w;
+    c->context_ = ctx;
+    c->fullscreen_ = o.fullscreen;
+    SDL_GL_MakeCurrent(w, ctx);
+    if (epoxy_gl_version() < 33) {
+        std::string why = "OpenGL 3.3 is not available (version " + std::to_string(epoxy_gl_version()) + ")";
+        return fail(why);  // the destructor releases the window and context
+    }
+    const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    c->rendererName_ = name ? name : "";
+    c->setVsync(o.vsync);
+    return c;
+}
+
+GlContext::~GlContext() {
+    if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void GlContext::makeCurrent() { SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_)); }
+void GlContext::swap() { SDL_GL_SwapWindow(window_); }
+void GlContext::drawableSize(int& w, int& h) const { SDL_GL_GetDrawableSize(window_, &w, &h); }
+
+void GlContext::setFullscreen(bool on) {
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreen_ = on;
+    else log::warning(std::string("fullscreen switch refused: ") + SDL_GetError());
+}
+
+bool GlContext::setVsync(bool on) {
+    if (!on) {
+        // Some drivers (software GL under Xvfb) refuse this; they never wait anyway.
+        SDL_GL_SetSwapInterval(0);
+        return false;
+    }
+    // Adaptive sync first (a late frame tears instead of waiting a whole refresh).
+    if (SDL_GL_SetSwapInterval(-1) == 0) return true;
+    return SDL_GL_SetSwapInterval(1) == 0;
+}
+
+}  // namespace lap

@@ -1,0 +1,49 @@
+#include "platform/render/QualityProfile.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lap {
+
+QualityProfile qualityProfile(int level, bool softwareRenderer) {
+    QualityProfile q;
+    q.level = std::clamp(level, 0, 2);
+    switch (q.level) {
+        case 0:  // the cheapest: blob shadows only, a clear sky, a short view
+            q.renderScale = 0.75f;
+            q.msaaSamples = 0;
+            q.shadowMapSize = 0;
+            q.shadowTaps = 0;
+            q.shadowDistance = 0;
+            q.drawDistance = 300;
+            q.clouds = false;
+            break;
+        case 1:
+            q.renderScale = 1.0f;
+            q.msaaSamples = 2;
+            q.shadowMapSize = 1024;
+            q.shadowTaps = 1;  // one filtered tap: a 2 x 2 soft edge
+            q.shadowDistance = 50;
+            q.drawDistance = 550;
+            q.clouds = true;
+            break;
+        default:
+            q.renderScale = 1.0f;
+            q.msaaSamples = 4;
+            q.shadowMapSize = 2048;
+            q.shadowTaps = 4;  // four filtered taps: soft shadow edges
+            q.shadowDistance = 80;
+            q.drawDistance = 1000;
+            q.clouds = true;
+            break;
+    }
+    if (softwareRenderer) q.msaaSamples = 0;
+    return q;
+}
+
+void scaledRenderSize(const QualityProfile& q, int fbWidth, int fbHeight, int& width, int& height) {
+    width = std::max(1, int(std::lround(fbWidth * q.renderScale)));
+    height = std::max(1, int(std::lround(fbHeight * q.renderScale)));
+}
+
+}  // namespace lap

@@ -1,0 +1,189 @@
+#include "platform/render/WindowHost.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "platform/render/GlContext.h"
+#include "platform/render/RgbaImage.h"
+#include "platform/render/SceneRenderer.h"
+
+namespace lap {
+
+int WindowHooks::addEventListener(EventListener l) {
+    entries_.push_back({nextId_, std::move(l), {}, {}, {}});
+    return nextId_++;
+}
+
+int WindowHooks::addOverlayPass(OverlayPass p) {
+    entries_.push_back({nextId_, {}, std::move(p), {}, {}});
+    return nextId_++;
+}
+
+int WindowHooks::addGlLifecycle(GlHook ready, GlHook shutdown) {
+    entries_.push_back({nextId_, {}, {}, std::move(ready), std::move(shutdown)});
+    if (live_ && entries_.back().ready) entries_.back().ready();
+    return nextId_++;
+}
+
+void WindowHooks::remove(int id) {
+    entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [id](const Entry& e) { return e.id == id; }),
+                   entries_.end());
+}
+
+void WindowHooks::dispatch(const SDL_Event& e) {
+    // By index: a listener may add or remove listeners.
+    for (size_t i = 0; i < entries_.size(); ++i)
+        if (entries_[i].listener) {
+            auto l = entries_[i].listener;
+            l(e);
+        }
+}
+
+void WindowHooks::drawOverlays(int w, int h) {
+    for (size_t i = 0; i < entries_.size(); ++i)
+        if (entries_[i].overlay) {
+            auto p = entries_[i].overlay;
+            p(w, h);
+        }
+}
+
+void WindowHooks::contextReady() {
+    live_ = true;
+    for (size_t i = 0; i < entries_.size(); ++i)
+        if (entries_[i].ready) {
+            auto r = entries_[i].ready;
+            r();
+        }
+}
+
+void WindowHooks::contextClosing() {
+    // Reverse order: what was set up last goes first.
+    for (size_t i = entries_.size(); i-- > 0;)
+        if (entries_[i].shutdown) {
+            auto s = entries_[i].shutdown;
+            s();
+        }
+    live_ = false;
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int64_t microsBetween(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration_cast<std::chrono::microseconds>(b - a).count();
+}
+
+}  // namespace
+
+int runWindowed(Engine& engine, const WindowHostOptions& o, WindowRunStats* statsOut) {
+    Clock::time_point start = Clock::now();
+    WindowRunStats stats;
+    WindowHooks* hooks = engine.service<WindowHooks>();
+    if (!hooks) {
+        engine.setService(std::make_shared<WindowHooks>());
+        hooks = engine.service<WindowHooks>();
+    }
+
+    GlContextOptions co;
+    co.width = std::max(o.width, 64);
+    co.height = std::max(o.height, 64);
+    co.title = o.title;
+    co.visible = o.visible;
+    co.fullscreen = o.fullscreen;
+    co.vsync = o.vsync;
+    std::string error;
+    std::unique_ptr<GlContext> ctx = GlContext::create(co, &error);
+    if (!ctx) {
+        log::error("window: " + error);
+        return 1;
+    }
+    log::info("window: " + ctx->rendererName());
+    auto renderer = std::make_unique<SceneRenderer>();
+    if (!renderer->init(&error)) {
+        log::error(error);
+        renderer.reset();
+        return 1;
+    }
+    renderer->setDebugDraw(o.debugDraw);
+    // The game records debug lines only while someone draws them.
+    engine.debugLines().setEnabled(o.debugDraw);
+    hooks->contextReady();
+
+    bool fixedStep = o.fixedTimeStep || (!o.screenshotPath.empty() && o.screenshotFrame > 0);
+    int exitCode = 0;
+    int64_t frame = 0;
+    int64_t fixedMicrosDone = 0;
+    Clock::time_point last = Clock::now();
+    bool running = true;
+    while (running && !engine.quitRequested()) {
+        SDL_Event ev;
+        while (SDL_PollEvent(&ev)) {
+            hooks->dispatch(ev);
+            if (ev.type == SDL_QUIT) running = false;
+            if (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_F11 && !ev.key.repeat) ctx->toggleFullscreen();
+        }
+        if (!running) break;
+
+        Clock::time_point now = Clock::now();
+        int64_t micros;
+        if (fixedStep) {
+            // Frame n ends at exactly n / 60 s, as in the headless host.
+            int64_t end = (frame + 1) * kMicrosPerSecond / 60;
+            micros = end - fixedMicrosDone;
+            fixedMicrosDone = end;
+        } else {
+            // The first frame and any stall count as at most one capped frame.
+            micros = frame == 0 ? kMicrosPerSecond / 60 : std::clamp<int64_t>(microsBetween(last, now), 0, kMaxFrameMicros);
+        }
+        last = now;
+        ++frame;
+
+        int fbW = 0, fbH = 0;
+        ctx->drawableSize(fbW, fbH);
+        bool shotDue = !o.screenshotPath.empty() && frame == std::max<int64_t>(o.screenshotFrame, 1);
+        engine.frame(micros, [&] {
+            // Objects moved by physics are drawn between their last two poses.
+            engine.beginRender();
+            renderer->render(engine, fbW, fbH);
+            hooks->drawOverlays(fbW, fbH);
+            engine.endRender();
+            if (shotDue) {
+                RgbaImage img = readFramebuffer(fbW, fbH);
+                stats.screenshotWritten = writePng(o.screenshotPath, img);
+                if (stats.screenshotWritten) log::info("screenshot: " + o.screenshotPath);
+                else exitCode = 1;
+            }
+        });
+        ctx->swap();
+        if (frame == 1) {
+            glFinish();
+            stats.startToFirstFrameMs = double(microsBetween(start, Clock::now())) / 1000.0;
+            log::info("window: first frame after " + std::to_string(int(stats.startToFirstFrameMs)) + " ms");
+        }
+        if (shotDue) running = false;
+        if (o.maxFrames > 0 && frame >= o.maxFrames) running = false;
+    }
+    stats.frames = frame;
+    if (!o.screenshotPath.empty() && !stats.screenshotWritten && exitCode == 0) {
+        log::error("screenshot: the run ended before frame " + std::to_string(o.screenshotFrame));
+        exitCode = 1;
+    }
+
+    // GL objects go before the context.
+    hooks->contextClosing();
+    renderer.reset();
+    ctx.reset();
+    engine.debugLines().setEnabled(false);
+    if (statsOut) *statsOut = stats;
+    return exitCode;
+}
+
+}  // namespace lap

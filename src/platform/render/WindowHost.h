@@ -1,0 +1,83 @@
+#pragma once
+// The windowed host: an SDL window with OpenGL, the game loop (real frame times, capped so
+// one slow frame cannot make physics spiral), the 3D renderer, then the 2D overlay passes,
+// the screenshot when one is due, and the swap.
+//
+// Other platform pieces plug in through the WindowHooks engine service without touching
+// the loop: SDL event listeners (input, interface), overlay passes (the interface) and GL
+// set-up / tear-down (run after the context exists and before it is destroyed).
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+union SDL_Event;
+
+namespace lap {
+
+class Engine;
+
+struct WindowHostOptions {
+    bool vsync = true;
+    bool fullscreen = false;
+    int width = 1280, height = 720;
+    // Writes a PNG of frame `screenshotFrame` (counting from 1), then ends the run.
+    std::string screenshotPath;
+    int64_t screenshotFrame = 0;
+    bool debugDraw = false;
+    // Ends the run after this many frames (0: until the game quits or the window closes).
+    int64_t maxFrames = 0;
+    // Every frame counts as exactly 1/60 s, as in the headless host, so a picture of
+    // frame N always shows the same moment. A screenshot run implies it.
+    bool fixedTimeStep = false;
+    bool visible = true;  // false: a hidden window (offscreen runs)
+    std::string title = "Lapline";
+};
+
+class WindowHooks {
+public:
+    using EventListener = std::function<void(const SDL_Event&)>;
+    using OverlayPass = std::function<void(int fbWidth, int fbHeight)>;
+    using GlHook = std::function<void()>;
+
+    int addEventListener(EventListener listener);
+    // Called in the order added, after the 3D scene, with framebuffer 0 bound.
+    int addOverlayPass(OverlayPass pass);
+    // `ready` runs once the context is current (or at once if it already is); `shutdown`
+    // before the context is destroyed. Create and destroy GL objects there.
+    int addGlLifecycle(GlHook ready, GlHook shutdown);
+    void remove(int id);
+
+    // Host side.
+    void dispatch(const SDL_Event& e);
+    void drawOverlays(int fbWidth, int fbHeight);
+    void contextReady();
+    void contextClosing();
+    bool contextLive() const { return live_; }
+
+private:
+    struct Entry {
+        int id;
+        EventListener listener;
+        OverlayPass overlay;
+        GlHook ready, shutdown;
+    };
+    std::vector<Entry> entries_;
+    int nextId_ = 1;
+    bool live_ = false;
+};
+
+// What a run measured.
+struct WindowRunStats {
+    int64_t frames = 0;
+    double startToFirstFrameMs = 0;  // from the call to the first swapped frame
+    bool screenshotWritten = false;
+};
+
+// Opens the window and runs the engine until it quits, the window closes, or the frame
+// limit / screenshot ends the run. Uses (or installs) the engine's WindowHooks service.
+// Returns the process exit code: 0, or 1 when no window could be opened or the screenshot
+// could not be written.
+int runWindowed(Engine& engine, const WindowHostOptions& options, WindowRunStats* stats = nullptr);
+
+}  // namespace lap

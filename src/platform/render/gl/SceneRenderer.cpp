@@ -1,0 +1,583 @@
+#include "platform/render/SceneRenderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <map>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/render/Camera.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderMath.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/render/ShadowBlob.h"
+#include "platform/render/gl/DebugLines.h"
+#include "platform/render/gl/DrawBatches.h"
+#include "platform/render/gl/GlProgram.h"
+#include "platform/render/gl/MeshCache.h"
+#include "platform/render/gl/RenderTargets.h"
+#include "platform/render/gl/ShaderSources.h"
+#include "platform/render/gl/SkyDome.h"
+#include "platform/render/gl/SurfaceTextures.h"
+
+namespace lap {
+
+using namespace gl;
+
+namespace {
+
+// The per-frame uniform block, laid out as std140 (matrices and vec4s only).
+struct FrameBlock {
+    Mat4 viewProj;
+    Mat4 shadowMatrix;
+    Vec4 cameraPos;
+    Vec4 sunDir;
+    Vec4 sunColor;
+    Vec4 skyAmbient;
+    Vec4 groundAmbient;
+    Vec4 fogColor;
+    Vec4 fogParams;
+    Vec4 skyZenith;
+    Vec4 skyHorizon;
+    Vec4 groundHaze;
+    Vec4 hillColor;
+    Vec4 shadowParams;
+};
+static_assert(sizeof(FrameBlock) == 2 * 64 + 12 * 16);
+
+Vec4 rgb(const Color& c, float scale = 1.0f, float w = 1.0f) {
+    Color k = Material{c}.clampedColor();
+    return {k.r * scale, k.g * scale, k.b * scale, w};
+}
+
+// Uniform locations of a mesh program, looked up once.
+struct MeshProgram {
+    Program program;
+    GLint surface = -1, uvParams = -1;
+};
+
+constexpr int kFrameBinding = 0;
+constexpr int kUnitAlbedo = 0, kUnitShadow = 1, kUnitClouds = 2;
+
+std::string prefix(int taps = 0) {
+    std::string d = "precision highp float;\n";
+    if (taps > 0) d += "#define SHADOWS 1\n#define SHADOW_TAPS " + std::to_string(taps) + "\n";
+    return d + std::string(kFrameBlock);
+}
+
+}  // namespace
+
+struct SceneRenderer::Impl {
+    bool ready = false;
+    bool debug = false;
+    std::map<int, std::unique_ptr<MeshProgram>> meshPrograms;  // by shadow taps (0: none)
+    Program depth, softQuad;
+    MeshCache meshes;
+    SurfaceTextures textures;
+    SceneTarget target;
+    ShadowMap shadow;
+    SkyDome sky;
+    DebugLines lines;
+    DebugDraw componentLines;
+    DrawBatches batches;
+    GLuint frameUbo = 0, instanceVbo = 0;
+    size_t instanceCapacity = 0;
+    // A unit quad in the xz plane with uvs, for the soft quads (its own VAO: no instances).
+    GLuint quadVao = 0, quadVbo = 0;
+    BoundingSphere quadBounds{Vec3(0), 0.7072f};
+    QualityProfile profile = qualityProfile(2, true);
+    int appliedLevel = -1;
+    bool overridden = false;
+    QualityProfile overrideWith;
+    bool passTiming = false;
+    std::chrono::steady_clock::time_point passStart;
+    RenderStats stats;
+    Engine* followed = nullptr;
+    std::shared_ptr<std::atomic<bool>> qualityNotice = std::make_shared<std::atomic<bool>>(false);
+    int64_t frames = 0;
+    bool warnedNoCamera = false;
+    bool software = false;  // Mesa's CPU rasterisers
+
+    bool init(std::string* error);
+    void shutdown();
+    MeshProgram* meshProgram(int taps);
+    void follow(Engine& e);
+    void applyQuality(int level);
+    void render(Engine& e, int fbW, int fbH);
+    void uploadInstances();
+    void pointInstances(size_t first);
+    void shadowPass(const Mat4& lightViewProj);
+    void drawBatches(MeshProgram& p, const std::vector<Batch>& list);
+    void drawBlobs(Engine& e, const Frustum& view, bool shadowMapOn);
+    void drawSun(const Vec3& eye, const Quat& camRot, const Vec3& toSun, float distance, const Vec4& color);
+    void leaveForOverlays(int fbW, int fbH);
+    // With pass timing on, waits for the GPU and returns the milliseconds since the last mark.
+    double mark();
+};
+
+double SceneRenderer::Impl::mark() {
+    if (!passTiming) return 0;
+    glFinish();
+    auto now = std::chrono::steady_clock::now();
+    double ms = std::chrono::duration<double, std::milli>(now - passStart).count();
+    passStart = now;
+    return ms;
+}
+
+bool SceneRenderer::Impl::init(std::string* error) {
+    std::string err;
+    if (!depth.build(kDepthVertex, kDepthFragment, prefix(), &err) || !softQuad.build(kSoftQuadVertex, kSoftQuadFragment, prefix(), &err) ||
+        !sky.create(&err) || !lines.create(&err)) {
+        if (error) *error = "renderer shaders: " + err;
+        shutdown();
+        return false;
+    }
+    softQuad.bindBlock("Frame", kFrameBinding);
+    glGenBuffers(1, &frameUbo);
+    glBindBuffer(GL_UNIFORM_BUFFER, frameUbo);
+    glBufferData(GL_UNIFORM_BUFFER, sizeof(FrameBlock), nullptr, GL_DYNAMIC_DRAW);
+    glBindBuffer(GL_UNIFORM_BUFFER, 0);
+    glGenBuffers(1, &instanceVbo);
+    textures.create();
+    const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    std::string renderer = name ? name : "";
+    software = renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos ||
+               renderer.find("swrast") != std::string::npos;
+
+    const float quad[6][5] = {{-0.5f, 0, -0.5f, 0, 0}, {0.5f, 0, -0.5f, 1, 0}, {0.5f, 0, 0.5f, 1, 1},
+                              {-0.5f, 0, -0.5f, 0, 0}, {0.5f, 0, 0.5f, 1, 1},  {-0.5f, 0, 0.5f, 0, 1}};
+    glGenVertexArrays(1, &quadVao);
+    glGenBuffers(1, &quadVbo);
+    glBindVertexArray(quadVao);
+    glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+    glBindVertexArray(0);
+    // The first frame's mesh program is the one of the level the game starts at.
+    ready = true;
+    return true;
+}
+
+void SceneRenderer::Impl::shutdown() {
+    meshPrograms.clear();
+    depth.release();
+    softQuad.release();
+    sky.release();
+    lines.release();
+    meshes.clear();
+    textures.release();
+    target.release();
+    shadow.release();
+    if (frameUbo) glDeleteBuffers(1, &frameUbo);
+    if (instanceVbo) glDeleteBuffers(1, &instanceVbo);
+    frameUbo = instanceVbo = 0;
+    instanceCapacity = 0;
+    if (quadVao) glDeleteVertexArrays(1, &quadVao);
+    if (quadVbo) glDeleteBuffers(1, &quadVbo);
+    quadVao = quadVbo = 0;
+    appliedLevel = -1;
+    ready = false;
+}
+
+MeshProgram* SceneRenderer::Impl::meshProgram(int taps) {
+    auto it = meshPrograms.find(taps);
+    if (it != meshPrograms.end()) return it->second.get();
+    auto p = std::make_unique<MeshProgram>();
+    std::string err;
+    if (!p->program.build(kMeshVertex, kMeshFragment, prefix(taps), &err)) {
+        log::error("renderer: mesh shader: " + err);
+        meshPrograms[taps] = nullptr;
+        return nullptr;
+    }
+    p->program.bindBlock("Frame", kFrameBinding);
+    p->program.bindSampler("uAlbedo", kUnitAlbedo);
+    p->program.bindSampler("uShadowMap", kUnitShadow);
+    p->surface = p->program.uniform("uSurface");
+    p->uvParams = p->program.uniform("uUvParams");
+    MeshProgram* raw = p.get();
+    meshPrograms[taps] = std::move(p);
+    return raw;
+}
+
+void SceneRenderer::Impl::follow(Engine& e) {
+    if (followed == &e) return;
+    followed = &e;
+    // The menu switches the level live; chain onto whoever listens already.
+    std::weak_ptr<std::atomic<bool>> notice = qualityNotice;
+    auto previous = e.quality().onChange;
+    e.quality().onChange = [previous, notice](int level) {
+        if (previous) previous(level);
+        if (auto n = notice.lock()) n->store(true);
+    };
+}
+
+void SceneRenderer::Impl::applyQuality(int level) {
+    bool noticed = qualityNotice->exchange(false);
+    if (overridden) {
+        profile = overrideWith;
+        appliedLevel = -2;
+    } else {
+        if (level == appliedLevel && !noticed) return;
+        profile = qualityProfile(level, software);
+        appliedLevel = profile.level;
+    }
+    shadow.ensure(profile.shadowMapSize);
+}
+
+void SceneRenderer::Impl::uploadInstances() {
+    const auto& inst = batches.instances();
+    if (inst.empty()) return;
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    size_t bytes = inst.size() * sizeof(Instance);
+    if (bytes > instanceCapacity) {
+        instanceCapacity = std::max(bytes, instanceCapacity * 2);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceCapacity), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), inst.data());
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void SceneRenderer::Impl::pointInstances(size_t first) {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    const char* base = reinterpret_cast<const char*>(first * sizeof(Instance));
+    for (GLuint c = 0; c < 4; ++c)
+        glVertexAttribPointer(kFirstInstanceAttribute + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), base + c * 16);
+    glVertexAttribPointer(kFirstInstanceAttribute + 4, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), base + 64);
+}
+
+void SceneRenderer::Impl::shadowPass(const Mat4& lightViewProj) {
+    shadow.bindForWriting();
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);  // open meshes (signs, single-sided walls) cast too
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    depth.use();
+    glUniformMatrix4fv(depth.uniform("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
+    for (const Batch& b : batches.casters()) {
+        glBindVertexArray(b.mesh->vao);
+        pointInstances(b.first);
+        glDrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(b.count));
+        ++stats.shadowDrawCalls;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindVertexArray(0);
+}
+
+void SceneRenderer::Impl::drawBatches(MeshProgram& p, const std::vector<Batch>& list) {
+    p.program.use();
+    GLuint boundTexture = ~0u;
+    int cull = -1, front = -1;
+    for (const Batch& b : list) {
+        const Material& m = b.material;
+        int wantCull = m.doubleSided ? 0 : 1;
+        if (wantCull != cull) {
+            if (wantCull) glEnable(GL_CULL_FACE);
+            else glDisable(GL_CULL_FACE);
+            cull = wantCull;
+        }
+        // Front faces turn clockwise on screen (see Mesh.h); a mirroring transform turns them.
+        int wantFront = b.mirrored ? 1 : 0;
+        if (wantFront != front) {
+            glFrontFace(wantFront ? GL_CCW : GL_CW);
+            front = wantFront;
+        }
+        GLuint tex = textures.texture(m.surface);
+        if (tex != boundTexture) {
+            glActiveTexture(GL_TEXTURE0 + kUnitAlbedo);
+            glBindTexture(GL_TEXTURE_2D, tex);
+            boundTexture = tex;
+        }
+        SurfaceShading s = surfaceShading(m.surface);
+        float repeat = m.textureScale > 1e-4f ? 1.0f / m.textureScale : 1.0f;
+        glUniform4f(p.surface, s.specular, s.shininess, s.reflectivity, s.emission);
+        glUniform4f(p.uvParams, repeat, b.mesh->hasUvs ? 0.0f : 1.0f, m.doubleSided ? 1.0f : 0.0f, 0);
+        glBindVertexArray(b.mesh->vao);
+        pointInstances(b.first);
+        glDrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(b.count));
+        ++stats.drawCalls;
+        stats.triangles += long(b.mesh->indexCount / 3) * long(b.count);
+    }
+    glFrontFace(GL_CCW);
+    glBindVertexArray(0);
+}
+
+void SceneRenderer::Impl::drawBlobs(Engine& e, const Frustum& view, bool shadowMapOn) {
+    bool started = false;
+    GLint model = -1, opacity = -1;
+    e.forEach<ShadowBlob>([&](ShadowBlob& b) {
+        if (!b.isActiveAndEnabled() || b.opacity <= 0) return;
+        Mat4 m = b.transform().localToWorld() * glm::translate(Mat4(1.0f), Vec3(0, b.height, 0)) *
+                 glm::scale(Mat4(1.0f), Vec3(b.size.x, 1.0f, b.size.y));
+        if (!view.intersects(transformBounds(quadBounds, m))) return;
+        if (!started) {
+            softQuad.use();
+            model = softQuad.uniform("uModel");
+            opacity = softQuad.uniform("uColor");
+            glUniform2f(softQuad.uniform("uShape"), 0.35f, 0.0f);
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            glDisable(GL_CULL_FACE);
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(-1.0f, -4.0f);  // sits on the ground without fighting it
+            glBindVertexArray(quadVao);
+            started = true;
+        }
+        glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(m));
+        glUniform4f(opacity, 0, 0, 0, std::clamp(b.opacity, 0.0f, 1.0f) * (shadowMapOn ? 0.5f : 1.0f));
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+    });
+    if (started) {
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glBindVertexArray(0);
+    }
+}
+
+void SceneRenderer::Impl::drawSun(const Vec3& eye, const Quat& camRot, const Vec3& toSun, float distance,
+                                  const Vec4& color) {
+    if (toSun.y < -0.05f) return;
+    // A disc facing the camera, far away along the sun's direction (about 1.5 degrees wide).
+    float size = distance * 0.026f;
+    Vec3 right = camRot * kRight, up = camRot * kUp, fwd = camRot * kForward;
+    Mat4 m(Vec4(right * size, 0), Vec4(-fwd, 0), Vec4(up * size, 0), Vec4(eye + toSun * distance, 1));
+    softQuad.use();
+    glUniformMatrix4fv(softQuad.uniform("uModel"), 1, GL_FALSE, glm::value_ptr(m));
+    glUniform4f(softQuad.uniform("uColor"), std::min(color.x * 1.6f, 1.0f), std::min(color.y * 1.6f, 1.0f),
+                std::min(color.z * 1.5f, 1.0f), 1.0f);
+    glUniform2f(softQuad.uniform("uShape"), 0.75f, 1.0f);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(quadVao);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_BLEND);
+}
+
+void SceneRenderer::Impl::leaveForOverlays(int fbW, int fbH) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, fbW, fbH);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDepthMask(GL_TRUE);
+    glFrontFace(GL_CCW);
+    glUseProgram(0);
+    glBindVertexArray(0);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void SceneRenderer::Impl::render(Engine& e, int fbW, int fbH) {
+    stats = RenderStats{};
+    stats.framebufferWidth = fbW;
+    stats.framebufferHeight = fbH;
+    if (!ready || fbW <= 0 || fbH <= 0) return;
+    passStart = std::chrono::steady_clock::now();
+    follow(e);
+    applyQuality(e.quality().level());
+    stats.qualityLevel = profile.level;
+
+    SceneObject* camObject = e.mainCamera();
+    Camera* cam = camObject ? camObject->getComponent<Camera>() : nullptr;
+    if (!cam) {
+        if (!warnedNoCamera) log::warning("renderer: no active main camera with a Camera; nothing to draw");
+        warnedNoCamera = true;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, fbW, fbH);
+        glClearColor(0.05f, 0.06f, 0.08f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        leaveForOverlays(fbW, fbH);
+        return;
+    }
+    warnedNoCamera = false;
+    stats.cameraFound = true;
+
+    int rw = 0, rh = 0;
+    scaledRenderSize(profile, fbW, fbH, rw, rh);
+    target.ensure(rw, rh, profile.msaaSamples, rw == fbW && rh == fbH && profile.msaaSamples == 0);
+    stats.renderWidth = target.direct() ? fbW : target.width();
+    stats.renderHeight = target.direct() ? fbH : target.height();
+    stats.msaaSamples = target.direct() ? 0 : target.samples();
+
+    static const RenderSettings kDefaultSettings;
+    static const DirectionalLight kDefaultSun;
+    const RenderSettings* rs = e.findFirst<RenderSettings>();
+    const RenderSettings& set = rs ? *rs : kDefaultSettings;
+    const DirectionalLight* light = e.findFirst<DirectionalLight>();
+    const DirectionalLight& sun = light ? *light : kDefaultSun;
+    Vec3 toSun = light ? -light->transform().forward() : Vec3(-0.45f, 0.75f, -0.5f);
+    toSun = normalizedOrZero(toSun);
+    if (glm::length(toSun) < 0.5f) toSun = kUp;
+
+    Transform& ct = camObject->transform();
+    Vec3 eye = ct.position();
+    Vec3 forward = ct.forward();
+    float drawDistance = std::min(profile.drawDistance, cam->farClip);
+    float nearClip = std::max(cam->nearClip, 0.01f);
+    float farClip = std::max(drawDistance * 1.02f, nearClip * 2.0f);
+    Mat4 view = viewMatrix(eye, ct.rotation());
+    Mat4 proj = projectionMatrix(cam->fieldOfView, float(rw) / float(rh), nearClip, farClip);
+    Mat4 viewProj = proj * view;
+    Frustum frustum(viewProj);
+
+    bool shadowsOn = profile.shadowMapSize > 0 && shadow.texture() != 0;
+    FrameBlock fb{};
+    fb.viewProj = viewProj;
+    fb.cameraPos = Vec4(eye, e.time().time());
+    fb.sunColor = rgb(sun.color, std::max(sun.intensity, 0.0f));
+    fb.skyAmbient = rgb(sun.ambient);
+    // Light bounced off the ground: the ambient, darker and a little warmer.
+    fb.groundAmbient = Vec4(fb.skyAmbient.x * 0.62f, fb.skyAmbient.y * 0.58f, fb.skyAmbient.z * 0.50f, 1);
+    fb.fogColor = rgb(set.fogColor);
+    fb.fogParams = Vec4(std::max(set.fogDensity, 0.0f), drawDistance * 0.72f, drawDistance, profile.shadowDistance);
+    fb.skyZenith = rgb(set.skyZenith);
+    fb.skyHorizon = rgb(set.skyHorizon);
+    fb.groundHaze = rgb(set.groundHaze);
+    fb.hillColor = rgb(set.hillColor, 1.0f, set.distantHills ? 1.0f : 0.0f);
+    fb.sunDir = Vec4(toSun, 0);
+    fb.shadowParams = Vec4(eye, 0);
+
+    Mat4 lightViewProj(1.0f);
+    if (shadowsOn) {
+        // A sphere over the near part of the view, its centre snapped to whole shadow
+        // texels so the edges do not crawl as the camera moves.
+        float d = profile.shadowDistance;
+        Vec3 flatForward = normalizedOrZero(Vec3(forward.x, 0, forward.z));
+        Vec3 centre = eye + flatForward * (0.3f * d);
+        float radius = 0.85f * d;
+        Quat lightRot = lookRotation(-toSun, std::abs(toSun.y) > 0.99f ? kForward : kUp);
+        Mat4 lightView = viewMatrix(Vec3(0), lightRot);
+        float texel = 2.0f * radius / float(shadow.size());
+        Vec3 lc = Vec3(lightView * Vec4(centre, 1));
+        lc.x = std::floor(lc.x / texel) * texel;
+        lc.y = std::floor(lc.y / texel) * texel;
+        Mat4 lightProj = orthoMatrix(lc.x - radius, lc.x + radius, lc.y - radius, lc.y + radius, lc.z - radius - 150.0f,
+                                     lc.z + radius + 20.0f);
+        lightViewProj = lightProj * lightView;
+        Mat4 bias = glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f));
+        fb.shadowMatrix = bias * lightViewProj;
+        fb.sunDir.w = 1.2f / float(shadow.size());
+        fb.shadowParams = Vec4(centre, 1.5f * texel);
+        stats.shadowMapSize = shadow.size();
+    }
+
+    batches.gather(e, meshes, frustum, eye, drawDistance, shadowsOn ? &lightViewProj : nullptr);
+    stats.culled = batches.culled();
+    uploadInstances();
+
+    glBindBuffer(GL_UNIFORM_BUFFER, frameUbo);
+    glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof fb, &fb);
+    glBindBuffer(GL_UNIFORM_BUFFER, 0);
+    glBindBufferBase(GL_UNIFORM_BUFFER, kFrameBinding, frameUbo);
+
+    mark();
+    if (shadowsOn) shadowPass(lightViewProj);
+    stats.shadowMs = mark();
+
+    MeshProgram* program = meshProgram(shadowsOn ? std::max(profile.shadowTaps, 1) : 0);
+    target.bind();
+    if (target.direct()) glViewport(0, 0, fbW, fbH);
+    glDepthMask(GL_TRUE);
+    // The sky dome covers every pixel the scene leaves, so only depth needs clearing.
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_BLEND);
+    glActiveTexture(GL_TEXTURE0 + kUnitShadow);
+    glBindTexture(GL_TEXTURE_2D, shadowsOn ? shadow.texture() : 0);
+    glActiveTexture(GL_TEXTURE0 + kUnitClouds);
+    glBindTexture(GL_TEXTURE_2D, textures.clouds());
+
+    if (program) drawBatches(*program, batches.opaque());
+    drawBlobs(e, frustum, shadowsOn);
+    stats.opaqueMs = mark();
+    // The sky only turns with the camera: its matrix has no translation.
+    Mat4 skyViewProj = proj * Mat4(glm::mat3(view));
+    Vec3 cloudColor = glm::mix(Vec3(fb.skyHorizon), Vec3(1.0f), 0.7f) + Vec3(fb.sunColor) * 0.08f;
+    sky.draw(skyViewProj, profile.clouds ? std::clamp(set.cloudCover * 2.0f, 0.0f, 1.0f) : 0.0f, cloudColor,
+             set.distantHills, kUnitClouds);
+    drawSun(eye, ct.rotation(), toSun, farClip * 0.9f, fb.sunColor);
+    stats.skyMs = mark();
+    if (program && !batches.transparent().empty()) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        drawBatches(*program, batches.transparent());
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+    if (debug) {
+        lines.gather(e.debugLines());
+        componentLines.setEnabled(true);
+        componentLines.clear();
+        e.drawDebug(componentLines);
+        lines.gather(componentLines);
+        stats.debugVertices = int(lines.vertexCount());
+        lines.draw();
+    }
+    stats.transparentMs = mark();
+    target.present(fbW, fbH);
+    stats.presentMs = mark();
+    leaveForOverlays(fbW, fbH);
+    if (++frames % 120 == 0) meshes.collect();
+}
+
+SceneRenderer::SceneRenderer() : impl_(std::make_unique<Impl>()) {}
+SceneRenderer::~SceneRenderer() { shutdown(); }
+
+bool SceneRenderer::init(std::string* error) {
+    if (impl_->ready) return true;
+    return impl_->init(error);
+}
+void SceneRenderer::shutdown() {
+    if (impl_->ready) impl_->shutdown();
+}
+bool SceneRenderer::initialized() const { return impl_->ready; }
+void SceneRenderer::render(Engine& engine, int fbWidth, int fbHeight) { impl_->render(engine, fbWidth, fbHeight); }
+void SceneRenderer::overrideProfile(const QualityProfile* p) {
+    impl_->overridden = p != nullptr;
+    if (p) impl_->overrideWith = *p;
+    impl_->appliedLevel = -1;
+}
+void SceneRenderer::setPassTiming(bool on) { impl_->passTiming = on; }
+void SceneRenderer::setDebugDraw(bool on) { impl_->debug = on; }
+bool SceneRenderer::debugDraw() const { return impl_->debug; }
+const RenderStats& SceneRenderer::stats() const { return impl_->stats; }
+const QualityProfile& SceneRenderer::profile() const { return impl_->profile; }
+
+RgbaImage readFramebuffer(int width, int height) {
+    RgbaImage img(width, height);
+    if (img.empty()) return img;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    std::vector<uint8_t> raw(img.pixels.size());
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    size_t row = size_t(width) * 4;
+    // GL counts rows from the bottom; pictures from the top.
+    for (int y = 0; y < height; ++y)
+        std::copy_n(raw.data() + size_t(height - 1 - y) * row, row, img.pixels.data() + size_t(y) * row);
+    for (size_t i = 3; i < img.pixels.size(); i += 4) img.pixels[i] = 255;
+    return img;
+}
+
+}  // namespace lap

@@ -1,0 +1,26 @@
+#pragma once
+// The sky dome with its clouds and sun, and the rings of hills on the horizon.
+#include <epoxy/gl.h>
+
+#include <string>
+
+#include "platform/core/Math.h"
+#include "platform/render/gl/GlProgram.h"
+
+namespace lap::gl {
+
+class SkyDome {
+public:
+    bool create(std::string* error);
+    void release();
+    // Draws over every pixel still at the far plane; the frame block must be bound and
+    // the clouds texture bound on `cloudUnit`.
+    void draw(const Mat4& skyViewProj, float cloudAmount, const Vec3& cloudColor, bool hills, int cloudUnit);
+
+private:
+    Program sky_, cloudySky_, hills_;
+    GLuint skyVao_ = 0, skyVbo_ = 0, skyIbo_ = 0, hillVao_ = 0, hillVbo_ = 0;
+    GLsizei skyIndices_ = 0, hillVertices_ = 0;
+};
+
+}  // namespace lap::gl

@@ -1,0 +1,163 @@
+#include "scenes/CarTemplates.h"
+
+#include <algorithm>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "opponents/AIWheelRearDrive.h"
+#include "opponents/AIWheelRearDrive02.h"
+#include "opponents/RayCasts.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/SoundBank.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/physics/WheelCollider.h"
+#include "state/SceneContract.h"
+#include "vehicle/AirDrag.h"
+#include "vehicle/CarMeshes.h"
+#include "vehicle/CarSpec.h"
+#include "vehicle/PlayerCarTemplate.h"
+
+namespace lap {
+
+namespace {
+
+struct DriverValues {
+    float maxTorque = 175, extraForce = 10000, airDrag = 0, engineVolume = 0.35f;
+    float centerMass = -0.64f, sensibilityCheckP = 8;
+};
+
+struct OpponentData {
+    std::vector<CarSpec> cars;
+    DriverValues first, second;
+};
+
+const OpponentData& opponentData() {
+    static const OpponentData data = [] {
+        OpponentData d;
+        std::string path = std::string(LAPLINE_ASSET_DIR) + "/opponents.json";
+        d.cars = loadCarSpecs(path);
+        try {
+            std::ifstream in(path);
+            nlohmann::json j = nlohmann::json::parse(in);
+            auto read = [](const nlohmann::json& o, DriverValues& v) {
+                v.maxTorque = o.value("maxTorque", v.maxTorque);
+                v.extraForce = o.value("extraForce", v.extraForce);
+                v.airDrag = o.value("airDrag", v.airDrag);
+                v.engineVolume = o.value("engineVolume", v.engineVolume);
+                v.centerMass = o.value("centerMass", v.centerMass);
+                v.sensibilityCheckP = o.value("sensibilityCheckP", v.sensibilityCheckP);
+            };
+            read(j.at("first"), d.first);
+            read(j.at("second"), d.second);
+        } catch (const std::exception& e) {
+            log::error(path + ": " + e.what());
+        }
+        return d;
+    }();
+    return data;
+}
+
+}  // namespace
+
+SceneObject& buildPlayerCarTemplate(Scene& scene, int car, int circuitNumber) {
+    const auto& specs = playerCarSpecs();
+    const CarSpec& spec = specs.at(size_t(car));
+    return buildPlayerCarTemplate(scene, spec,
+                                  circuitNumber == contract::kCircuit02 ? CarVariant::SecondCircuit : CarVariant::FirstCircuit);
+}
+
+float playerStartHeight() {
+    float h = 0;
+    for (const CarSpec& s : playerCarSpecs()) h = std::max(h, carOriginHeight(s));
+    return h + 0.02f;
+}
+
+SceneObject& buildOpponentCar(Scene& scene, int number, int circuitNumber, Transform& path, const Vec3& position,
+                              const Quat& rotation) {
+    const OpponentData& data = opponentData();
+    const CarSpec& s = data.cars.at(size_t(number - 1));
+    bool second = circuitNumber == contract::kCircuit02;
+    const DriverValues& dv = second ? data.second : data.first;
+    CarMeshes meshes = makeCarMeshes(s);
+
+    SceneObject& wheelShape = scene.createTemplate("Wheel " + s.name);
+    addWheelVisuals(wheelShape, meshes);
+
+    SceneObject& car = scene.create(s.name);
+    car.setTag(std::string(contract::kCarTags[number]));
+    car.transform().setPositionAndRotation(position + rotation * Vec3(0, carOriginHeight(s) + 0.02f, 0), rotation);
+    auto& rb = car.addComponent<RigidBody>();
+    rb.mass = s.mass;
+    rb.drag = s.drag;
+    rb.angularDrag = s.angularDrag;
+    for (auto [size, centre] : {std::pair{s.bodySize, s.bodyCenter}, std::pair{s.cabinSize, s.cabinCenter}}) {
+        auto& box = car.addComponent<BoxCollider>();
+        box.size = size;
+        box.center = centre;
+        box.friction = 0.3f;
+    }
+    car.addComponent<AirDrag>().coefficient = dv.airDrag;
+
+    const struct {
+        const char* name;
+        float x, z;
+    } spots[4] = {{"WheelFL", -0.5f * s.track, s.frontAxle},
+                  {"WheelFR", 0.5f * s.track, s.frontAxle},
+                  {"WheelRL", -0.5f * s.track, s.rearAxle},
+                  {"WheelRR", 0.5f * s.track, s.rearAxle}};
+    WheelCollider* rear = nullptr;
+    for (const auto& spot : spots) {
+        SceneObject& w = scene.create(spot.name, &car);
+        w.transform().setLocalPosition({spot.x, s.wheelTop, spot.z});
+        auto& wc = w.addComponent<WheelCollider>();
+        wc.radius = s.wheelRadius;
+        wc.suspensionDistance = s.suspensionDistance;
+        wc.suspensionSpring = s.spring;
+        wc.suspensionDamper = s.damper;
+        wc.forwardGrip = wc.sidewaysGrip = spot.z > 0 ? s.frontGrip : s.rearGrip;
+        wc.peakSlipAngle = s.peakSlipAngle;
+        wc.rollingResistance = s.rollingResistance;
+        wc.forceAppPointDistance = s.forceAppPointDistance;
+        if (!rear && spot.z < 0) rear = &wc;
+    }
+
+    auto& sound = scene.create("EngineSound", &car).addComponent<AudioSource>();
+    sound.loop = true;
+    sound.setVolume(dv.engineVolume);
+    const SoundBank* bank = scene.engine().service<SoundBank>();
+
+    auto configure = [&](OpponentDriver& d) {
+        d.wheelRear = rear;
+        d.maxAngle = s.maxAngle;
+        d.maxTorque = dv.maxTorque;
+        d.wheelShape = &wheelShape;
+        d.carSound = &sound;
+        if (bank) {
+            d.ralenti = bank->clip(sounds::kRalenti);
+            d.maxSpeed = bank->clip(sounds::kMaxSpeed);
+        }
+        d.path = &path;
+        d.carNumber = number;
+    };
+    if (second) {
+        auto& d = car.addComponent<AIWheelRearDrive02>();
+        configure(d);
+        d.rb = &rb;
+        d.centerMass = dv.centerMass;
+        d.sensibilityCheckP = dv.sensibilityCheckP;
+        SceneObject& probe = scene.create("GroundProbe", &car);
+        probe.transform().setLocalPosition({0, s.bodyCenter.y, 0});
+        d.rayCasts = &probe.addComponent<RayCasts>();
+    } else {
+        auto& d = car.addComponent<AIWheelRearDrive>();
+        configure(d);
+        d.extraForce = dv.extraForce;
+    }
+    addCarBodyVisuals(car, s, meshes);
+    return car;
+}
+
+}  // namespace lap

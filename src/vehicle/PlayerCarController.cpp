@@ -1,0 +1,145 @@
+#include "vehicle/PlayerCarController.h"
+
+#include <cmath>
+
+#include "platform/core/Engine.h"
+#include "platform/input/Input.h"
+#include "race/ScenePlayManager.h"
+#include "screens/PlayMenuManager.h"
+#include "state/GameManager.h"
+#include "state/SceneContract.h"
+#include "vehicle/RigidbodyDynamics.h"
+#include "vehicle/WheelSpeed.h"
+
+namespace lap {
+
+float PlayerCarController::displayedSpeed(float s, float factor) {
+    return s > 0 && s < 0.05f ? 0.0f : s * factor;
+}
+
+ScenePlayManager& PlayerCarController::standings() const {
+    SceneObject* env = require(find(contract::kEnvironment), "ENVIRONMENT");
+    return *require(env->getComponent<ScenePlayManager>(), "ScenePlayManager on ENVIRONMENT");
+}
+
+float PlayerCarController::deviceAxis(std::string_view name) const {
+    const Input* in = engine().service<Input>();
+    return in ? in->deviceAxis(name) : 0.0f;
+}
+
+float PlayerCarController::virtualAxis(std::string_view name) const {
+    const Input* in = engine().service<Input>();
+    return in ? in->virtualAxis(name) : 0.0f;
+}
+
+float PlayerCarController::inputAxis(std::string_view name) const {
+    float device = deviceAxis(name);
+    return device != 0 ? device : virtualAxis(name);
+}
+
+void PlayerCarController::setBrakes(float brake) {
+    if (wheels.size() < 4) throw MissingCollaborator("four wheel colliders");
+    for (size_t i = 0; i < 4; ++i) wheels[i]->brakeTorque = brake;
+}
+
+AudioSource& PlayerCarController::layer(int i) const {
+    if (size_t(i) >= carSound.size())
+        throw MissingCollaborator("engine sound layer " + std::to_string(i));
+    return *carSound[size_t(i)];
+}
+
+void PlayerCarController::onCreate() {
+    for (int n = 1; n <= contract::kEngineClipCount; ++n) {
+        std::string name = contract::engineClipName(n);
+        SceneObject* o = require(find(name), name.c_str());
+        AudioSource& source =
+            *require(o->getComponent<AudioSource>(), ("AudioSource on " + name).c_str());
+        carSound.push_back(&source);
+        source.play();
+    }
+    CarSounds();
+}
+
+void PlayerCarController::CarSounds() {
+    SceneObject* canvas = require(find(contract::kCanvas), "CANVAS");
+    PlayMenuManager& menu =
+        *require(canvas->getComponent<PlayMenuManager>(), "PlayMenuManager on CANVAS");
+    if (menu.paused || GameManager::GM->soundOff || menu.carSoundOff) {
+        for (int i = 0; i < 16; ++i) layer(i).setPitch(0);  // volumes stay as they were
+        return;
+    }
+    for (int i = 0; i < 16; ++i) {
+        AudioSource& s = layer(i);
+        s.setPitch(1);
+        LayerSetting set = engineLayer(i, soundRPM, MinRpmTable, NormalRpmTable, MaxRpmTable,
+                                       PitchingTable, RangeDivider);
+        if (!set.keepVolume) s.setVolume(set.volume);
+        s.setPitch(set.pitch);
+    }
+}
+
+void PlayerCarController::onStart() {
+    CarSounds();
+    firstActivationExtra();
+    wheels.clear();
+    for (WheelCollider* w : object().getComponentsInChildren<WheelCollider>()) wheels.push_back(w);
+    if (wheelShape) {
+        for (const Ref<WheelCollider>& w : wheels) {
+            Transform& wt = w->transform();
+            SceneObject& copy = engine().instantiate(*wheelShape);
+            copy.transform().setParent(&wt, true);
+            if (wt.localPosition().x > 0) {
+                Vec3 s = copy.transform().localScale();
+                copy.transform().setLocalScale(Vec3(-s.x, s.y, s.z));
+            }
+            // Put on its wheel at once, so the car does not stand without wheels through
+            // the countdown (the frame step poses them only once the car may be driven).
+            Vec3 p;
+            Quat q;
+            w->getWorldPose(p, q);
+            copy.transform().setPositionAndRotation(p, q);
+        }
+    }
+    // Sound start: every layer but the base silent, then all sixteen from the top.
+    for (int i = 1; i < 16; ++i) layer(i).setVolume(0);
+    for (int i = 0; i < 16; ++i) layer(i).play();
+}
+
+void PlayerCarController::update() {
+    speedometer();
+    setBrakes(standings().stopCarPlayer ? holdBrake() : 0.0f);
+    wheelRPM = wheelRpmFromRotation(wheelRear->rpm());
+    soundRPM = roundHalfEven(std::abs(wheelRPM));
+    angle = maxAngle * inputAxis(contract::kAxisHorizontal);
+    torque = maxTorque * inputAxis(contract::kAxisVertical);
+    for (const Ref<WheelCollider>& w : wheels) {
+        CarSounds();
+        if (standings().blockAction) break;
+        Transform& wt = w->transform();
+        float z = wt.localPosition().z;
+        if (z > 0) w->steerAngle = angle;
+        if (z < 0) w->motorTorque = torque;
+        if (wheelShape) {
+            if (wt.childCount() == 0)
+                throw MissingCollaborator("visual wheel under " + wt.object().name());
+            Vec3 p;
+            Quat q;
+            w->getWorldPose(p, q);
+            wt.child(0)->setPositionAndRotation(p, q);
+        }
+    }
+}
+
+void PlayerCarController::fixedUpdate() {
+    if (standings().stopCarPlayer) return;
+    physicsStep();
+}
+
+void PlayerCarController::visitRefs(RefRemap& remap) {
+    remap(wheelRear);
+    remap(wheels);
+    remap(wheelShape);
+    remap(carSound);
+}
+
+}  // namespace lap

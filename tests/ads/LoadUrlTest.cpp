@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <thread>
+
+#include "../platform/net/TestImages.h"
+#include "ads/LoadUrl.h"
+#include "platform/core/Engine.h"
+#include "platform/core/HeadlessHost.h"
+#include "platform/core/Log.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/SystemOpener.h"
+#include "platform/store/SettingsStore.h"
+#include "screens/StartSceneManager.h"
+#include "state/GameManager.h"
+#include "state/SceneContract.h"
+
+using namespace lap;
+
+namespace {
+
+// Serves promotion documents and images by path on a loopback port.
+class PromoServer {
+public:
+    PromoServer() {
+        port_ = server_.bind_to_any_port("127.0.0.1");  // first: the documents name it
+        auto json = [this](const char* path, std::string body) {
+            server_.Get(path, [body](const httplib::Request&, httplib::Response& res) {
+                res.set_content(body, "application/json");
+            });
+        };
+        json("/ads-on", doc(1, "/image.png"));
+        json("/ads-on-corrupt-image", doc(1, "/corrupt.png"));
+        json("/ads-on-huge-image", doc(1, "/huge.png"));
+        json("/ads-on-missing-image", doc(1, "/nothing.png"));
+        json("/ads-off", doc(0, "/image.png"));
+        json("/ads-two", doc(2, "/image.png"));
+        json("/no-key", R"({"image": "x", "google_play": "https://store.example/lapline"})");
+        json("/invalid", R"({"showAds": 1,)");
+        json("/wrong-type", R"({"showAds": "yes"})");
+        json("/oversized", std::string(200 * 1024, ' ') + doc(1, "/image.png"));
+        server_.Get("/image.png", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(testimages::smallPng(), "image/png");
+        });
+        server_.Get("/corrupt.png", [](const httplib::Request&, httplib::Response& res) {
+            std::string png = testimages::smallPng();
+            res.set_content(png.substr(0, png.size() / 2), "image/png");
+        });
+        server_.Get("/huge.png", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(testimages::withDeclaredSize(testimages::smallPng(), 5000, 5000), "image/png");
+        });
+        server_.Get("/stall", [](const httplib::Request&, httplib::Response& res) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(900));
+            res.set_content(R"({"showAds": 1})", "application/json");
+        });
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+    }
+    ~PromoServer() {
+        server_.stop();
+        thread_.join();
+    }
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
+private:
+    std::string doc(int ads, const std::string& image) {
+        return R"({"showAds": )" + std::to_string(ads) + R"(, "image": ")" + url(image) +
+               R"(", "google_play": "https://store.example/lapline", "extra": [1, 2]})";
+    }
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+struct StartScene {
+    Engine engine;
+    HeadlessHost host{engine};
+    std::shared_ptr<RecordingOpener> opener = std::make_shared<RecordingOpener>();
+    GameManager* gm = nullptr;
+    LoadUrl* loader = nullptr;
+    RawImage* img = nullptr;
+    SceneObject *splash = nullptr, *cover = nullptr;
+    std::vector<std::string> lines;
+    int sink;
+
+    StartScene(const std::string& url, int configuredShowAds) {
+        GameManager::GM.reset();
+        log::setStderr(false);
+        sink = log::addSink([this](log::Level, std::string_view m) { lines.emplace_back(m); });
+        engine.setService<SettingsStore>(std::make_shared<MemoryStore>());
+        HttpSettings net;
+        net.timeoutMs = 300;
+        net.maxBodyBytes = 64 * 1024;
+        net.maxImageBytes = 64 * 1024;
+        net.useProxy = false;
+        installNet(engine, net);
+        engine.setService<SystemOpener>(opener);
+        engine.registerScene({0, "Start", [&](Scene& s) {
+                                  SceneObject& g = s.create(std::string(contract::kGameManagerObject));
+                                  gm = &g.addComponent<GameManager>();
+                                  gm->showAds = configuredShowAds;
+                                  SceneObject& canvas = s.create(std::string(contract::kCanvas));
+                                  splash = &s.create("Splash", &canvas);
+                                  auto& start = canvas.addComponent<StartSceneManager>();
+                                  start.splashScreen = splash;
+                                  start.setEnabled(false);  // only its splash screen matters here
+                                  cover = &s.create(std::string(contract::kBlackScreenStart));
+                                  img = &s.create("PromoImage", &canvas).addComponent<RawImage>();
+                                  SceneObject& l = s.create("LoadUrl");
+                                  loader = &l.addComponent<LoadUrl>();
+                                  loader->url = url;
+                                  loader->img = img;
+                              }, {}});
+        engine.loadSceneNow(0);
+    }
+    ~StartScene() {
+        log::removeSink(sink);
+        log::setStderr(true);
+    }
+    // Frames until the fetch is over (the image step too), at most 5 s of real time.
+    void run() {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (engine.runningSequences(loader) > 0 && std::chrono::steady_clock::now() < until) {
+            host.frame();
+            engine.service<HttpClient>()->wait(5);
+        }
+        host.frame();
+        ASSERT_EQ(engine.runningSequences(loader), 0) << "the fetch never ended";
+    }
+    bool logged(const std::string& text) const {
+        for (auto& l : lines)
+            if (l == text) return true;
+        return false;
+    }
+    int loggedCount(const std::string& part) const {
+        int n = 0;
+        for (auto& l : lines) n += l.find(part) != std::string::npos;
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST(LoadUrl, EveryKindOfDocumentFollowsItsPath) {
+    PromoServer server;
+    struct Case {
+        const char* path;
+        int configured;
+        int showAds;              // afterwards
+        bool parsed, fetched, image, splashHidden, coverHidden;
+        const char* message;      // the one line of the case, "" for none
+    } cases[] = {
+        {"/ads-on", 0, 1, true, true, true, false, true, "Imagen obtenida"},
+        {"/ads-off", 1, 0, true, false, false, false, false, ""},
+        {"/ads-two", 0, 2, true, false, false, false, false, ""},
+        {"/no-key", 1, 0, true, false, false, false, false, ""},
+        {"/invalid", 1, 1, false, false, false, false, false, "promotion document is not valid"},
+        {"/wrong-type", 0, 0, false, false, false, false, false, "promotion document is not valid"},
+        {"/missing", 1, 1, false, false, false, true, true, "Error al parsear la url"},
+        {"/stall", 0, 0, false, false, false, true, true, "Error al parsear la url"},
+        {"/oversized", 0, 0, false, false, false, true, true, "Error al parsear la url"},
+        {"/ads-on-corrupt-image", 0, 1, true, true, false, false, false, "Error al parsear la imagen"},
+        {"/ads-on-huge-image", 0, 1, true, true, false, false, false, "Error al parsear la imagen"},
+        {"/ads-on-missing-image", 0, 1, true, true, false, false, false, "Error al parsear la imagen"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        StartScene s(server.url(c.path), c.configured);
+        s.run();
+        EXPECT_TRUE(s.gm->callHasbeenMade);
+        EXPECT_EQ(s.gm->showAds, c.showAds);
+        EXPECT_EQ(s.loader->hasDocument(), c.parsed);
+        EXPECT_EQ(s.gm->hasFetchedJSON, c.fetched);
+        EXPECT_EQ(s.img->texture != nullptr, c.image);
+        if (c.image && s.img->texture) EXPECT_EQ(s.img->texture->width, 8);
+        EXPECT_EQ(!s.splash->activeSelf(), c.splashHidden);
+        EXPECT_EQ(!s.cover->activeSelf(), c.coverHidden);
+        if (*c.message) EXPECT_EQ(s.loggedCount(c.message), 1);
+        EXPECT_EQ(s.loggedCount("Error al parsear") + s.loggedCount("Imagen obtenida") +
+                      s.loggedCount("promotion document is not valid"),
+                  *c.message ? 1 : 0)
+            << "one line per case";
+    }
+}
+
+TEST(LoadUrl, NoAddressFailsAtOnceAndTheGameGoesOn) {
+    StartScene s("", 0);
+    s.host.frame();
+    EXPECT_TRUE(s.gm->callHasbeenMade);
+    EXPECT_TRUE(s.logged("Error al parsear la url"));
+    EXPECT_FALSE(s.splash->activeSelf());
+}
+
+TEST(LoadUrl, OpenWebsiteOpensOnlyAParsedWebAddressAsOneArgument) {
+    PromoServer server;
+    StartScene none(server.url("/missing"), 0);
+    none.loader->OpenWebsite();
+    EXPECT_TRUE(none.opener->opened.empty()) << "nothing before a document was parsed";
+    none.run();
+    none.loader->OpenWebsite();
+    EXPECT_TRUE(none.opener->opened.empty());
+
+    StartScene s(server.url("/ads-off"), 0);
+    s.run();
+    s.loader->OpenWebsite();
+    EXPECT_EQ(s.opener->opened, (std::vector<std::string>{"https://store.example/lapline"}));
+}

@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+
+#include "GlTestContext.h"
+#include "platform/core/Engine.h"
+#include "platform/render/MeshBuilder.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderMath.h"
+#include "platform/render/SceneRenderer.h"
+
+using namespace lap;
+using namespace lap::test;
+
+namespace {
+
+const Rgb kRed{255, 0, 0};
+
+// A tiny scene drawn by a fresh renderer in the shared test window.
+class RenderFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LAP_REQUIRE_GL();
+        ASSERT_TRUE(renderer.init(&error)) << error;
+    }
+    void build(std::function<void(Scene&)> assemble, int level = 2) {
+        engine.quality().setLevel(level);
+        engine.registerScene({0, "Test", std::move(assemble), {}});
+        ASSERT_TRUE(engine.loadSceneNow(0));
+    }
+    RgbaImage draw() {
+        renderer.render(engine, kTestWidth, kTestHeight);
+        return readFramebuffer(kTestWidth, kTestHeight);
+    }
+    // Centre of the pixels close to `c`, or (-1, -1) when there are none.
+    static Vec2 centroid(const RgbaImage& img, const Rgb& c, int* count = nullptr) {
+        Vec2 sum(0);
+        int n = 0;
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width; ++x)
+                if (near(pixel(img, x, y), c, 30)) {
+                    sum += Vec2(float(x) + 0.5f, float(y) + 0.5f);
+                    ++n;
+                }
+        if (count) *count = n;
+        return n ? sum / float(n) : Vec2(-1);
+    }
+
+    Engine engine;
+    SceneRenderer renderer;
+    std::string error;
+};
+
+MeshPtr quadFacingMinusZ() {
+    // One-sided: only its front (towards -z, where the camera is) may be drawn.
+    MeshBuilder b;
+    b.quadFacing({-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}, -kForward);
+    return b.build("quad");
+}
+
+}  // namespace
+
+// The picture agrees with the camera conventions: what the projection maths puts at a
+// pixel is where GL draws it (left-handed world, rows from the top).
+TEST_F(RenderFixture, ObjectsLandWhereTheProjectionPutsThem) {
+    const Vec3 spots[] = {{0, 0, 6}, {2.5f, 0, 9}, {-2, 1.2f, 7}, {0, -1.5f, 8}};
+    for (const Vec3& at : spots) {
+        Engine e;
+        e.registerScene({0, "Spot", [&](Scene& s) {
+                             addCamera(s, Vec3(0));
+                             addMesh(s, "Cube", cubeMesh(), flat({1, 0, 0, 1}), at, Vec3(0.6f));
+                         }, {}});
+        ASSERT_TRUE(e.loadSceneNow(0));
+        renderer.render(e, kTestWidth, kTestHeight);
+        RgbaImage img = readFramebuffer(kTestWidth, kTestHeight);
+        Mat4 vp = projectionMatrix(60, float(kTestWidth) / float(kTestHeight), 0.3f, 1500) * viewMatrix(Vec3(0), identityQuat());
+        ScreenPoint want = projectToViewport(vp, at, kTestWidth, kTestHeight);
+        Vec2 got = centroid(img, kRed);
+        EXPECT_NEAR(got.x, want.x, 2.0f) << "cube at " << at.x << "," << at.y << "," << at.z;
+        EXPECT_NEAR(got.y, want.y, 2.0f) << "cube at " << at.x << "," << at.y << "," << at.z;
+    }
+}
+
+TEST_F(RenderFixture, ACubeAheadFillsTheCentreAndTheSkyTheRest) {
+    build([](Scene& s) {
+        addCamera(s, Vec3(0));
+        addMesh(s, "Cube", cubeMesh(), flat({1, 0, 0, 1}), {0, 0, 5});
+    });
+    RgbaImage img = draw();
+    EXPECT_TRUE(near(pixel(img, kTestWidth / 2, kTestHeight / 2), kRed));
+    Rgb corner = pixel(img, 2, 2);
+    EXPECT_GT(corner.b, corner.r) << "sky above";
+    EXPECT_TRUE(renderer.stats().cameraFound);
+    EXPECT_EQ(renderer.stats().drawCalls, 1);
+}
+
+// The winding every mesh maker in the game uses: cross(b - a, c - a) is the side that
+// shows. Written out by hand, so a flip in the builder and the renderer together shows up.
+TEST_F(RenderFixture, TheFaceThatShowsIsTheOneItsCrossProductPointsTo) {
+    for (bool towardsCamera : {true, false}) {
+        auto tri = std::make_shared<Mesh>();
+        // Camera at the origin looking along +z: a face looking at it has its normal along -z.
+        tri->positions = {{-2, -2, 6}, {0, 2, 6}, {2, -2, 6}};  // cross(b - a, c - a) = (0, 0, -16)
+        tri->indices = towardsCamera ? std::vector<uint32_t>{0, 1, 2} : std::vector<uint32_t>{0, 2, 1};
+        tri->revision = 1;
+        Engine e;
+        e.registerScene({0, "Winding", [&](Scene& s) {
+                             addCamera(s, Vec3(0));
+                             addMesh(s, "Triangle", tri, flat({1, 0, 0, 1}), Vec3(0));
+                         }, {}});
+        ASSERT_TRUE(e.loadSceneNow(0));
+        renderer.render(e, kTestWidth, kTestHeight);
+        RgbaImage img = readFramebuffer(kTestWidth, kTestHeight);
+        EXPECT_EQ(near(pixel(img, kTestWidth / 2, kTestHeight / 2), kRed), towardsCamera);
+    }
+}
+
+// A wheel on the right is a copy mirrored by a negative x scale: its faces must stay
+// front faces, while a face turned away is still culled.
+TEST_F(RenderFixture, MirroredMeshesKeepTheirFaces) {
+    struct Case {
+        const char* what;
+        Vec3 scale;
+        float yaw;
+        bool visible;
+    };
+    const Case cases[] = {
+        {"plain", {1, 1, 1}, 0, true},
+        {"mirrored in x", {-1, 1, 1}, 0, true},
+        {"mirrored in x and y (a turn)", {-1, -1, 1}, 0, true},
+        {"turned away", {1, 1, 1}, 180, false},
+        {"mirrored and turned away", {-1, 1, 1}, 180, false},
+    };
+    for (const Case& c : cases) {
+        Engine e;
+        e.registerScene({0, "Mirror", [&](Scene& s) {
+                             addCamera(s, Vec3(0));
+                             SceneObject& q = addMesh(s, "Quad", quadFacingMinusZ(), flat({1, 0, 0, 1}), {0, 0, 6}, c.scale);
+                             q.transform().setLocalEulerAngles({0, c.yaw, 0});
+                         }, {}});
+        ASSERT_TRUE(e.loadSceneNow(0));
+        renderer.render(e, kTestWidth, kTestHeight);
+        RgbaImage img = readFramebuffer(kTestWidth, kTestHeight);
+        EXPECT_EQ(near(pixel(img, kTestWidth / 2, kTestHeight / 2), kRed), c.visible) << c.what;
+    }
+}
+
+// The checkpoint tint comes as red 255, green 0, blue 0, alpha 0.2: red counts as 1 and
+// the wall behind shows through at 80 %.
+TEST_F(RenderFixture, TranslucentTintClampsItsChannelsAndBlends) {
+    build([](Scene& s) {
+        addCamera(s, Vec3(0));
+        addMesh(s, "Wall", cubeMesh(), flat({0.5f, 0.5f, 0.5f, 1}), {0, 0, 12}, {20, 20, 1});
+        addMesh(s, "Checkpoint", cubeMesh(), flat({255, 0, 0, 0.2f}), {0, 0, 6}, {3, 3, 1});
+    });
+    RgbaImage img = draw();
+    Rgb p = pixel(img, kTestWidth / 2, kTestHeight / 2);
+    EXPECT_TRUE(near(p, {153, 102, 102}, 8)) << p.r << " " << p.g << " " << p.b;
+    Rgb wall = pixel(img, 30, kTestHeight / 2);
+    EXPECT_TRUE(near(wall, {128, 128, 128}, 8)) << "beside the tint the wall is untouched";
+}
+
+TEST_F(RenderFixture, QualityLevelsChangeTheTargetAndShadowsAndFollowLiveSwitches) {
+    build([](Scene& s) {
+        addCamera(s, Vec3(0));
+        addMesh(s, "Cube", cubeMesh(), flat({1, 0, 0, 1}), {0, 0, 5});
+    });
+    int heard = -1;
+    engine.quality().onChange = [&](int level) { heard = level; };
+    engine.quality().setLevel(2);
+    draw();
+    EXPECT_EQ(renderer.stats().qualityLevel, 2);
+    EXPECT_EQ(renderer.stats().renderWidth, kTestWidth);
+    EXPECT_EQ(renderer.stats().shadowMapSize, qualityProfile(2).shadowMapSize);
+
+    engine.quality().setLevel(0);  // the menu's switch, while the game runs
+    EXPECT_EQ(heard, 0) << "the renderer's listener passes the change on";
+    draw();
+    QualityProfile medium = qualityProfile(0);
+    EXPECT_EQ(renderer.stats().qualityLevel, 0);
+    EXPECT_EQ(renderer.stats().renderWidth, int(std::lround(kTestWidth * medium.renderScale)));
+    EXPECT_EQ(renderer.stats().shadowMapSize, 0);
+
+    engine.quality().setLevel(1);
+    draw();
+    EXPECT_EQ(renderer.stats().shadowMapSize, qualityProfile(1).shadowMapSize);
+}
+
+// With a shadow map the ground under a box darkens; the cheapest level has none.
+TEST_F(RenderFixture, HigherLevelsCastShadowsOnTheGround) {
+    auto groundBrightness = [&](int level) {
+        Engine e;
+        e.quality().setLevel(level);
+        e.registerScene({0, "Shadow", [](Scene& s) {
+                             // Looking straight down at the ground where the box's shadow falls.
+                             addCamera(s, {0, 12, 0}, fromEuler({90, 0, 0}));
+                             // The sun high in front: the box's shadow falls 1.7 m towards +z (up the picture).
+                             for (auto& o : s.objects())
+                                 if (o->name() == "Sun") o->transform().setLocalEulerAngles({60, 0, 0});
+                             Material grey;
+                             grey.color = {0.7f, 0.7f, 0.7f, 1};
+                             MeshBuilder g;
+                             g.grid(Vec3(0), 40, 40, 1, 1);
+                             addMesh(s, "Ground", g.build("ground"), grey, Vec3(0));
+                             Material box = grey;
+                             addMesh(s, "Box", cubeMesh(), box, {0, 3, 0}, {2, 0.2f, 2});
+                         }, {}});
+        EXPECT_TRUE(e.loadSceneNow(0));
+        renderer.render(e, kTestWidth, kTestHeight);
+        RgbaImage img = readFramebuffer(kTestWidth, kTestHeight);
+        // The ground just past the box's edge, inside its shadow, and a far corner in the sun.
+        Rgb under = pixel(img, kTestWidth / 2, kTestHeight / 2 - 15);
+        Rgb open = pixel(img, 4, 4);
+        return std::pair<int, int>(under.r + under.g + under.b, open.r + open.g + open.b);
+    };
+    auto [mediumUnder, mediumOpen] = groundBrightness(0);
+    auto [ultraUnder, ultraOpen] = groundBrightness(2);
+    EXPECT_NEAR(mediumUnder, mediumOpen, 30) << "no shadow map at level 0";
+    EXPECT_LT(ultraUnder, ultraOpen * 0.8) << "the box shades the ground at level 2";
+}
+
+TEST_F(RenderFixture, MeshesAreUploadedAgainOnlyWhenTheirRevisionChanges) {
+    MeshPtr cube = cubeMesh();
+    cube->colors.assign(cube->positions.size(), Color{1, 0, 0, 1});
+    build([&](Scene& s) {
+        addCamera(s, Vec3(0));
+        addMesh(s, "Cube", cube, flat({1, 1, 1, 1}), {0, 0, 5});
+    });
+    EXPECT_TRUE(near(pixel(draw(), kTestWidth / 2, kTestHeight / 2), kRed));
+    cube->colors.assign(cube->positions.size(), Color{0, 0, 1, 1});
+    EXPECT_TRUE(near(pixel(draw(), kTestWidth / 2, kTestHeight / 2), kRed)) << "unchanged revision: the copy stays";
+    cube->changed();
+    EXPECT_TRUE(near(pixel(draw(), kTestWidth / 2, kTestHeight / 2), {0, 0, 255}));
+}
+
+TEST_F(RenderFixture, HiddenDisabledAndBrokenRenderersAreSkippedSafely) {
+    build([](Scene& s) {
+        addCamera(s, Vec3(0));
+        addMesh(s, "Shown", cubeMesh(), flat({1, 0, 0, 1}), {0, 0, 5});
+        addMesh(s, "Invisible", cubeMesh(), flat({0, 1, 0, 1}), {0, 0, 4}).getComponent<MeshRenderer>()->visible = false;
+        addMesh(s, "Inactive", cubeMesh(), flat({0, 1, 0, 1}), {0, 0, 4}).setActive(false);
+        addMesh(s, "Disabled", cubeMesh(), flat({0, 1, 0, 1}), {0, 0, 4}).getComponent<MeshRenderer>()->setEnabled(false);
+        auto broken = std::make_shared<Mesh>();
+        broken->positions = {{0, 0, 0}, {1, 0, 0}};
+        broken->indices = {0, 1, 7};
+        addMesh(s, "Broken", broken, flat({0, 1, 0, 1}), {0, 0, 4});
+        addMesh(s, "Empty", nullptr, flat({0, 1, 0, 1}), {0, 0, 4});
+        addMesh(s, "FarAway", cubeMesh(), flat({0, 1, 0, 1}), {0, 0, 1400}, Vec3(10));
+    }, 0);
+    RgbaImage img = draw();
+    EXPECT_TRUE(near(pixel(img, kTestWidth / 2, kTestHeight / 2), kRed));
+    EXPECT_EQ(renderer.stats().drawCalls, 1);
+    EXPECT_EQ(renderer.stats().culled, 1) << "past the level's draw distance";
+}
+
+TEST_F(RenderFixture, DebugLinesShowOnlyInTheDebugView) {
+    struct Probe : Cloneable<Probe> {
+        void onDrawDebug(DebugDraw& d) override {
+            d.setColor({0, 1, 0, 1});
+            d.wireSphere({0, 0, 8}, 1.5f);
+        }
+    };
+    build([](Scene& s) {
+        addCamera(s, Vec3(0));
+        s.create("Probe").addComponent<Probe>();
+    });
+    engine.debugLines().setEnabled(true);
+    engine.debugLines().line({-3, -1, 6}, {3, -1, 6}, {1, 0, 1, 1});
+    int sphere = 0, line = 0;
+    centroid(draw(), {0, 255, 0}, &sphere);
+    EXPECT_EQ(sphere, 0) << "not drawn unless the debug view is on";
+    renderer.setDebugDraw(true);
+    RgbaImage img = draw();
+    centroid(img, {0, 255, 0}, &sphere);
+    centroid(img, {255, 0, 255}, &line);
+    EXPECT_GT(sphere, 20);
+    EXPECT_GT(line, 20);
+    EXPECT_GT(renderer.stats().debugVertices, 0);
+}
+
+TEST_F(RenderFixture, WithoutAMainCameraNothingIsDrawnAndNothingBreaks) {
+    build([](Scene& s) { addMesh(s, "Cube", cubeMesh(), flat({1, 0, 0, 1}), {0, 0, 5}); });
+    RgbaImage img = draw();
+    EXPECT_FALSE(renderer.stats().cameraFound);
+    EXPECT_FALSE(near(pixel(img, kTestWidth / 2, kTestHeight / 2), kRed));
+}
+
+TEST_F(RenderFixture, ScreenshotIsAPngOfTheFramebufferSize) {
+    build([](Scene& s) {
+        addCamera(s, Vec3(0));
+        addMesh(s, "Cube", cubeMesh(), flat({1, 0, 0, 1}), {0, 0, 5});
+    });
+    RgbaImage img = draw();
+    std::string path = (std::filesystem::temp_directory_path() / "lapline-render-test.png").string();
+    ASSERT_TRUE(writePng(path, img));
+    int w = 0, h = 0, n = 0;
+    unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(w, kTestWidth);
+    EXPECT_EQ(h, kTestHeight);
+    const unsigned char* c = data + (size_t(kTestHeight / 2) * size_t(w) + size_t(kTestWidth / 2)) * 4;
+    EXPECT_TRUE(near({c[0], c[1], c[2]}, kRed));
+    stbi_image_free(data);
+    std::remove(path.c_str());
+    EXPECT_FALSE(writePng("/nonexistent-dir/x.png", img));
+}
