@@ -252,10 +252,7 @@ SceneObject& buildOptionsPanel(SceneObject& canvas, MainMenuScene& out) {
 
 MainMenuScene assembleMainMenu(Scene& scene, const MainMenuAssets& assets) {
     MainMenuScene out;
-    addAdmobManager(scene);
-    AdmobManager* admob = nullptr;
-    for (auto& o : scene.objects())
-        if (o->name() == contract::kAdmobManagerObject) admob = o->getComponent<AdmobManager>();
+    AdmobManager* admob = &addAdmobManager(scene);
 
     MenuStage stage = buildMenuStage(scene);
     out.camera = stage.camera;
