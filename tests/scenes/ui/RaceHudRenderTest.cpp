@@ -45,7 +45,7 @@ TEST(RaceHudRender, RaceScreenCountdownPauseAndResultPanels) {
     EXPECT_LT(clock.b, 120);
     screenshot::Px gas = shot.at(1180, 100);
     EXPECT_GT(gas.g, gas.r);
-    screenshot::take(race.game.engine, "race-hud-wide", 2400, 1080);
+    screenshot::take(race.game.engine, "race-hud-wide", 1600, 720);  // 20:9, a phone held sideways
     // On a 4:3 window the whole layout shrinks to fit the width: the gas pedal still sits
     // in the corner, whole.
     auto narrow = screenshot::take(race.game.engine, "race-hud-4x3", 1024, 768);
