@@ -83,6 +83,9 @@ void Goal::onTriggerEnter(Collider& other) {
 
 void Goal::carLap(ScenePlayManager& spm, int slot) {
     SlotFields f = slotFields(spm, slot);
+    // A finished car stays on its last checkpoint, so its other colliders (a car's body and
+    // cabin enter the line one after the other) would otherwise count a lap it never drove.
+    if (*f.carWinner) return;
     if (int(f.checkpoints->size()) != *f.currentCheckpoint + 1) return;  // not a whole lap
     bool lastLap = *f.lapCount == spm.lapNumber - 1;
     if (slot > 1) {
