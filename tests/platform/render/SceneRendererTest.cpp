@@ -179,10 +179,29 @@ TEST_F(RenderFixture, QualityLevelsChangeTheTargetAndShadowsAndFollowLiveSwitche
     engine.quality().setLevel(0);  // the menu's switch, while the game runs
     EXPECT_EQ(heard, 0) << "the renderer's listener passes the change on";
     draw();
-    QualityProfile medium = qualityProfile(0);
     EXPECT_EQ(renderer.stats().qualityLevel, 0);
-    EXPECT_EQ(renderer.stats().renderWidth, int(std::lround(kTestWidth * medium.renderScale)));
     EXPECT_EQ(renderer.stats().shadowMapSize, 0);
+    EXPECT_EQ(renderer.profile().drawDistance, qualityProfile(0).drawDistance);
+
+    // A scaled render target, as a graphics card gets at "MEDIUM".
+    QualityProfile scaled = qualityProfile(0);
+    scaled.renderScale = 0.75f;
+    renderer.overrideProfile(&scaled);
+    RgbaImage img = draw();
+    EXPECT_EQ(renderer.stats().renderWidth, int(std::lround(kTestWidth * 0.75f)));
+    EXPECT_EQ(renderer.stats().renderHeight, int(std::lround(kTestHeight * 0.75f)));
+    EXPECT_TRUE(near(pixel(img, kTestWidth / 2, kTestHeight / 2), kRed)) << "scaled up to the whole window";
+    // Multisampled, as "ULTRA" on a graphics card; scaled and multisampled resolves twice.
+    for (float scale : {1.0f, 0.75f}) {
+        QualityProfile ms = qualityProfile(2);
+        ms.msaaSamples = 4;
+        ms.renderScale = scale;
+        renderer.overrideProfile(&ms);
+        img = draw();
+        EXPECT_EQ(renderer.stats().msaaSamples, 4) << scale;
+        EXPECT_TRUE(near(pixel(img, kTestWidth / 2, kTestHeight / 2), kRed)) << scale;
+    }
+    renderer.overrideProfile(nullptr);
 
     engine.quality().setLevel(1);
     draw();
