@@ -301,6 +301,9 @@ void SceneRenderer::Impl::drawBatches(MeshProgram& p, const std::vector<Batch>& 
             boundTexture = tex;
         }
         SurfaceShading s = surfaceShading(m.surface);
+        // A plain translucent tint (the checkpoints') mostly gives its own light, so it reads
+        // the same from the sunny side and the shaded one.
+        if (m.surface == SurfaceKind::Plain && m.transparent()) s.emission = std::max(s.emission, 0.65f);
         float repeat = m.textureScale > 1e-4f ? 1.0f / m.textureScale : 1.0f;
         glUniform4f(p.surface, s.specular, s.shininess, s.reflectivity, s.emission);
         glUniform4f(p.uvParams, repeat, b.mesh->hasUvs ? 0.0f : 1.0f, m.doubleSided ? 1.0f : 0.0f, 0);
