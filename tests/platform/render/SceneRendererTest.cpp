@@ -9,6 +9,7 @@
 #include "platform/core/Engine.h"
 #include "platform/render/MeshBuilder.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/OffscreenRenderer.h"
 #include "platform/render/RenderMath.h"
 #include "platform/render/SceneRenderer.h"
 
@@ -325,4 +326,24 @@ TEST_F(RenderFixture, ScreenshotIsAPngOfTheFramebufferSize) {
     stbi_image_free(data);
     std::remove(path.c_str());
     EXPECT_FALSE(writePng("/nonexistent-dir/x.png", img));
+}
+
+// The one-call picture other tests and tools use: its own hidden window and renderer.
+TEST(OffscreenRenderer, PicturesTheEngineAsItStands) {
+    std::string why;
+    if (!glTestContext(&why)) GTEST_SKIP() << "no OpenGL: " << why;
+    auto off = OffscreenRenderer::create(96, 64, &why);
+    ASSERT_NE(off, nullptr) << why;
+    Engine engine;
+    engine.registerScene({0, "Shot", [](Scene& s) {
+                              addCamera(s, Vec3(0));
+                              addMesh(s, "Cube", cubeMesh(), flat({1, 0, 0, 1}), {0, 0, 5});
+                          }, {}});
+    ASSERT_TRUE(engine.loadSceneNow(0));
+    RgbaImage img = off->render(engine);
+    ASSERT_EQ(img.width, 96);
+    ASSERT_EQ(img.height, 64);
+    EXPECT_TRUE(near(pixel(img, 48, 32), kRed));
+    off.reset();
+    glTestContext();  // the shared context is current again for the tests after this one
 }
