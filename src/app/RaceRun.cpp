@@ -40,6 +40,7 @@ RaceStart startRace(Engine& engine, const Options& o) {
         return r;
     }
     GameManager& gm = *GameManager::GM;
+    gm.callHasbeenMade = true;  // straight into a race: no promotion request is made
     if (o.car >= 0) gm.carSelected = o.car;
     gm.circuitSelected = o.circuit;
     engine.loadSceneNow(gm.circuitSelected);
@@ -128,8 +129,15 @@ int runRace(Engine& engine, HeadlessHost& host, const Options& o, const std::str
     if (observer)
         for (size_t i = 1; i < observer->cars.size(); ++i) {
             const auto& c = observer->cars[i];
+            nlohmann::json times = nlohmann::json::array();
+            float previous = 0;
+            for (float t : c.clockAtLap) {
+                times.push_back(t - previous);
+                previous = t;
+            }
             opponents.push_back({{"tag", c.tag},
                                  {"laps", c.laps},
+                                 {"lapTimes", times},
                                  {"finished", c.finished},
                                  {"arrival", c.arrival ? nlohmann::json(c.arrival) : nlohmann::json(nullptr)}});
         }
