@@ -46,6 +46,8 @@ TEST(MainMenuRender, EveryPanelOverTheShowroom) {
     screenshot::Px bannerIcon = main.at(640 - 160 + 25, 25);
     EXPECT_GT(bannerIcon.r, 200);
 
+    screenshot::take(engine, "menu-main-4x3", 1024, 768);
+
     m.play->onClick();
     screen.game.host.frame();
     auto car = screenshot::take(engine, "menu-car");
