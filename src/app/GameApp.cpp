@@ -5,9 +5,12 @@
 #include "ads/AdSettings.h"
 #include "app/AudioCapture.h"
 #include "app/Config.h"
+#include "app/FlowCamera.h"
+#include "app/FlowScript.h"
 #include "app/GameSettings.h"
 #include "app/RaceRun.h"
 #include "platform/ads/DesktopAds.h"
+#include "platform/ads/DesktopAdsOverlay.h"
 #include "platform/audio/AudioInstall.h"
 #include "platform/audio/SoundBank.h"
 #include "platform/core/Engine.h"
@@ -23,9 +26,14 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/store/SettingsStore.h"
 #include "scenes/Scenes.h"
+#include "state/GameManager.h"
 #include "state/SceneContract.h"
 
 namespace lap {
+
+void NetPacer::beginFrame(Engine&) {
+    if (http_.running() > 0) http_.wait(16);
+}
 
 GameServices installGameServices(Engine& engine, const Options& options) {
     GameServices s;
@@ -60,8 +68,8 @@ GameServices installGameServices(Engine& engine, const Options& options) {
     }
     AudioInstallation sound = installAudio(engine, audio);
     if (options.headless && !options.audioWave.empty() && sound.openal) {
-        s.capture = std::make_shared<AudioCapture>(*sound.openal, audio.sampleRate, audio.channels, options.audioWave);
-        engine.addSystem(s.capture.get());
+        s.capture = std::make_shared<AudioCapture>(engine, *sound.openal, audio.sampleRate, audio.channels,
+                                                   options.audioWave);
     }
     installSoundBank(engine);
 
@@ -77,10 +85,17 @@ GameServices installGameServices(Engine& engine, const Options& options) {
     }
     HttpSettings net;
     net.timeoutMs = config.httpTimeoutMs;
-    installNet(engine, net);
+    HttpClient& http = installNet(engine, net);
+    if (options.headless) {
+        // Headless frames run faster than real time; while a request is out, each frame
+        // waits for the network up to its own length, so answers arrive when a player's
+        // game would see them.
+        s.netPacer = std::make_shared<NetPacer>(engine, http);
+    }
     DesktopAdsOptions ads;
     if (options.headless) ads.autoCloseSeconds = 2.0;
-    installDesktopAds(engine, ads);
+    s.ads = installDesktopAds(engine, ads);
+    s.adsOverlay = std::make_shared<DesktopAdsOverlay>(engine, *s.ads);
     installPhysics(engine);
     engine.seed(options.seed);
     registerGameScenes(engine);
@@ -128,12 +143,15 @@ int runWithWindow(Engine& engine, GameServices& services, const Options& options
 
 bool startScene(Engine& engine, const std::string& scene) {
     if (scene.empty()) return engine.loadSceneNow(contract::kStartSceneIndex);
+    // Another scene first: the start scene still makes the game state that lasts the run,
+    // and the promotion request counts as made (there is none).
+    if (!engine.loadSceneNow(contract::kStartSceneIndex)) return false;
+    if (GameManager::GM) GameManager::GM->callHasbeenMade = true;
     int index = 0;
     auto [p, ec] = std::from_chars(scene.data(), scene.data() + scene.size(), index);
     if (ec == std::errc() && p == scene.data() + scene.size()) return engine.loadSceneNow(index);
     return engine.loadSceneNow(scene);
-}
-}  // namespace
+}}  // namespace
 
 int runGame(const Options& options) {
     Engine engine;
@@ -151,6 +169,23 @@ int runGame(const Options& options) {
     int status = 0;
     if (options.circuit != 0) {
         status = runRace(engine, host, options, services.dataDir);
+    } else if (!options.flow.empty()) {
+        FlowScript script;
+        std::string error;
+        if (!FlowScript::load(options.flow, script, error)) {
+            log::error(error);
+            return 2;
+        }
+        if (!startScene(engine, options.scene)) return 2;
+        bool pictures = false;
+        for (const FlowStep& step : script.steps) pictures |= step.verb == "shot";
+        std::unique_ptr<FlowCamera> camera;
+        if (pictures) camera = std::make_unique<FlowCamera>();
+        FlowResult result = runFlow(engine, host, *services.devices, script, services.dataDir, options.seed, camera.get());
+        if (!result.ok) {
+            std::fprintf(stderr, "lapline: flow %s: %s\n", options.flow.c_str(), result.failure.c_str());
+            status = 3;
+        }
     } else {
         if (!startScene(engine, options.scene)) {
             log::error("cannot start: no scene '" + options.scene + "'");
@@ -163,10 +198,7 @@ int runGame(const Options& options) {
     }
     // An orderly end: whatever the game wrote is persisted.
     services.store->save();
-    if (services.capture) {
-        engine.removeSystem(services.capture.get());
-        if (!services.capture->finish()) status = status ? status : 1;
-    }
+    if (services.capture && !services.capture->finish()) status = status ? status : 1;
     return status;
 }
 

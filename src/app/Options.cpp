@@ -35,6 +35,7 @@ std::string usageText() {
            "  --until finish       end the run when the race result is shown\n"
            "  --report FILE|-      write a JSON summary of the race to FILE or stdout\n"
            "  --input-script FILE  feed the device input from a script (headless runs)\n"
+           "  --flow FILE          play a script of menu actions headless (press, wait, until ...)\n"
            "  --audio-wave FILE    write what the game plays to a WAV file\n"
            "  --promo-url URL      address of the promotion document (default: from the config file)\n"
            "  --config FILE        settings file (default: $XDG_CONFIG_HOME/lapline/config)\n"
@@ -151,6 +152,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             o.quality = int(q);
         } else if (a == "--audio-wave") {
             if (!value(o.audioWave)) return r;
+        } else if (a == "--flow") {
+            if (!value(o.flow)) return r;
         } else if (a == "--input-script") {
             if (!value(o.inputScript)) return r;
         } else if (a == "--log-file") {
@@ -162,6 +165,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     }
     if (r.error.empty() && o.until == "finish" && o.circuit == 0)
         r.error = "--until finish needs a race: give --circuit 2 or 3";
+    if (r.error.empty() && !o.flow.empty() && !o.headless) r.error = "--flow plays headless: add --headless";
+    if (r.error.empty() && !o.flow.empty() && o.circuit != 0) r.error = "--flow starts at the start scene: leave out --circuit";
     if (r.error.empty() && !o.screenshot.empty() && o.frames < 1) r.error = "--screenshot needs --frames N (N >= 1)";
     if (r.error.empty() && !o.screenshot.empty() && o.headless) r.error = "--screenshot draws a window: leave out --headless";
     if (r.error.empty() && o.autopilot && o.circuit == 0) r.error = "--autopilot needs a race: give --circuit 2 or 3";

@@ -40,6 +40,7 @@ RaceStart startRace(Engine& engine, const Options& o) {
         return r;
     }
     GameManager& gm = *GameManager::GM;
+    gm.callHasbeenMade = true;  // straight into a race: no promotion request is made
     if (o.car >= 0) gm.carSelected = o.car;
     gm.circuitSelected = o.circuit;
     engine.loadSceneNow(gm.circuitSelected);
