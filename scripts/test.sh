@@ -18,5 +18,5 @@ echo "== normal build"
 run_suite build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== sanitizer build (address, undefined)"
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DLAPLINE_SANITIZE=ON -DLAPLINE_BENCH=OFF
+run_suite build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLAPLINE_SANITIZE=ON -DLAPLINE_BENCH=OFF
 echo "== all tests passed in both builds"

@@ -3,10 +3,14 @@
 #include <charconv>
 
 #include "ads/AdSettings.h"
+#include "app/AudioCapture.h"
 #include "app/Config.h"
+#include "app/FlowCamera.h"
+#include "app/FlowScript.h"
 #include "app/GameSettings.h"
 #include "app/RaceRun.h"
 #include "platform/ads/DesktopAds.h"
+#include "platform/ads/DesktopAdsOverlay.h"
 #include "platform/audio/AudioInstall.h"
 #include "platform/audio/SoundBank.h"
 #include "platform/core/Engine.h"
@@ -14,13 +18,22 @@
 #include "platform/core/Log.h"
 #include "platform/input/DeviceInputFeeder.h"
 #include "platform/input/InputScript.h"
+#include "platform/input/SdlEventRouter.h"
+#include "platform/render/WindowHost.h"
+#include "platform/ui/UiRenderer.h"
+#include "platform/ui/UiSystem.h"
 #include "platform/net/HttpClient.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/store/SettingsStore.h"
 #include "scenes/Scenes.h"
+#include "state/GameManager.h"
 #include "state/SceneContract.h"
 
 namespace lap {
+
+void NetPacer::beginFrame(Engine&) {
+    if (http_.running() > 0) http_.wait(16);
+}
 
 GameServices installGameServices(Engine& engine, const Options& options) {
     GameServices s;
@@ -43,9 +56,21 @@ GameServices installGameServices(Engine& engine, const Options& options) {
     // Sound first: the sound library reads its configuration once per process.
     AudioOptions audio;
     audio.output = options.headless ? AudioOptions::Output::Silent : AudioOptions::Output::Default;
-    audio.waveFile = options.audioWave;
+    if (!options.audioWave.empty()) {
+        if (options.headless) {
+            // Headless: rendered offline frame by frame, so the recording has true length.
+            audio.output = AudioOptions::Output::Loopback;
+            audio.sampleRate = 22050;
+            audio.channels = 1;
+        } else {
+            audio.waveFile = options.audioWave;
+        }
+    }
     AudioInstallation sound = installAudio(engine, audio);
-    log::info(sound.description);
+    if (options.headless && !options.audioWave.empty() && sound.openal) {
+        s.capture = std::make_shared<AudioCapture>(*sound.openal, audio.sampleRate, audio.channels, options.audioWave);
+        engine.addSystem(s.capture.get());
+    }
     installSoundBank(engine);
 
     s.devices = std::make_shared<DeviceInputFeeder>(engine);
@@ -60,10 +85,18 @@ GameServices installGameServices(Engine& engine, const Options& options) {
     }
     HttpSettings net;
     net.timeoutMs = config.httpTimeoutMs;
-    installNet(engine, net);
+    HttpClient& http = installNet(engine, net);
+    if (options.headless) {
+        // Headless frames run faster than real time; while a request is out, each frame
+        // waits for the network up to its own length, so answers arrive when a player's
+        // game would see them.
+        s.netPacer = std::make_shared<NetPacer>(http);
+        engine.addSystem(s.netPacer.get());
+    }
     DesktopAdsOptions ads;
     if (options.headless) ads.autoCloseSeconds = 2.0;
-    installDesktopAds(engine, ads);
+    s.ads = installDesktopAds(engine, ads);
+    s.adsOverlay = std::make_shared<DesktopAdsOverlay>(engine, *s.ads);
     installPhysics(engine);
     engine.seed(options.seed);
     registerGameScenes(engine);
@@ -71,14 +104,55 @@ GameServices installGameServices(Engine& engine, const Options& options) {
 }
 
 namespace {
+bool startScene(Engine& engine, const std::string& scene);
+
+// The window, the 3D renderer, the interface drawn over it and the input it takes.
+int runWithWindow(Engine& engine, GameServices& services, const Options& options) {
+    UiSystem ui(engine);
+    SdlEventRouter router(&ui, services.devices.get());
+    auto hooks = std::make_shared<WindowHooks>();
+    engine.setService<WindowHooks>(hooks);
+    UiRenderer interfaceRenderer;
+    hooks->addEventListener([&](const SDL_Event& e) { router.handle(e); });
+    hooks->addGlLifecycle([&] { interfaceRenderer.init(); }, [&] { interfaceRenderer.shutdown(); });
+    hooks->addOverlayPass([&](int w, int h) {
+        ui.setFramebufferSize(w, h);
+        interfaceRenderer.draw(engine, w, h);
+    });
+    if (options.circuit != 0) {
+        RaceStart race = startRace(engine, options);
+        if (!race.error.empty()) {
+            log::error(race.error);
+            return 2;
+        }
+    } else if (!startScene(engine, options.scene)) {
+        log::error("cannot start: no scene '" + options.scene + "'");
+        return 2;
+    }
+    if (options.quality >= 0) engine.quality().setLevel(options.quality);
+    WindowHostOptions w;
+    w.vsync = options.vsync;
+    w.fullscreen = options.fullscreen;
+    w.width = options.width;
+    w.height = options.height;
+    w.screenshotPath = options.screenshot;
+    w.screenshotFrame = options.frames;
+    w.maxFrames = options.frames > 0 ? options.frames : 0;
+    w.debugDraw = options.debugDraw;
+    return runWindowed(engine, w);
+}
+
 bool startScene(Engine& engine, const std::string& scene) {
     if (scene.empty()) return engine.loadSceneNow(contract::kStartSceneIndex);
+    // Another scene first: the start scene still makes the game state that lasts the run,
+    // and the promotion request counts as made (there is none).
+    if (!engine.loadSceneNow(contract::kStartSceneIndex)) return false;
+    if (GameManager::GM) GameManager::GM->callHasbeenMade = true;
     int index = 0;
     auto [p, ec] = std::from_chars(scene.data(), scene.data() + scene.size(), index);
     if (ec == std::errc() && p == scene.data() + scene.size()) return engine.loadSceneNow(index);
     return engine.loadSceneNow(scene);
-}
-}  // namespace
+}}  // namespace
 
 int runGame(const Options& options) {
     Engine engine;
@@ -88,13 +162,31 @@ int runGame(const Options& options) {
         return 2;
     }
     if (!options.headless) {
-        log::error("the windowed host is not part of this build yet; use --headless");
-        return 2;
+        int status = runWithWindow(engine, services, options);
+        services.store->save();
+        return status;
     }
     HeadlessHost host(engine);
     int status = 0;
     if (options.circuit != 0) {
         status = runRace(engine, host, options, services.dataDir);
+    } else if (!options.flow.empty()) {
+        FlowScript script;
+        std::string error;
+        if (!FlowScript::load(options.flow, script, error)) {
+            log::error(error);
+            return 2;
+        }
+        if (!startScene(engine, options.scene)) return 2;
+        bool pictures = false;
+        for (const FlowStep& step : script.steps) pictures |= step.verb == "shot";
+        std::unique_ptr<FlowCamera> camera;
+        if (pictures) camera = std::make_unique<FlowCamera>();
+        FlowResult result = runFlow(engine, host, *services.devices, script, services.dataDir, options.seed, camera.get());
+        if (!result.ok) {
+            std::fprintf(stderr, "lapline: flow %s: %s\n", options.flow.c_str(), result.failure.c_str());
+            status = 3;
+        }
     } else {
         if (!startScene(engine, options.scene)) {
             log::error("cannot start: no scene '" + options.scene + "'");
@@ -107,6 +199,10 @@ int runGame(const Options& options) {
     }
     // An orderly end: whatever the game wrote is persisted.
     services.store->save();
+    if (services.capture) {
+        engine.removeSystem(services.capture.get());
+        if (!services.capture->finish()) status = status ? status : 1;
+    }
     return status;
 }
 

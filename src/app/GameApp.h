@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/Engine.h"
+
 #include "app/Options.h"
 
 namespace lap {
@@ -10,11 +12,29 @@ namespace lap {
 class Engine;
 class SettingsStore;
 
+class AudioCapture;
+class HttpClient;
+class DesktopAds;
+class DesktopAdsOverlay;
 class DeviceInputFeeder;
+
+// Keeps headless frames from outrunning the network while a request is out.
+class NetPacer : public EngineSystem {
+public:
+    explicit NetPacer(HttpClient& http) : http_(http) {}
+    void beginFrame(Engine& engine) override;
+
+private:
+    HttpClient& http_;
+};
 
 struct GameServices {
     std::shared_ptr<SettingsStore> store;
     std::shared_ptr<DeviceInputFeeder> devices;
+    std::shared_ptr<AudioCapture> capture;  // headless sound recording
+    std::shared_ptr<DesktopAds> ads;
+    std::shared_ptr<DesktopAdsOverlay> adsOverlay;
+    std::shared_ptr<NetPacer> netPacer;
     std::string dataDir;
     std::string error;  // set when the run cannot start (a bad input script, say)
 };

@@ -19,6 +19,12 @@ std::string usageText() {
            "  --help               show this help and exit\n"
            "  --headless           run without window or sound, at a fixed 60 frames per second\n"
            "  --frames N           stop after N frames\n"
+           "  --screenshot FILE    write a PNG of frame N (with --frames N) and stop\n"
+           "  --debug-draw         draw the debug view: opponents' paths, ground probes\n"
+           "  --quality 0|1|2      graphics quality for this run (MEDIUM, HIGHT, ULTRA)\n"
+           "  --size WxH           window size (default 1280x720)\n"
+           "  --fullscreen         start in full screen (F11 toggles)\n"
+           "  --no-vsync           do not wait for the display between frames\n"
            "  --scene NAME|INDEX   start in this scene instead of the start scene\n"
            "  --data-dir DIR       keep records and settings in DIR (default: $XDG_DATA_HOME/lapline)\n"
            "  --seed N             seed of the game's randomness (default 1)\n"
@@ -29,6 +35,7 @@ std::string usageText() {
            "  --until finish       end the run when the race result is shown\n"
            "  --report FILE|-      write a JSON summary of the race to FILE or stdout\n"
            "  --input-script FILE  feed the device input from a script (headless runs)\n"
+           "  --flow FILE          play a script of menu actions headless (press, wait, until ...)\n"
            "  --audio-wave FILE    write what the game plays to a WAV file\n"
            "  --promo-url URL      address of the promotion document (default: from the config file)\n"
            "  --config FILE        settings file (default: $XDG_CONFIG_HOME/lapline/config)\n"
@@ -116,8 +123,37 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             if (!value(o.promoUrl)) return r;
         } else if (a == "--config") {
             if (!value(o.config)) return r;
+        } else if (a == "--no-vsync") {
+            o.vsync = false;
+        } else if (a == "--fullscreen") {
+            o.fullscreen = true;
+        } else if (a == "--debug-draw") {
+            o.debugDraw = true;
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot)) return r;
+        } else if (a == "--size") {
+            if (!value(v)) return r;
+            int64_t w = 0, h = 0;
+            size_t x = v.find('x');
+            if (x == std::string::npos || !toInt(v.substr(0, x), w) || !toInt(v.substr(x + 1), h) || w < 160 ||
+                h < 120 || w > 8192 || h > 8192) {
+                r.error = "--size needs WIDTHxHEIGHT, for example 1280x720, not '" + v + "'";
+                return r;
+            }
+            o.width = int(w);
+            o.height = int(h);
+        } else if (a == "--quality") {
+            if (!value(v)) return r;
+            int64_t q;
+            if (!toInt(v, q) || q < 0 || q > 2) {
+                r.error = "--quality must be 0 (MEDIUM), 1 (HIGHT) or 2 (ULTRA), not '" + v + "'";
+                return r;
+            }
+            o.quality = int(q);
         } else if (a == "--audio-wave") {
             if (!value(o.audioWave)) return r;
+        } else if (a == "--flow") {
+            if (!value(o.flow)) return r;
         } else if (a == "--input-script") {
             if (!value(o.inputScript)) return r;
         } else if (a == "--log-file") {
@@ -129,6 +165,10 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     }
     if (r.error.empty() && o.until == "finish" && o.circuit == 0)
         r.error = "--until finish needs a race: give --circuit 2 or 3";
+    if (r.error.empty() && !o.flow.empty() && !o.headless) r.error = "--flow plays headless: add --headless";
+    if (r.error.empty() && !o.flow.empty() && o.circuit != 0) r.error = "--flow starts at the start scene: leave out --circuit";
+    if (r.error.empty() && !o.screenshot.empty() && o.frames < 1) r.error = "--screenshot needs --frames N (N >= 1)";
+    if (r.error.empty() && !o.screenshot.empty() && o.headless) r.error = "--screenshot draws a window: leave out --headless";
     if (r.error.empty() && o.autopilot && o.circuit == 0) r.error = "--autopilot needs a race: give --circuit 2 or 3";
     return r;
 }

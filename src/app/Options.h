@@ -26,7 +26,15 @@ struct Options {
     std::string promoUrl;   // address of the remote promotion document
     std::string config;     // config file (default: $XDG_CONFIG_HOME/lapline/config)
     std::string inputScript;
+    std::string flow;       // a script of menu actions (headless)
     std::string audioWave;  // write what the game plays to this WAV file
+    // Window.
+    bool vsync = true;
+    bool fullscreen = false;
+    int width = 1280, height = 720;
+    std::string screenshot;  // write a PNG of frame --frames N, then end
+    bool debugDraw = false;
+    int quality = -1;        // -1: the stored level
 };
 
 struct ParseResult {

@@ -25,8 +25,11 @@ void RaceObserver::fixedUpdate() {
     for (size_t i = 0; i < cars.size(); ++i) {
         CarRecord& c = cars[i];
         SlotFields f = slotFields(*spm, int(i) + 1);
-        if (i == 0 && *f.lapCount > c.laps && clock)
-            for (float l = c.laps; l < *f.lapCount; l += 1) raceClockAtLap.push_back(clock->t);
+        if (*f.lapCount > c.laps && clock)
+            for (float l = c.laps; l < *f.lapCount; l += 1) {
+                c.clockAtLap.push_back(clock->t);
+                if (i == 0) raceClockAtLap.push_back(clock->t);
+            }
         c.laps = *f.lapCount;
         if (*f.carWinner && !c.finished) {
             c.finished = true;
@@ -45,8 +48,11 @@ void RaceObserver::fixedUpdate() {
         float moved = glm::distance(p, c.lastPosition);
         c.lastPosition = p;
         c.stuckFor = moved < 1.0f * dt ? c.stuckFor + dt : 0;
-        bool off = p.y < -50 || (geometry && !geometry->isOnCircuit(p));
-        c.offFor = off ? c.offFor + dt : 0;
+        // Where the car is on the circuit, twice a second: leaving it takes longer than that.
+        if (time().physicsSteps() % 25 == 0) {
+            bool off = p.y < -50 || (geometry && !geometry->isOnCircuit(p));
+            c.offFor = off ? c.offFor + 25 * dt : 0;
+        }
         char where[96];
         std::snprintf(where, sizeof where, " at (%.1f, %.1f, %.1f)", p.x, p.y, p.z);
         if (c.stuckFor >= stuckLimitSeconds)

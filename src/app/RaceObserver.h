@@ -24,6 +24,7 @@ public:
         float laps = 0;
         bool finished = false;
         int arrival = 0;  // 1 = first across the line on the last lap; 0 = not yet
+        std::vector<float> clockAtLap;  // race-clock reading as each lap was completed
         float stuckFor = 0, offFor = 0;
         Vec3 lastPosition{0.0f};
     };

@@ -13,6 +13,7 @@
 #include "platform/store/SettingsStore.h"
 #include "race/RaceTimer.h"
 #include "race/ScenePlayManager.h"
+#include "race/Slots.h"
 #include "scenes/RaceScene.h"
 #include "screens/PlayMenuManager.h"
 #include "state/GameManager.h"
@@ -32,33 +33,43 @@ T* componentOn(Engine& e, std::string_view name) {
 int leadingNumber(const std::string& s) { return std::atoi(s.c_str()); }
 }  // namespace
 
+RaceStart startRace(Engine& engine, const Options& o) {
+    RaceStart r;
+    if (!engine.loadSceneNow(contract::kStartSceneIndex) || !GameManager::GM) {
+        r.error = "the start scene did not make the game state";
+        return r;
+    }
+    GameManager& gm = *GameManager::GM;
+    gm.callHasbeenMade = true;  // straight into a race: no promotion request is made
+    if (o.car >= 0) gm.carSelected = o.car;
+    gm.circuitSelected = o.circuit;
+    engine.loadSceneNow(gm.circuitSelected);
+    CircuitInfo* info = componentOn<CircuitInfo>(engine, contract::kEnvironment);
+    if (!info) {
+        r.error = "the circuit scene did not load";
+        return r;
+    }
+    r.observer = &engine.createObject("RaceObserver").addComponent<RaceObserver>();
+    r.observer->geometry = info->geometry.get();
+    if (o.autopilot) {
+        r.pilot = &engine.createObject("Autopilot").addComponent<Autopilot>();
+        r.pilot->path = info->path;
+        r.pilot->skill = o.autopilotSkill;
+        r.pilot->seed = o.seed;
+    }
+    return r;
+}
+
 int runRace(Engine& engine, HeadlessHost& host, const Options& o, const std::string& dataDir, RaceRunResult* out) {
     auto wallStart = std::chrono::steady_clock::now();
     RaceRunResult result;
-    if (!engine.loadSceneNow(contract::kStartSceneIndex) || !GameManager::GM) {
-        result.failure = "the start scene did not make the game state";
-    } else {
-        GameManager& gm = *GameManager::GM;
-        if (o.car >= 0) gm.carSelected = o.car;
-        gm.circuitSelected = o.circuit;
-        engine.loadSceneNow(gm.circuitSelected);
-    }
-    CircuitInfo* info = componentOn<CircuitInfo>(engine, contract::kEnvironment);
-    if (result.failure.empty() && !info) result.failure = "the circuit scene did not load";
-    RaceObserver* observer = nullptr;
-    Autopilot* pilot = nullptr;
+    RaceStart started = startRace(engine, o);
+    result.failure = started.error;
+    RaceObserver* observer = started.observer;
     int64_t framesAtStart = host.frames();
     float timeAtStart = engine.time().time();
     int64_t stepsAtStart = engine.time().physicsSteps();
     if (result.failure.empty()) {
-        observer = &engine.createObject("RaceObserver").addComponent<RaceObserver>();
-        observer->geometry = info->geometry.get();
-        if (o.autopilot) {
-            pilot = &engine.createObject("Autopilot").addComponent<Autopilot>();
-            pilot->path = info->path;
-            pilot->skill = o.autopilotSkill;
-            pilot->seed = o.seed;
-        }
         // At most 20 minutes of racing: far beyond any race that is going anywhere.
         const int64_t limit = 20 * 60 * 60;
         auto done = [&] {
@@ -103,12 +114,30 @@ int runRace(Engine& engine, HeadlessHost& host, const Options& o, const std::str
         }
     }
     j["lapTimes"] = laps;
+    // Cars that crossed in the step that ended the run: the standings have them.
+    if (observer && spm)
+        for (size_t i = 0; i < observer->cars.size(); ++i) {
+            auto& c = observer->cars[i];
+            SlotFields f = slotFields(*spm, int(i) + 1);
+            c.laps = *f.lapCount;
+            if (*f.carWinner && !c.finished) {
+                c.finished = true;
+                c.arrival = ++observer->arrivals;
+            }
+        }
     nlohmann::json opponents = nlohmann::json::array();
     if (observer)
         for (size_t i = 1; i < observer->cars.size(); ++i) {
             const auto& c = observer->cars[i];
+            nlohmann::json times = nlohmann::json::array();
+            float previous = 0;
+            for (float t : c.clockAtLap) {
+                times.push_back(t - previous);
+                previous = t;
+            }
             opponents.push_back({{"tag", c.tag},
                                  {"laps", c.laps},
+                                 {"lapTimes", times},
                                  {"finished", c.finished},
                                  {"arrival", c.arrival ? nlohmann::json(c.arrival) : nlohmann::json(nullptr)}});
         }

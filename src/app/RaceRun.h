@@ -16,8 +16,20 @@ struct RaceRunResult {
     std::string reportJson;
 };
 
-// Loads the start scene (for the game state), then the circuit, and races to the result
-// panel. Returns an exit status: 0 finished, 3 the race could not finish.
+class RaceObserver;
+class Autopilot;
+
+// The start scene (which makes the game state), then the circuit chosen as the main menu
+// would choose it, with the race observer and, if asked for, the autopilot.
+struct RaceStart {
+    std::string error;
+    RaceObserver* observer = nullptr;
+    Autopilot* pilot = nullptr;
+};
+RaceStart startRace(Engine& engine, const Options& options);
+
+// Starts the race and runs it headless to the result panel, then writes the report.
+// Returns an exit status: 0 finished, 3 the race could not finish.
 int runRace(Engine& engine, HeadlessHost& host, const Options& options, const std::string& dataDir,
             RaceRunResult* result = nullptr);
 

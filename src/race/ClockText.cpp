@@ -8,7 +8,10 @@ namespace lap {
 std::string formatF0(double value) {
     double r = std::round(value);
     if (r == 0) r = 0;  // no "-0"
-    char buf[64];
+    // Whole numbers in the long long range print as integers (fast: clocks and the speed
+    // readout format every frame); anything larger goes through printf.
+    if (std::abs(r) < 9.0e18) return std::to_string(static_cast<long long>(r));
+    char buf[400];
     std::snprintf(buf, sizeof buf, "%.0f", r);
     return buf;
 }

@@ -65,6 +65,8 @@ bool recordsFor(GameManager& g, CircuitRecords& r) {
 }
 }  // namespace
 
+void Goal::visitRefs(RefRemap& r) { r(menuManager); }
+
 Goal::ResultTexts Goal::resultTexts(int place) {
     std::string p = std::to_string(place) + "\u00BA  PLACE";
     if (place == 1) return {"VICTORY", p, "RESTART"};
@@ -83,8 +85,8 @@ void Goal::onTriggerEnter(Collider& other) {
 
 void Goal::carLap(ScenePlayManager& spm, int slot) {
     SlotFields f = slotFields(spm, slot);
-    // A finished car stays on its last checkpoint, so its other colliders (a car's body and
-    // cabin enter the line one after the other) would otherwise count a lap it never drove.
+    // A finished car keeps its index on the finish line: a second collider of it (or the
+    // car rolling back in) must not count as one more lap, nor touch the records.
     if (*f.carWinner) return;
     if (int(f.checkpoints->size()) != *f.currentCheckpoint + 1) return;  // not a whole lap
     bool lastLap = *f.lapCount == spm.lapNumber - 1;

@@ -15,7 +15,7 @@ public:
     Ref<PlayMenuManager> menuManager;
 
     void onTriggerEnter(Collider& other) override;
-    void visitRefs(RefRemap& r) override { r(menuManager); }
+    void visitRefs(RefRemap& r) override;
 
     Sequence ShowIntersticialRaceEnd();
 

@@ -1,10 +1,19 @@
+#include <algorithm>
+
 #include "ads/AdmobManager.h"
-#include "platform/audio/AudioSource.h"
+#include "ads/LoadUrl.h"
+#include "app/GameSettings.h"
+#include "platform/audio/SoundBank.h"
 #include "platform/core/Engine.h"
+#include "scenes/CarTemplates.h"
 #include "scenes/RaceScene.h"
 #include "scenes/Scenes.h"
-#include "state/GameManager.h"
+#include "scenes/circuit/CircuitGeometry.h"
+#include "scenes/ui/LoadingScene.h"
+#include "scenes/ui/MainMenuScene.h"
+#include "scenes/ui/StartScene.h"
 #include "state/SceneContract.h"
+#include "vehicle/CarSpec.h"
 
 namespace lap {
 
@@ -14,29 +23,69 @@ AdmobManager& addAdmobManager(Scene& scene) {
 
 namespace {
 
-// The start scene: the persistent game state with its music source and the exit
-// confirmation covers. The start screen itself is assembled by the start-scene module.
-void assembleStart(Scene& scene) {
-    SceneObject& gm = scene.create(std::string(contract::kGameManagerObject));
-    gm.addComponent<AudioSource>().loop = true;
-    SceneObject& exitPanel = scene.create("ExitConfirmation", &gm);
-    exitPanel.setActive(false);
-    SceneObject& over = scene.create("ExitCover", &gm);
-    over.setActive(false);
-    GameManager& manager = gm.addComponent<GameManager>();
-    manager.blackScreenMain = &exitPanel;
-    manager.blackScreenMainOver = &over;
-    scene.create(std::string(contract::kCanvas));
-    addAdmobManager(scene);
+AudioClipPtr clip(const Engine& engine, std::string_view name) {
+    const SoundBank* bank = engine.service<SoundBank>();
+    return bank ? bank->clip(name) : nullptr;
 }
 
-void assembleMinimal(Scene& scene) { addAdmobManager(scene); }
+// The start scene, and the promotion feed with the address of this run.
+void assembleStart(Scene& scene) {
+    Engine& engine = scene.engine();
+    StartAssets assets;
+    assets.mainMusic = clip(engine, sounds::kMainMusic);
+    assets.gameMusic = clip(engine, sounds::kGameMusic);
+    StartScene start = assembleStartScene(scene, assets);
+    LoadUrl& feed = scene.create("LoadUrl").addComponent<LoadUrl>();
+    const GameSettings* settings = engine.service<GameSettings>();
+    feed.url = settings ? settings->promoUrl : "";
+    feed.img = start.promoImage;
+    Ref<LoadUrl> link(&feed);
+    start.storeButton->onClick = [link] {
+        if (LoadUrl* l = link.get()) l->OpenWebsite();
+    };
+}
+
+// What both menus show of the circuits: each one's picture and name, from its own data.
+template <class Assets>
+void circuitCards(Assets& a) {
+    for (int i = 0; i < 2; ++i) {
+        auto geometry = circuitGeometry(contract::kCircuit01 + i);
+        a.circuitPicture[i] = geometry->map.picture;
+        if (!geometry->data.title.empty()) a.circuitName[i] = geometry->data.title;
+        a.circuitLaps[i] = geometry->data.laps;
+        a.circuitCars[i] = i == 0 ? 3 : 5;
+    }
+}
+
+void assembleMenu(Scene& scene) {
+    MainMenuAssets assets;
+    circuitCards(assets);
+    const auto& cars = playerCarSpecs();
+    for (size_t i = 0; i < 3 && i < cars.size(); ++i) {
+        // The card's bars from the car's own values: top speed against drag, pull, grip.
+        const CarSpec& c = cars[i];
+        float push = 2.0f * c.maxTorque / c.wheelRadius;
+        auto bar = [](float v, float lo, float hi) { return std::clamp((v - lo) / (hi - lo), 0.05f, 1.0f); };
+        assets.cars[i] = {c.name, bar(push / (c.mass * c.drag), 13, 19), bar(push / c.mass, 2.5f, 4.0f),
+                          bar(0.5f * (c.frontGrip + c.rearGrip), 0.9f, 1.4f)};
+    }
+    assets.makeCarPreview = [](Scene& s, int car, SceneObject& parent) -> SceneObject& {
+        return buildCarPreview(s, car, parent);
+    };
+    assembleMainMenu(scene, assets);
+}
+
+void assembleLoading(Scene& scene) {
+    LoadingAssets assets;
+    circuitCards(assets);
+    assembleLoadingScene(scene, assets);
+}
 
 }  // namespace
 
 void registerGameScenes(Engine& engine) {
     engine.registerScene({contract::kStartSceneIndex, std::string(contract::kStartScene), assembleStart, {}});
-    engine.registerScene({contract::kMainMenuIndex, std::string(contract::kMainMenu), assembleMinimal, {}});
+    engine.registerScene({contract::kMainMenuIndex, std::string(contract::kMainMenu), assembleMenu, {}});
     for (int circuit : {contract::kCircuit01, contract::kCircuit02}) {
         // The circuit number is the scene's build index.
         engine.registerScene({circuit, std::string(circuit == contract::kCircuit01 ? contract::kRace01 : contract::kRace02),
@@ -46,7 +95,7 @@ void registerGameScenes(Engine& engine) {
                                   progress = 1.0f;
                               }});
     }
-    engine.registerScene({contract::kLoadingSceneIndex, std::string(contract::kLoadingScene), assembleMinimal, {}});
+    engine.registerScene({contract::kLoadingSceneIndex, std::string(contract::kLoadingScene), assembleLoading, {}});
 }
 
 }  // namespace lap

@@ -69,6 +69,24 @@ SceneObject& buildPlayerCarTemplate(Scene& scene, int car, int circuitNumber) {
                                   circuitNumber == contract::kCircuit02 ? CarVariant::SecondCircuit : CarVariant::FirstCircuit);
 }
 
+SceneObject& buildCarPreview(Scene& scene, int car, SceneObject& parent) {
+    const CarSpec& s = playerCarSpecs().at(size_t(car));
+    CarMeshes meshes = makeCarMeshes(s);
+    SceneObject& model = scene.create("Preview " + s.name, &parent);
+    float height = carOriginHeight(s);
+    model.transform().setLocalPosition({0, height, 0});
+    addCarBodyVisuals(model, s, meshes);
+    float wheelY = s.wheelRadius - height;
+    for (float x : {-0.5f * s.track, 0.5f * s.track})
+        for (float z : {s.frontAxle, s.rearAxle}) {
+            SceneObject& w = scene.create("Wheel", &model);
+            w.transform().setLocalPosition({x, wheelY, z});
+            if (x > 0) w.transform().setLocalScale({-1, 1, 1});  // right-hand wheels are mirrored
+            addWheelVisuals(w, meshes);
+        }
+    return model;
+}
+
 float playerStartHeight() {
     float h = 0;
     for (const CarSpec& s : playerCarSpecs()) h = std::max(h, carOriginHeight(s));

@@ -18,6 +18,10 @@ SceneObject& buildPlayerCarTemplate(Scene& scene, int car, int circuitNumber);
 SceneObject& buildOpponentCar(Scene& scene, int number, int circuitNumber, Transform& path, const Vec3& position,
                               const Quat& rotation);
 
+// The menu's display model of player car `car` (0..2) under `parent`: the same body and
+// wheels the race uses, standing on its wheels on the parent's origin.
+SceneObject& buildCarPreview(Scene& scene, int car, SceneObject& parent);
+
 // How high above the road the start position must be for the player's cars to stand on
 // their wheels (the highest of the three).
 float playerStartHeight();

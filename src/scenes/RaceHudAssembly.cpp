@@ -1,115 +1,80 @@
 #include "scenes/RaceHudAssembly.h"
 
+#include "hud/BlipGUI.h"
+#include "hud/MapTargetFinder.h"
+#include "hud/MiniMapGUI.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
-#include "platform/ui/Ui.h"
 #include "race/LapTimer.h"
 #include "race/RaceTimer.h"
 #include "race/ScenePlayManager.h"
 #include "race/ShowTimer.h"
+#include "scenes/circuit/CircuitGeometry.h"
+#include "scenes/ui/RaceHud.h"
 #include "screens/PlayMenuManager.h"
-#include "state/SceneContract.h"
+#include "vehicle/Speedometer.h"
 
 namespace lap {
 
 namespace {
-SceneObject& element(Scene& scene, SceneObject& parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size) {
-    SceneObject& o = scene.create(name, &parent);
-    auto& r = o.addComponent<RectTransform>();
-    r.anchorMin = r.anchorMax = anchor;
-    r.anchoredPosition = pos;
-    r.size = size;
-    return o;
-}
-Text& label(Scene& scene, SceneObject& parent, const std::string& name, Vec2 anchor, Vec2 pos, float size) {
-    Text& t = element(scene, parent, name, anchor, pos, {size * 3, size * 1.3f}).addComponent<Text>();
-    t.fontSize = size;
-    t.outlineWidth = 2;
-    return t;
-}
 template <class Clock>
-Clock& clock(Scene& scene, SceneObject& parent, std::string_view name, Vec2 anchor, Vec2 pos) {
-    SceneObject& o = element(scene, parent, std::string(name), anchor, pos, {240, 60});
-    Clock& c = o.addComponent<Clock>();
-    c.minutesText = &label(scene, o, "Minutes", {0.5f, 0.5f}, {-70, 0}, 40);
-    c.secondsText = &label(scene, o, "Seconds", {0.5f, 0.5f}, {0, 0}, 40);
-    c.millisecondsText = &label(scene, o, "Hundredths", {0.5f, 0.5f}, {70, 0}, 40);
-    return c;
-}
-Button& button(Scene& scene, SceneObject& parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size,
-               const std::string& caption) {
-    SceneObject& o = element(scene, parent, name, anchor, pos, size);
-    o.addComponent<Image>().color = {0.1f, 0.12f, 0.18f, 0.85f};
-    Button& b = o.addComponent<Button>();
-    label(scene, o, name + " Label", {0.5f, 0.5f}, {0, 0}, 28).text = caption;
-    return b;
+void addClock(SceneObject& holder, const ui::ClockTexts& texts) {
+    Clock& c = holder.addComponent<Clock>();
+    c.minutesText = texts.minutes;
+    c.secondsText = texts.seconds;
+    c.millisecondsText = texts.hundredths;
 }
 }  // namespace
 
-RaceHudParts assembleRaceHud(Scene& scene, ScenePlayManager& spm, int cars, const CircuitGeometry* geometry) {
-    SceneObject& canvas = scene.create(std::string(contract::kCanvas));
-    canvas.addComponent<Canvas>();
-    canvas.addComponent<RectTransform>().size = {1280, 720};
+RaceHudParts assembleRaceHud(Scene& scene, ScenePlayManager& spm, const std::vector<SceneObject*>& opponents,
+                             const CircuitGeometry& geometry) {
+    RaceHudOptions options;
+    options.cars = int(opponents.size()) + 1;
+    options.laps = geometry.data.laps;
+    options.circuitPicture = geometry.map.picture;
+    options.pictureMapping = {geometry.map.worldMin, geometry.map.metresPerPixel, geometry.map.size};
+    RaceHud hud = buildRaceHud(scene, options);
+
+    SceneObject& canvas = *hud.canvas;
     PlayMenuManager& menu = canvas.addComponent<PlayMenuManager>();
     canvas.addComponent<AudioSource>();
+    menu.gameMenu = hud.gameMenu;
+    menu.infoMenu = hud.infoMenu;
+    menu.pauseBtn = hud.pauseBtn;
+    menu.camBtn = hud.camBtn;
+    menu.pauseMenu = hud.pauseMenu;
+    menu.introMenu = hud.introMenu;
+    menu.finishMenu = hud.finishMenu;
+    menu.blackScreen = hud.blackScreen;
 
-    SceneObject& info = element(scene, canvas, "InfoMenu", {0.5f, 0.5f}, {0, 0}, {1280, 720});
-    menu.infoMenu = &info.addComponent<CanvasGroup>();
-    spm.playerPositionText = &label(scene, info, "Place", {0, 1}, {110, -60}, 56);
-    spm.playerLapText = &label(scene, info, "Lap", {1, 1}, {-200, -60}, 40);
-    clock<RaceTimer>(scene, info, contract::kTimerTotal, {0.5f, 1}, {0, -60});
-    clock<LapTimer>(scene, info, contract::kTimerLap, {0.5f, 1}, {0, -120});
+    spm.playerPositionText = hud.playerPositionText;
+    spm.playerLapText = hud.playerLapText;
+    spm.countdownText = hud.countdownText;
+    spm.winOrLoseText = hud.winOrLoseText;
+    spm.finalPositionText = hud.finalPositionText;
+    spm.retryOrRestartText = hud.retryOrRestartText;
 
-    SceneObject& controls = element(scene, canvas, "GameMenu", {0.5f, 0.5f}, {0, 0}, {1280, 720});
-    menu.gameMenu = &controls.addComponent<CanvasGroup>();
-    SceneObject& pause = element(scene, controls, "PauseButton", {1, 1}, {-60, -60}, {90, 90});
-    menu.pauseBtn = &pause.addComponent<CanvasGroup>();
-    Button& pauseButton = button(scene, pause, "Pause", {0.5f, 0.5f}, {0, 0}, {90, 90}, "II");
-    SceneObject& cam = element(scene, controls, "CameraButton", {1, 1}, {-60, -170}, {90, 90});
-    menu.camBtn = &cam.addComponent<CanvasGroup>();
-    Button& camButton = button(scene, cam, "Camera", {0.5f, 0.5f}, {0, 0}, {90, 90}, "CAM");
+    addClock<RaceTimer>(*hud.timerTotal, hud.totalClock);
+    addClock<LapTimer>(*hud.timerLap, hud.lapClock);
+    addClock<ShowTimer>(*hud.timerFinal, hud.finalClock);
+    hud.speedText->object().addComponent<Speedometer>().speed = hud.speedText;
 
-    SceneObject& intro = element(scene, canvas, "IntroMenu", {0.5f, 0.5f}, {0, 0}, {400, 400});
-    menu.introMenu = &intro;
-    spm.countdownText = &label(scene, intro, "Countdown", {0.5f, 0.5f}, {0, 0}, 150);
+    // The map turns with the player's car; every opponent has its marker.
+    hud.miniMap->object().addComponent<MapTargetFinder>().map = hud.miniMap;
+    for (size_t i = 0; i < opponents.size() && i + 1 < hud.blips.size(); ++i)
+        hud.blips[i + 1]->Target = &opponents[i]->transform();
 
-    SceneObject& pausePanel = element(scene, canvas, "PauseMenu", {0.5f, 0.5f}, {0, 0}, {520, 420});
-    pausePanel.setActive(false);
-    menu.pauseMenu = &pausePanel;
-    Button& resume = button(scene, pausePanel, "Resume", {0.5f, 0.5f}, {0, 90}, {360, 80}, "RESUME");
-    Button& restart = button(scene, pausePanel, "Restart", {0.5f, 0.5f}, {0, 0}, {360, 80}, "RESTART");
-    Button& toMenu = button(scene, pausePanel, "Menu", {0.5f, 0.5f}, {0, -90}, {360, 80}, "MENU");
-
-    SceneObject& finish = element(scene, canvas, "FinishMenu", {0.5f, 0.5f}, {0, 0}, {640, 480});
-    CanvasGroup& finishGroup = finish.addComponent<CanvasGroup>();
-    finishGroup.alpha = 0;
-    finishGroup.interactable = false;
-    finishGroup.blocksInput = false;
-    menu.finishMenu = &finishGroup;
-    spm.winOrLoseText = &label(scene, finish, "WinOrLose", {0.5f, 0.5f}, {0, 160}, 64);
-    spm.finalPositionText = &label(scene, finish, "FinalPosition", {0.5f, 0.5f}, {0, 80}, 44);
-    clock<ShowTimer>(scene, finish, contract::kTimerFinal, {0.5f, 0.5f}, {0, 0});
-    Button& replay = button(scene, finish, "Replay", {0.5f, 0.5f}, {-150, -150}, {260, 80}, "");
-    spm.retryOrRestartText = replay.object().transform().child(0)->object().getComponent<Text>();
-    Button& finishMenuButton = button(scene, finish, "FinishToMenu", {0.5f, 0.5f}, {150, -150}, {260, 80}, "MENU");
-
-    SceneObject& black = element(scene, canvas, "BlackScreen", {0.5f, 0.5f}, {0, 0}, {4000, 4000});
-    black.addComponent<Image>().color = {0, 0, 0, 1};
-    black.setActive(false);
-    menu.blackScreen = &black;
-
-    // Actions. The replay control races the circuit being raced again.
-    PlayMenuManager* m = &menu;
+    // Actions. The replay controls race the circuit being raced again (Retry would always
+    // load the second circuit).
+    Ref<PlayMenuManager> m(&menu);
     std::string here = scene.name();
-    pauseButton.onClick = [m] { m->PauseScene(); };
-    camButton.onClick = [m] { m->SwitchCamera(); };
-    resume.onClick = [m] { m->ResumeScene(); };
-    restart.onClick = [m, here] { m->LoadSceneWithAdd(here); };
-    replay.onClick = [m, here] { m->LoadSceneWithAdd(here); };
-    toMenu.onClick = [m] { m->GoToMenu(); };
-    finishMenuButton.onClick = [m] { m->GoToMenu(); };
-    (void)cars;
-    (void)geometry;
+    hud.pauseButton->onClick = [m] { m->PauseScene(); };
+    hud.cameraButton->onClick = [m] { m->SwitchCamera(); };
+    hud.resumeButton->onClick = [m] { m->ResumeScene(); };
+    hud.restartButton->onClick = [m, here] { m->LoadSceneWithAdd(here); };
+    hud.menuButton->onClick = [m] { m->GoToMenu(); };
+    hud.replayButton->onClick = [m, here] { m->LoadSceneWithAdd(here); };
+    hud.finishMenuButton->onClick = [m] { m->GoToMenu(); };
     return {&menu};
 }
 

@@ -1,10 +1,14 @@
 #pragma once
 // The race screen on "CANVAS" wired to the race: the in-race menu with its panels and
-// buttons, the clocks, the standings' texts, the speed readout and the minimap.
+// buttons, the clocks, the standings' texts, the speed readout and the minimap with a
+// marker for every car.
+#include <vector>
+
 namespace lap {
 
 class PlayMenuManager;
 class Scene;
+class SceneObject;
 class ScenePlayManager;
 struct CircuitGeometry;
 
@@ -12,6 +16,8 @@ struct RaceHudParts {
     PlayMenuManager* menu = nullptr;
 };
 
-RaceHudParts assembleRaceHud(Scene& scene, ScenePlayManager& spm, int cars, const CircuitGeometry* geometry);
+// `opponents` are the opponents' cars in slot order (their markers follow them).
+RaceHudParts assembleRaceHud(Scene& scene, ScenePlayManager& spm, const std::vector<SceneObject*>& opponents,
+                             const CircuitGeometry& geometry);
 
 }  // namespace lap

@@ -107,8 +107,14 @@ void assembleRaceScene(Scene& scene, int circuitNumber) {
 
     AdmobManager& admob = addAdmobManager(scene);
 
+    std::vector<SceneObject*> rivals;
+    for (int n = 1; n <= opponents; ++n) {
+        CircuitPose slot = geo->opponentStart(n);
+        rivals.push_back(&buildOpponentCar(scene, n, circuitNumber, path.transform(), slot.position, slot.rotation));
+    }
+
     // The race screen and its controller.
-    RaceHudParts hud = assembleRaceHud(scene, spm, opponents + 1, geo.get());
+    RaceHudParts hud = assembleRaceHud(scene, spm, rivals, *geo);
     PlayMenuManager& menu = *hud.menu;
     menu.admob = &admob;
     menu.intro = true;
@@ -121,10 +127,6 @@ void assembleRaceScene(Scene& scene, int circuitNumber) {
     for (int car = 0; car < 3; ++car) menu.playerPrefab.emplace_back(&buildPlayerCarTemplate(scene, car, circuitNumber));
     gates.back()->addComponent<Goal>().menuManager = &menu;
 
-    for (int n = 1; n <= opponents; ++n) {
-        CircuitPose slot = geo->opponentStart(n);
-        buildOpponentCar(scene, n, circuitNumber, path.transform(), slot.position, slot.rotation);
-    }
 }
 
 }  // namespace lap

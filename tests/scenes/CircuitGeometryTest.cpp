@@ -49,10 +49,11 @@ void expectWellFormed(const Mesh& m, bool needsNormals) {
     for (size_t i = 0; i < m.indices.size(); i += 3) {
         uint32_t a = m.indices[i], b = m.indices[i + 1], c = m.indices[i + 2];
         ASSERT_LT(std::max({a, b, c}), m.positions.size());
+        // As the renderer draws them (Mesh.h): this cross product points out of the face.
         Vec3 face = glm::cross(m.positions[b] - m.positions[a], m.positions[c] - m.positions[a]);
         ASSERT_GT(glm::length(face), 1e-6f) << "degenerate triangle " << i / 3;
         if (needsNormals) {
-            // Counter-clockwise around the normal the face is shaded with.
+            // The side it is seen from is the side its normals shade.
             Vec3 n = m.normals[a] + m.normals[b] + m.normals[c];
             ASSERT_GT(glm::dot(face, n), 0.0f) << "triangle " << i / 3 << " winds against its normals";
         }

@@ -41,6 +41,7 @@ public:
     bool closeInterstitial();
     // How many interstitials were shown so far (reports, tests).
     int interstitialsShown() const { return shownCount_; }
+    const DesktopAdsOptions& options() const { return options_; }
 
 private:
     class Banner;

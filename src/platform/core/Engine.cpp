@@ -606,19 +606,23 @@ void Engine::processDestroyQueue() {
                 if (queued.count(&t->object())) underQueued = true;
             if (!underQueued) roots.emplace_back(o);
         }
+        std::vector<SceneObject*> alive;
         for (auto& r : roots)
-            if (SceneObject* o = r.get()) destroyObjectNow(*o);
+            if (SceneObject* o = r.get()) alive.push_back(o);
+        destroyObjectsNow(alive);
     }
 }
 
-void Engine::destroyObjectNow(SceneObject& root) {
+void Engine::destroyObjectsNow(const std::vector<SceneObject*>& roots) {
+    // Everything that goes together is deactivated, then told it is destroyed, before any
+    // of it is freed: a component's last hooks may still look at its neighbours.
     std::vector<SceneObject*> subtree;
     auto collect = [&](auto& self, SceneObject& o) -> void {
         subtree.push_back(&o);
         o.destroyPending_ = true;
         for (Transform* c : o.transform().children()) self(self, c->object());
     };
-    collect(collect, root);
+    for (SceneObject* root : roots) collect(collect, *root);
     for (SceneObject* o : subtree)
         if (!o->isTemplate() && o->activeInHierarchy())
             for (auto& c : o->components_)
@@ -659,7 +663,7 @@ void Engine::destroyObjectNow(SceneObject& root) {
         }
         needsCompact_ = true;
     }
-    root.transform().setParent(nullptr, false);
+    for (SceneObject* root : roots) root->transform().setParent(nullptr, false);
     std::unordered_set<SceneObject*> gone(subtree.begin(), subtree.end());
     for (Scene* scene : {activeScene_.get(), persistent_.get()}) {
         auto& v = scene->objects_;

@@ -182,7 +182,7 @@ private:
     bool waitOver(const SequenceWait& w) const;
     void destroyLater(SceneObject& o);
     void processDestroyQueue();
-    void destroyObjectNow(SceneObject& o);
+    void destroyObjectsNow(const std::vector<SceneObject*>& roots);
     void compact();
     void performLoad(const SceneEntry& entry);
     void stepAsyncLoad();

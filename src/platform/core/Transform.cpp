@@ -85,13 +85,21 @@ void Transform::refresh() const {
         worldRotation_ = localRotation_;
     }
     dirty_ = false;
+    inverseValid_ = false;
 }
 
 const Mat4& Transform::localToWorld() const {
     refresh();
     return world_;
 }
-Mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
+const Mat4& Transform::worldToLocal() const {
+    refresh();
+    if (!inverseValid_) {
+        inverse_ = glm::inverse(world_);
+        inverseValid_ = true;
+    }
+    return inverse_;
+}
 
 Vec3 Transform::position() const {
     refresh();

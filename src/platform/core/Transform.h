@@ -56,7 +56,7 @@ public:
     Vec3 transformDirection(const Vec3& local) const { return rotation() * local; }
     Vec3 inverseTransformDirection(const Vec3& world) const;
     const Mat4& localToWorld() const;
-    Mat4 worldToLocal() const;
+    const Mat4& worldToLocal() const;
 
     // Turns by Euler angles in degrees, about the object's own axes (local) or the world's.
     void rotate(const Vec3& eulerDegrees, bool worldSpace = false);
@@ -73,7 +73,9 @@ private:
     Vec3 localScale_{1.0f};
 
     mutable bool dirty_ = true;
+    mutable bool inverseValid_ = false;
     mutable Mat4 world_{1.0f};
+    mutable Mat4 inverse_{1.0f};
     mutable Quat worldRotation_ = identityQuat();
 };
 

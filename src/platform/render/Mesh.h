@@ -16,7 +16,9 @@ struct Mesh {
     std::vector<Vec3> normals;   // one per position (may be empty: the renderer derives flat normals)
     std::vector<Vec2> uvs;       // one per position in world units (see Material::textureScale), or empty
     std::vector<Color> colors;   // one per position (vertex tint, multiplies the material), or empty
-    std::vector<uint32_t> indices;  // triangles, counter-clockwise seen from outside
+    // Triangles wound so that cross(b - a, c - a) points out of the face. The world is
+    // left-handed, so seen from outside the corners turn clockwise on the screen.
+    std::vector<uint32_t> indices;
 
     size_t triangleCount() const { return indices.size() / 3; }
     // Bumped whenever the data changes, so the renderer knows to upload it again.

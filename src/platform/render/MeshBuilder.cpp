@@ -9,9 +9,9 @@ namespace {
 
 constexpr float kTwoPi = 6.2831853f;
 
-// The world is left-handed, so a triangle a, b, c that turns counter-clockwise seen from
-// outside has its outward normal along cross(c - a, b - a) as glm computes it.
-Vec3 faceNormal(const Vec3& a, const Vec3& b, const Vec3& c) { return normalizedOrZero(glm::cross(c - a, b - a)); }
+// The engine's winding: cross(b - a, c - a) points the way the face looks (seen from
+// outside in this left-handed world, the corners turn clockwise on the screen).
+Vec3 faceNormal(const Vec3& a, const Vec3& b, const Vec3& c) { return normalizedOrZero(glm::cross(b - a, c - a)); }
 
 }  // namespace
 
@@ -186,11 +186,11 @@ MeshBuilder& MeshBuilder::grid(const Vec3& c, float sx, float sz, int nx, int nz
             vertex(p, kUp, {p.x, p.z});
         }
     auto idx = [&](int i, int j) { return first + uint32_t(j * (nx + 1) + i); };
-    // Seen from above (x to the right, z up the page): +x then +z is counter-clockwise.
+    // cross((i, j+1) - (i, j), (i+1, j+1) - (i, j)) points up.
     for (int j = 0; j < nz; ++j)
         for (int i = 0; i < nx; ++i)
             mesh_.indices.insert(mesh_.indices.end(),
-                                 {idx(i, j), idx(i + 1, j), idx(i + 1, j + 1), idx(i, j), idx(i + 1, j + 1), idx(i, j + 1)});
+                                 {idx(i, j), idx(i, j + 1), idx(i + 1, j + 1), idx(i, j), idx(i + 1, j + 1), idx(i + 1, j)});
     return *this;
 }
 

@@ -15,7 +15,7 @@ public:
         color_ = c;
         return *this;
     }
-    // A flat triangle / quad, corners counter-clockwise seen from the side it faces.
+    // A flat triangle / quad in the engine's winding: cross(b - a, c - a) is the side it faces.
     MeshBuilder& triangle(const Vec3& a, const Vec3& b, const Vec3& c, const Vec2& ua = {}, const Vec2& ub = {},
                   const Vec2& uc = {});
     MeshBuilder& quad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d);
@@ -56,7 +56,7 @@ private:
     Color color_{1, 1, 1, 1};
 };
 
-// The outward normal of a triangle listed counter-clockwise seen from outside.
+// The normal of a triangle in the engine's winding: along cross(b - a, c - a).
 Vec3 outwardNormal(const Vec3& a, const Vec3& b, const Vec3& c);
 // Face normals for a mesh that has none (every triangle gets its own three vertices).
 Mesh withFlatNormals(const Mesh& mesh);

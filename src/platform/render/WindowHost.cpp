@@ -150,8 +150,11 @@ int runWindowed(Engine& engine, const WindowHostOptions& o, WindowRunStats* stat
         ctx->drawableSize(fbW, fbH);
         bool shotDue = !o.screenshotPath.empty() && frame == std::max<int64_t>(o.screenshotFrame, 1);
         engine.frame(micros, [&] {
+            // Objects moved by physics are drawn between their last two poses.
+            engine.beginRender();
             renderer->render(engine, fbW, fbH);
             hooks->drawOverlays(fbW, fbH);
+            engine.endRender();
             if (shotDue) {
                 RgbaImage img = readFramebuffer(fbW, fbH);
                 stats.screenshotWritten = writePng(o.screenshotPath, img);

@@ -84,6 +84,9 @@ public:
     float rounded = 0;
     bool gradient = false;
     Color colorBottom{1, 1, 1, 1};
+    // Runs the gradient from left (`color`) to right (`colorBottom`) instead: a shade
+    // that fades out across the screen.
+    bool horizontalGradient = false;
     float outlineWidth = 0;  // reference units, drawn inside the edge
     Color outlineColor{1, 1, 1, 0.6f};
     float shadowSize = 0;  // soft shadow spread, reference units; 0 = none

@@ -40,10 +40,16 @@ void UiMeshBuilder::emit(const UiElement& e, const Quad& q, const UiTextureSlot&
     for (int i = 0; i < 4; ++i) {
         v[i].pos = e.toScreen.apply(corners[i]);
         v[i].uv = uvs[i];
-        // A vertical gradient follows the shape's own height even where the quad is wider.
-        float shapeBottom = q.center.y - q.half.y, shapeH = 2 * q.half.y;
-        float t = shapeH > 0 ? std::clamp((corners[i].y - shapeBottom) / shapeH, 0.0f, 1.0f)
-                             : (h > 0 ? (corners[i].y - q.localMin.y) / h : 0.0f);
+        // A gradient follows the shape's own extent even where the quad is larger.
+        float t;
+        if (q.horizontal) {
+            float shapeLeft = q.center.x - q.half.x, shapeW = 2 * q.half.x;
+            t = 1 - (shapeW > 0 ? std::clamp((corners[i].x - shapeLeft) / shapeW, 0.0f, 1.0f) : 0.0f);
+        } else {
+            float shapeBottom = q.center.y - q.half.y, shapeH = 2 * q.half.y;
+            t = shapeH > 0 ? std::clamp((corners[i].y - shapeBottom) / shapeH, 0.0f, 1.0f)
+                           : (h > 0 ? (corners[i].y - q.localMin.y) / h : 0.0f);
+        }
         v[i].color = q.colorBottom + (q.colorTop - q.colorBottom) * t;
         v[i].local = (corners[i] - q.center) * ppu;
         v[i].shape = Vec4(q.half * ppu, q.radius * ppu, q.pxPerBake);
@@ -83,6 +89,7 @@ void UiMeshBuilder::image(const UiElement& e, const Image& img, const Button* bu
     q.localMax = e.max + aa;
     q.colorTop = withAlpha(mul(rgba(img.color), tint), e.alpha);
     q.colorBottom = img.gradient ? withAlpha(mul(rgba(img.colorBottom), tint), e.alpha) : q.colorTop;
+    q.horizontal = img.gradient && img.horizontalGradient;
     q.radius = radius;
     q.outline = img.outlineWidth * ppu;
     q.color2 = withAlpha(rgba(img.outlineColor), e.alpha);

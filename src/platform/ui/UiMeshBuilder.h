@@ -58,7 +58,8 @@ private:
         Vec2 uvMin{0, 0}, uvMax{1, 1};  // texture coordinates at the bottom-left, top-right
         bool cornerUvs = false;    // use uv4 (bottom-left, bottom-right, top-right, top-left)
         Vec2 uv4[4];
-        Vec4 colorTop, colorBottom;
+        Vec4 colorTop, colorBottom;   // or left and right, with `horizontal`
+        bool horizontal = false;
         Vec2 center, half;        // the shape the distance is measured from, element units
         float radius = 0;         // element units
         float outline = 0, softness = 0;  // pixels

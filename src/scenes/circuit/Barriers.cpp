@@ -56,7 +56,7 @@ void buildBarriers(Build& b) {
 
             if (tyres) {
                 // Painted tyre bundles on the corners, plain black along the straights.
-                Part part = Part::Tyres;
+                Part part = Part::TyresBlack;
                 if (std::abs(line.curvatureAt(0.5f * (s0 + s1))) > 1.0f / 80)
                     part = int(std::floor(s0 / 6.0f)) % 2 ? Part::TyresRed : Part::TyresWhite;
                 b.chunks.at(mid, part).box(mid + ax.y * 0.4f, ax.x, ax.y, ax.z,

@@ -11,18 +11,25 @@
 
 namespace lap::circuit {
 
-// One mesh per part per chunk; each part has its own material.
+// What geometry is made of. The surfaces (road, grass, terrain...) each get a mesh of
+// their own per chunk; the coloured pieces (tyre bundles, trees, stands, boards) are drawn
+// as vertex colours within one mesh per chunk, so that a chunk costs a handful of draw
+// calls rather than one per colour.
 enum class Part {
-    Asphalt, Lines, Kerb, Grass, Gravel, Checker,
-    Terrain,
-    Tyres, TyresRed, TyresWhite, Rail, Posts,
-    Leaves, LeavesLight, Trunk, Concrete, Seats, Roof, BoardBlue, BoardYellow, BoardRed,
-    BoardWhite, Cone, Steel, Lights,
+    Asphalt, Lines, Kerb, Grass, Gravel, Checker, Terrain, Rail, Lights,
+    Tyres, Props,  // meshes that hold the coloured pieces below
+    TyresBlack, TyresRed, TyresWhite,
+    Posts, Leaves, LeavesLight, Trunk, Concrete, Seats, Roof, BoardBlue, BoardYellow, BoardRed,
+    BoardWhite, Cone, Steel,
     Count
 };
 constexpr size_t kPartCount = size_t(Part::Count);
 const char* partName(Part p);
 Material partMaterial(Part p);
+// The mesh a part's geometry goes into (itself, Tyres or Props), and the vertex colour it
+// gets there (white for a mesh of its own, which has the colour in its material).
+Part drawnAs(Part p);
+Color tintOf(Part p);
 
 // splitmix64: the same numbers on every platform and library, unlike <random>'s
 // distributions.
@@ -97,7 +104,7 @@ struct Build {
     std::vector<float> rows;  // distances along the track of the road's cross-sections
 };
 
-// Cross-sections close enough that no segment turns, climbs or dips too much; the first is
+// Cross-sections close enough that no segment turns, climbs, dips or twists too much; the first is
 // at the finish line and the last closes the lap at its length.
 std::vector<float> trackRows(const CentreLine& line, float maxStep, float maxTurn);
 

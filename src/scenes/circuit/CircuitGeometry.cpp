@@ -18,10 +18,11 @@ constexpr float kCheckpointBelow = 1.0f, kCheckpointAbove = 4.0f;
 constexpr float kCheckpointDepth = 2.0f;  // along the track: never skipped between two steps
 
 // A gate of two posts on the barriers and a banner between them, in the checkpoint box's
-// frame (x across, y up, z along); the road surface is at y = groundY.
+// frame (x across, y up, z along); the road surface is at y = groundY. The banner hangs
+// above the trigger volume, clear of the cars and of the chase camera.
 MeshPtr gateMesh(float left, float right, float groundY) {
     ShapeBuilder m;
-    const float top = groundY + kCheckpointAbove;
+    const float top = groundY + 5.6f;
     for (float x : {-left, right}) {
         float bottom = groundY - 1.4f;  // reaches into the ground on a banked corner
         m.box({x, 0.5f * (bottom + top), 0}, kRight, kUp, kForward, {0.15f, 0.5f * (top - bottom), 0.15f});

@@ -6,8 +6,8 @@
 //
 // Conventions: world x right, y up, z forward (north on the picture); uvs are in metres
 // (u along the track, v across it, or world x and z for the terrain), and each material's
-// textureScale says how many metres one repeat of its texture covers. Triangles wind
-// counter-clockwise around their normal: cross(b - a, c - a) points the way the face looks.
+// textureScale says how many metres one repeat of its texture covers. Triangles wind as
+// everywhere in the engine (Mesh.h): cross(b - a, c - a) points the way the face looks.
 #include <string>
 #include <vector>
 

@@ -68,7 +68,7 @@ CircuitMap drawCircuitMap(const CentreLine& line, int size) {
     Vec2 c = toPixel({f.position.x, f.position.z});
     Vec2 along = glm::normalize(Vec2(f.tangent.x, -f.tangent.z));  // picture y runs south
     Vec2 across(-along.y, along.x);
-    const float depth = std::max(3.0f, 2.0f / map.metresPerPixel);
+    const float depth = std::max(4.0f, 3.0f / map.metresPerPixel);
     const float square = 0.5f * depth;
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {

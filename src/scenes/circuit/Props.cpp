@@ -94,7 +94,8 @@ void trees(Build& b, const TerrainGrid& grid, Rng& rng,
            const std::vector<KeepOut>& keep) {
     const int count = b.data.scenery.trees;
     std::vector<Vec2> placed;
-    Vec2 lo = grid.innerMin, hi = grid.innerMax;
+    // Over the circuit and some way beyond it, so the woods continue towards the hills.
+    Vec2 lo = grid.innerMin - Vec2(90), hi = grid.innerMax + Vec2(90);
     int attempts = 0;
     while (int(placed.size()) < count && attempts < count * 60) {
         ++attempts;
@@ -145,7 +146,7 @@ void billboards(Build& b, Rng& rng, std::vector<KeepOut>& keep) {
         Side side = isOutside(b.line, s, Side::Left) ? Side::Left : Side::Right;
         float sign = side == Side::Left ? -1.0f : 1.0f;
         TrackFrame f = b.line.frameAt(s);
-        Vec3 base = b.line.surfacePoint(s, sign * (barrierBack(b.line, s, side) + 2.0f));
+        Vec3 base = b.line.surfacePoint(s, sign * (barrierBack(b.line, s, side) + 3.5f));
         // Turned towards the cars that come into the corner.
         Vec3 flatT = glm::normalize(Vec3(f.tangent.x, 0, f.tangent.z));
         Vec3 z = glm::normalize(-f.flatRight * sign * 0.8f - flatT * 0.6f), y = kUp, x = glm::cross(y, z);

@@ -10,7 +10,7 @@ namespace lap::circuit {
 namespace {
 
 constexpr float kKerbWidth = 1.2f;
-constexpr float kKerbRadius = 110;   // corners tighter than this get kerbs
+constexpr float kKerbRadius = 80;    // corners tighter than this get kerbs
 constexpr float kGravelRadius = 45;  // and tighter than this a gravel trap on the outside
 
 // A band across the track between two laterals (l0 < l1) from row a to row b, lifted by

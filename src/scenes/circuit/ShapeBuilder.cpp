@@ -4,7 +4,8 @@
 
 namespace lap::circuit {
 
-uint32_t ShapeBuilder::vertex(const Vec3& p, const Vec3& n, const Vec2& uv, const Color& c) {
+uint32_t ShapeBuilder::vertex(const Vec3& p, const Vec3& n, const Vec2& uv, const Color& col) {
+    Color c{col.r * tint_.r, col.g * tint_.g, col.b * tint_.b, col.a * tint_.a};
     mesh_.positions.push_back(p);
     mesh_.normals.push_back(n);
     mesh_.uvs.push_back(uv);
@@ -90,6 +91,7 @@ MeshPtr ShapeBuilder::finish(const std::string& name) {
     m->revision = 1;
     mesh_ = Mesh{};
     tinted_ = false;
+    tint_ = {1, 1, 1, 1};
     return m;
 }
 

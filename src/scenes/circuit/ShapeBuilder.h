@@ -1,6 +1,6 @@
 #pragma once
-// Collects vertices and triangles into a Mesh. Faces wind counter-clockwise around their
-// normal: for quad(a, b, c, d), cross(b - a, c - a) points the way the face looks.
+// Collects vertices and triangles into a Mesh. As everywhere in the engine (Mesh.h),
+// cross(b - a, c - a) points out of a face, for quad(a, b, c, d) too.
 #include <cstdint>
 
 #include "platform/core/Math.h"
@@ -32,6 +32,9 @@ public:
     void cone(const Vec3& base, float radius, float height, int sides, const Color& col,
               float topRadius = 0, float turn = 0);
 
+    // Multiplies the colour of every vertex added from now on.
+    void setTint(const Color& c) { tint_ = c; }
+
     bool empty() const { return mesh_.indices.empty(); }
     size_t vertexCount() const { return mesh_.positions.size(); }
     size_t triangleCount() const { return mesh_.indices.size() / 3; }
@@ -40,6 +43,7 @@ public:
 
 private:
     Mesh mesh_;
+    Color tint_{1, 1, 1, 1};
     bool tinted_ = false;
 };
 

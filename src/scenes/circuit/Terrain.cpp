@@ -75,7 +75,7 @@ float TerrainField::farHeight(float x, float z) const {
     float noise = 0;
     for (const Wave& w : waves_) noise += w.amplitude * std::sin(w.frequency * (w.dir.x * x + w.dir.y * z) + w.phase);
     float edge = std::sqrt(nearest2) - (line_.halfWidth() + 8);
-    float amp = 0.8f + hills_ * smoothstep(30, 240, edge);
+    float amp = 1.2f + hills_ * smoothstep(30, 220, edge);
     // Mostly rising: hills around the circuit rather than pits.
     return level + amp * (0.3f + 0.7f * noise);
 }

@@ -1,7 +1,9 @@
 #include "scenes/ui/UiKit.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "hud/ScrollTile.h"
 #include "platform/core/Scene.h"
 
 namespace lap::ui {
@@ -194,27 +196,65 @@ SceneObject& logo(SceneObject& parent, std::string name, Vec2 anchor, Vec2 pos, 
     SceneObject& o = at(parent, std::move(name), anchor, pos, {width, height * 1.5f});
     Text& word = label(o, "LogoWord", {0.5f, 0.5f}, {0, height * 0.14f}, {width, height * 1.2f}, "LAPLINE", height);
     word.letterSpacing = height * 0.06f;
-    word.outlineWidth = height * 0.03f;
+    word.outlineWidth = height * 0.02f;
     word.outlineColor = {0.05f, 0.03f, 0.12f, 0.9f};
     word.shadow = true;
     word.shadowOffset = {height * 0.04f, -height * 0.06f};
     word.shadowSoftness = height * 0.05f;
-    // The accent stripe with a chequered flag at its right end.
+    // The accent stripe, ending in a chequered flag.
     float stripeY = -height * 0.55f;
-    SceneObject& stripe = at(o, "LogoStripe", {0.5f, 0.5f}, {-height * 0.55f, stripeY}, {width - height * 1.3f, height * 0.11f});
+    float sq = height * 0.11f;
+    float left = -width * 0.44f, flag = width * 0.44f - 6 * sq;
+    SceneObject& stripe = box(o, "LogoStripe", {0.5f, 0.5f}, {0, 0.5f}, {left, stripeY}, {flag - left - sq * 0.8f, sq});
     auto& si = plate(stripe, kAccent, height * 0.05f);
     si.gradient = true;
     si.colorBottom = kAccentDeep;
-    float sq = height * 0.11f;
     for (int row = 0; row < 2; ++row)
         for (int col = 0; col < 6; ++col) {
             if ((row + col) % 2) continue;
             SceneObject& cell = at(o, "LogoChequer", {0.5f, 0.5f},
-                                   {width * 0.5f - height * 0.62f + float(col) * sq, stripeY + (float(row) - 0.5f) * sq},
-                                   {sq, sq});
+                                   {flag + (float(col) + 0.5f) * sq, stripeY + (float(row) - 0.5f) * sq}, {sq, sq});
             plate(cell, kWhite, 0);
         }
     return o;
+}
+
+TexturePtr stripeTexture(int width, int height, int period, float alpha) {
+    auto tex = std::make_shared<Texture>();
+    tex->width = width;
+    tex->height = height;
+    tex->repeat = true;
+    tex->rgba.assign(size_t(width) * size_t(height) * 4, 255);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            // A soft-edged band across each period of x + y: tiles when both sizes are
+            // multiples of the period.
+            float u = float((x + y) % period) / float(period);
+            float band = std::clamp(1.0f - std::fabs(u - 0.25f) * 8.0f, 0.0f, 1.0f);
+            tex->rgba[(size_t(y) * size_t(width) + size_t(x)) * 4 + 3] = (unsigned char)(band * alpha * 255);
+        }
+    return tex;
+}
+
+SceneObject& titleBackdrop(SceneObject& parent, const std::string& name) {
+    SceneObject& bg = fill(parent, name);
+    auto& img = bg.addComponent<Image>();
+    img.color = {0.11f, 0.1f, 0.26f, 1};
+    img.gradient = true;
+    img.colorBottom = {0.02f, 0.02f, 0.06f, 1};
+    SceneObject& glow = at(bg, name + "Glow", {0.5f, 0}, {0, 0}, {1600, 520});
+    auto& g = plate(glow, {0.96f, 0.45f, 0.08f, 0}, 260);
+    g.shadowSize = 160;
+    g.shadowOffset = {0, 0};
+    g.shadowColor = {0.96f, 0.42f, 0.1f, 0.22f};
+    SceneObject& lines = fill(bg, name + "Lines");
+    auto& raw = lines.addComponent<RawImage>();
+    raw.texture = stripeTexture(512, 288, 64, 0.035f);
+    raw.raycastTarget = false;
+    auto& scroll = lines.addComponent<ScrollTile>();
+    scroll.scrollX = 0.02f;
+    scroll.scrollY = 0;
+    return bg;
 }
 
 ClockTexts clockDigits(SceneObject& parent, const std::string& prefix, Vec2 anchor, Vec2 pos, float fontSize,

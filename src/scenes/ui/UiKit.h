@@ -80,6 +80,12 @@ Image& bar(SceneObject& parent, std::string name, Vec2 centre, Vec2 size, float 
 // The game's word mark: "LAPLINE" in heavy type with the accent stripe under it.
 SceneObject& logo(SceneObject& parent, std::string name, Vec2 anchor, Vec2 pos, float height);
 
+// The game's title backdrop filling `parent`: a deep blue-violet gradient with speed lines
+// drifting slowly across it (game time, so they stop when the game does).
+SceneObject& titleBackdrop(SceneObject& parent, const std::string& name);
+// Diagonal stripes on a transparent ground, repeating in both directions.
+TexturePtr stripeTexture(int width, int height, int period, float alpha);
+
 // Three text elements named "<prefix>Minutes", "<prefix>Seconds", "<prefix>Hundredths"
 // side by side under `parent`, with the ":" separators drawn between them, under
 // `separatorParent` when given (a sibling filling the same rectangle), so a clock's

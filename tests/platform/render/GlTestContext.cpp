@@ -1,8 +1,12 @@
 #include "GlTestContext.h"
 
-#include <cstdlib>
+#include <dlfcn.h>
+
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <set>
 
 #include "platform/render/Camera.h"
 #include "platform/render/MeshBuilder.h"
@@ -11,6 +15,25 @@
 #include "state/SceneContract.h"
 
 namespace lap::test {
+
+namespace {
+
+// Mesa's driver is unloaded before the leak checker looks, so its few start-up allocations
+// (never freed by Mesa) would show as leaks from an unknown place. Kept loaded, they are
+// named and suppressed (LeakSuppressions.cpp).
+void keepGlDriverLoaded() {
+    std::ifstream maps("/proc/self/maps");
+    std::set<std::string> seen;
+    for (std::string line; std::getline(maps, line);) {
+        auto slash = line.find('/');
+        if (slash == std::string::npos) continue;
+        std::string path = line.substr(slash);
+        if (path.find("/dri/") == std::string::npos || !seen.insert(path).second) continue;
+        dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+}
+
+}  // namespace
 
 GlContext* glTestContext(std::string* why) {
     static std::string reason;
@@ -22,7 +45,9 @@ GlContext* glTestContext(std::string* why) {
         o.visible = false;
         o.resizable = false;
         o.vsync = false;
-        return GlContext::create(o, &reason);
+        auto c = GlContext::create(o, &reason);
+        if (c) keepGlDriverLoaded();
+        return c;
     }();
     if (!ctx) {
         if (why) *why = reason;

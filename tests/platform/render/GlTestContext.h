@@ -26,7 +26,7 @@ inline constexpr int kTestWidth = 160, kTestHeight = 90;
 // A scene with a camera at `eye` looking along +z (or the given rotation), a sun, and
 // nothing else yet.
 SceneObject& addCamera(Scene& s, const Vec3& eye, const Quat& rotation = identityQuat());
-// A unit cube mesh (faces outward, counter-clockwise seen from outside).
+// A unit cube mesh (faces outward in the engine's winding).
 MeshPtr cubeMesh();
 SceneObject& addMesh(Scene& s, const std::string& name, MeshPtr mesh, const Material& m, const Vec3& position,
                      const Vec3& scale = Vec3(1));

@@ -9,8 +9,8 @@ using namespace lap;
 
 namespace {
 
-// Every triangle of a convex solid must face away from its centre (counter-clockwise seen
-// from outside), with its stored normals along that face direction.
+// Every triangle of a convex solid must face away from its centre (in the engine's
+// winding), with its stored normals along that face direction.
 void expectFacesOutward(const Mesh& m, const Vec3& centre, const char* what) {
     ASSERT_EQ(m.indices.size() % 3, 0u) << what;
     ASSERT_GT(m.indices.size(), 0u) << what;
@@ -97,10 +97,10 @@ TEST(MeshBuilder, AppendingThroughAMirrorKeepsFacesOutward) {
 TEST(MeshBuilder, FlatNormalsSplitCornersAndSkipBrokenTriangles) {
     Mesh m;
     m.positions = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}};
-    m.indices = {0, 1, 2, 0, 1, 3, 0, 1, 9};  // the last triangle points past the vertices
+    m.indices = {0, 2, 1, 0, 1, 3, 0, 1, 9};  // the last triangle points past the vertices
     Mesh f = withFlatNormals(m);
     ASSERT_EQ(f.positions.size(), 6u);
     ASSERT_EQ(f.normals.size(), 6u);
-    EXPECT_NEAR(f.normals[0].y, 1.0f, 1e-5f);  // 0, 1, 2 turns counter-clockwise seen from above
+    EXPECT_NEAR(f.normals[0].y, 1.0f, 1e-5f);  // cross((0,0,1), (1,0,0)) points up
     EXPECT_NEAR(std::abs(f.normals[3].z), 1.0f, 1e-5f);
 }

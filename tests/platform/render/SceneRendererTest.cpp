@@ -97,6 +97,27 @@ TEST_F(RenderFixture, ACubeAheadFillsTheCentreAndTheSkyTheRest) {
     EXPECT_EQ(renderer.stats().drawCalls, 1);
 }
 
+// The winding every mesh maker in the game uses: cross(b - a, c - a) is the side that
+// shows. Written out by hand, so a flip in the builder and the renderer together shows up.
+TEST_F(RenderFixture, TheFaceThatShowsIsTheOneItsCrossProductPointsTo) {
+    for (bool towardsCamera : {true, false}) {
+        auto tri = std::make_shared<Mesh>();
+        // Camera at the origin looking along +z: a face looking at it has its normal along -z.
+        tri->positions = {{-2, -2, 6}, {0, 2, 6}, {2, -2, 6}};  // cross(b - a, c - a) = (0, 0, -16)
+        tri->indices = towardsCamera ? std::vector<uint32_t>{0, 1, 2} : std::vector<uint32_t>{0, 2, 1};
+        tri->revision = 1;
+        Engine e;
+        e.registerScene({0, "Winding", [&](Scene& s) {
+                             addCamera(s, Vec3(0));
+                             addMesh(s, "Triangle", tri, flat({1, 0, 0, 1}), Vec3(0));
+                         }, {}});
+        ASSERT_TRUE(e.loadSceneNow(0));
+        renderer.render(e, kTestWidth, kTestHeight);
+        RgbaImage img = readFramebuffer(kTestWidth, kTestHeight);
+        EXPECT_EQ(near(pixel(img, kTestWidth / 2, kTestHeight / 2), kRed), towardsCamera);
+    }
+}
+
 // A wheel on the right is a copy mirrored by a negative x scale: its faces must stay
 // front faces, while a face turned away is still culled.
 TEST_F(RenderFixture, MirroredMeshesKeepTheirFaces) {

@@ -89,6 +89,24 @@ TEST(UiMeshBuilder, ARawImageTurnsItsPictureAboutTheUvRectCentre) {
     EXPECT_NEAR(v[2].uv.y, 0.25f, 1e-5f);
 }
 
+TEST(UiMeshBuilder, AHorizontalGradientRunsFromTheLeftColourToTheRightOne) {
+    Engine engine;
+    SceneObject& cv = canvas(engine);
+    auto& img = rect(engine, cv, "Shade", {0, 0}, {0, 0}, {0, 0}, {600, 720}).addComponent<Image>();
+    img.color = {0, 0, 0, 0.9f};
+    img.gradient = true;
+    img.horizontalGradient = true;
+    img.colorBottom = {0, 0, 0, 0};
+    UiMeshBuilder mesh(nullptr, nullptr);
+    mesh.build(UiLayout::build(engine, 1280, 720));
+    ASSERT_EQ(mesh.quads(), 1);
+    const auto& v = mesh.vertices();  // bottom-left, bottom-right, top-right, ..., top-left
+    EXPECT_NEAR(v[0].color.w, 0.9f, 0.01f);
+    EXPECT_NEAR(v[1].color.w, 0.0f, 0.01f);
+    EXPECT_NEAR(v[2].color.w, 0.0f, 0.01f);
+    EXPECT_NEAR(v[5].color.w, 0.9f, 0.01f);
+}
+
 TEST(UiRendererGl, DrawsColoursAlphaRoundedCornersAndTurnedElements) {
     REQUIRE_GL();
     Engine engine;

@@ -40,11 +40,16 @@ inline UiRenderer& renderer() {
 inline bool available() { return gltest::GlTestContext::get().available() && renderer().ready(); }
 
 // Draws every canvas of the engine over a plain dark backdrop.
-inline Picture take(Engine& engine, const std::string& name, int w = 1280, int h = 720) {
+inline Picture grab(Engine& engine, int w = 1280, int h = 720) {
     auto& gl = gltest::GlTestContext::get();
     gl.begin(w, h, 0.04f, 0.05f, 0.08f);
     renderer().draw(engine, w, h);
-    Picture p{w, h, gl.pixels()};
+    return Picture{w, h, gl.pixels()};
+}
+
+// The same, also written out as <name>.png for the guide.
+inline Picture take(Engine& engine, const std::string& name, int w = 1280, int h = 720) {
+    Picture p = grab(engine, w, h);
     if (const char* dir = std::getenv("LAPLINE_SCREENS_DIR"))
         stbi_write_png((std::string(dir) + "/" + name + ".png").c_str(), w, h, 4, p.rgba.data(), w * 4);
     return p;

@@ -288,10 +288,10 @@ void SceneRenderer::Impl::drawBatches(MeshProgram& p, const std::vector<Batch>& 
             else glDisable(GL_CULL_FACE);
             cull = wantCull;
         }
-        // A mirroring transform turns counter-clockwise faces clockwise on screen.
+        // Front faces turn clockwise on screen (see Mesh.h); a mirroring transform turns them.
         int wantFront = b.mirrored ? 1 : 0;
         if (wantFront != front) {
-            glFrontFace(wantFront ? GL_CW : GL_CCW);
+            glFrontFace(wantFront ? GL_CCW : GL_CW);
             front = wantFront;
         }
         GLuint tex = textures.texture(m.surface);

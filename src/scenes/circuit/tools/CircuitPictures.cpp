@@ -57,6 +57,21 @@ void printStats(const CircuitGeometry& g, double millis, bool verbose) {
                 "%.0f m up, %.0f m down\n",
                 hMin, hMax, up, down, upRun, downRun);
     std::printf("  tightest radius %.1f m at %.0f m\n", minR, minRAt);
+    // The opponents' line: the tightest bend on it sets their cornering speed.
+    float lineR = 1e9f, lineRAt = 0;
+    auto racing = [&](float s) {
+        TrackFrame f = line.frameAt(s);
+        return Vec2(f.position.x, f.position.z) + Vec2(f.flatRight.x, f.flatRight.z) * f.racingLine;
+    };
+    for (float s = 0; s < L; s += 1) {
+        Vec2 a = racing(s - 3), b = racing(s), c = racing(s + 3);
+        float area = std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y));
+        if (area < 1e-6f) continue;
+        float r = glm::length(b - a) * glm::length(c - b) * glm::length(c - a) / (2 * area);
+        if (r < lineR) lineR = r, lineRAt = s;
+    }
+    std::printf("  racing line tightest radius %.1f m at %.0f m: %.1f m/s at 1 g\n", lineR, lineRAt,
+                std::sqrt(9.81f * lineR));
     if (verbose) {
         for (size_t i = 0; i < line.controlPointCount(); ++i) {
             float s0 = line.controlPointStation(i);
@@ -169,6 +184,13 @@ void writeViews(const CircuitGeometry& g, const std::string& dir, const std::str
         cam.eye = Vec3(lo.x + 0.5f * extent, 500, lo.y + 0.5f * extent);
         cam.orthoMetres = extent;
         renderPreview(pic, g, cam);
+        // The opponents' path nodes, the first one larger.
+        float F = 1024.0f / extent;
+        for (size_t i = 0; i < g.pathNodes.size(); ++i) {
+            const Vec3& n = g.pathNodes[i];
+            Vec2 p(512 + (n.x - cam.eye.x) * F, 512 - (n.z - cam.eye.z) * F);
+            pic.line(p, p, {255, 230, 40, 255}, i == 0 ? 7.0f : 3.5f);
+        }
         pic.writePng(dir + "/" + stem + "-overview.png");
     }
     // Behind the grid, looking down the straight; and a high view over the circuit.
@@ -199,6 +221,16 @@ void writeViews(const CircuitGeometry& g, const std::string& dir, const std::str
         float gr = g.centre.frameAt(s).grade;
         if (gr > up) up = gr, upAt = s;
         if (gr < down) down = gr, downAt = s;
+    }
+    {
+        // From the side, low, across the steepest climb: shows the relief.
+        TrackFrame f = g.centre.frameAt(upAt);
+        Picture pic(1280, 720);
+        PreviewCamera cam;
+        cam.eye = f.position + f.flatRight * 140.0f + Vec3(0, 25, 0) - f.tangent * 40.0f;
+        cam.target = f.position + f.tangent * 20.0f;
+        renderPreview(pic, g, cam, false);
+        pic.writePng(dir + "/" + stem + "-side-preview.png");
     }
     const std::pair<const char*, float> spots[2] = {{"climb", upAt - 60}, {"descent", downAt - 50}};
     for (auto [name, s] : spots) {

@@ -1,0 +1,195 @@
+#include "app/FlowScript.h"
+
+#include "app/FlowCamera.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/Engine.h"
+#include "platform/core/HeadlessHost.h"
+#include "platform/core/Log.h"
+#include "platform/input/DeviceInputFeeder.h"
+#include "platform/store/SettingsStore.h"
+#include "platform/ui/Ui.h"
+#include "platform/ui/UiLayout.h"
+#include "platform/ui/UiSystem.h"
+#include "scenes/RaceScene.h"
+#include "screens/PlayMenuManager.h"
+#include "state/SceneContract.h"
+#include "vehicle/Autopilot.h"
+
+namespace lap {
+
+bool FlowScript::parse(std::string_view text, FlowScript& out, std::string& error) {
+    std::istringstream in{std::string(text)};
+    std::string line;
+    int number = 0;
+    out.steps.clear();
+    while (std::getline(in, line)) {
+        ++number;
+        line = line.substr(0, line.find('#'));
+        std::istringstream words(line);
+        FlowStep s;
+        s.line = number;
+        if (!(words >> s.verb)) continue;
+        for (std::string w; words >> w;) s.args.push_back(w);
+        auto number_at = [&](size_t i, double fallback) -> bool {
+            if (i >= s.args.size()) {
+                s.seconds = fallback;
+                return fallback >= 0;
+            }
+            char* end = nullptr;
+            s.seconds = std::strtod(s.args[i].c_str(), &end);
+            return end != s.args[i].c_str() && *end == 0 && s.seconds >= 0;
+        };
+        bool ok = true;
+        if (s.verb == "wait") ok = s.args.size() == 1 && number_at(0, -1);
+        else if (s.verb == "press") ok = s.args.size() == 1;
+        else if (s.verb == "back" || s.verb == "camera") ok = s.args.empty();
+        else if (s.verb == "shot") ok = s.args.size() == 1 || (s.args.size() == 2 && s.args[1] == "debug");
+        else if (s.verb == "quality") ok = s.args.size() == 1 && number_at(0, -1) && s.seconds <= 2;
+        else if (s.verb == "autopilot") ok = s.args.size() <= 1 && number_at(0, 0.8);
+        else if (s.verb == "until")
+            ok = !s.args.empty() &&
+                 ((s.args[0] == "finish" && s.args.size() <= 2 && number_at(1, 900)) ||
+                  ((s.args[0] == "scene" || s.args[0] == "visible") && s.args.size() >= 2 && s.args.size() <= 3 &&
+                   number_at(2, 60)));
+        else if (s.verb == "expect")
+            ok = s.args.size() >= 2 && (s.args[0] == "text" || s.args[0] == "record") &&
+                 (s.args[0] == "text" || s.args.size() == 3);
+        else {
+            error = "line " + std::to_string(number) + ": unknown action '" + s.verb + "'";
+            return false;
+        }
+        if (!ok) {
+            error = "line " + std::to_string(number) + ": '" + line + "' is not a valid '" + s.verb + "' step";
+            return false;
+        }
+        out.steps.push_back(std::move(s));
+    }
+    return true;
+}
+
+bool FlowScript::load(const std::string& path, FlowScript& out, std::string& error) {
+    std::ifstream f(path);
+    if (!f) {
+        error = "cannot read " + path;
+        return false;
+    }
+    std::stringstream ss;
+    ss << f.rdbuf();
+    if (!parse(ss.str(), out, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+bool finishShown(Engine& e) {
+    SceneObject* canvas = e.find(contract::kCanvas);
+    PlayMenuManager* menu = canvas ? canvas->getComponent<PlayMenuManager>() : nullptr;
+    return menu && menu->finishMenu && menu->finishMenu->alpha >= 1;
+}
+
+std::string joined(const std::vector<std::string>& v, size_t from) {
+    std::string s;
+    for (size_t i = from; i < v.size(); ++i) s += (i > from ? " " : "") + v[i];
+    return s;
+}
+
+}  // namespace
+
+FlowResult runFlow(Engine& engine, HeadlessHost& host, DeviceInputFeeder& devices, const FlowScript& script,
+                   const std::string& dataDir, uint64_t seed, FlowCamera* camera) {
+    UiSystem ui(engine);
+    ui.setFramebufferSize(1280, 720);
+    FlowResult r;
+    auto fail = [&](const FlowStep& s, const std::string& why) {
+        r.ok = false;
+        r.failure = "line " + std::to_string(s.line) + ": " + why;
+        return r;
+    };
+    auto seconds = [&](double s) { return int64_t(s * 60 + 0.5); };
+    for (const FlowStep& s : script.steps) {
+        log::debug("flow line " + std::to_string(s.line) + ": " + s.verb + " " + joined(s.args, 0));
+        if (s.verb == "wait") {
+            host.runSeconds(s.seconds);
+        } else if (s.verb == "back") {
+            devices.pressBack();
+            host.frame();
+        } else if (s.verb == "press") {
+            SceneObject* target = engine.find(s.args[0]);
+            if (!target) return fail(s, "no active object named '" + s.args[0] + "'");
+            bool placed = false;
+            for (const UiElement& el : UiLayout::build(engine, 1280, 720)) {
+                if (el.object != target) continue;
+                Vec2 c = el.screenCenter();
+                Button* hit = ui.buttonAt(c.x, 720 - c.y);
+                if (!hit || &hit->object() != target)
+                    return fail(s, "'" + s.args[0] + "' cannot be pressed now (covered or inert)");
+                ui.pointerDown(1, c.x, 720 - c.y);
+                host.frame();
+                ui.pointerUp(1, c.x, 720 - c.y);
+                host.frame();
+                placed = true;
+                break;
+            }
+            if (!placed) return fail(s, "'" + s.args[0] + "' is not on screen");
+        } else if (s.verb == "until") {
+            bool done = false;
+            if (s.args[0] == "finish")
+                done = host.runUntil([&] { return finishShown(engine); }, seconds(s.seconds));
+            else if (s.args[0] == "scene")
+                done = host.runUntil([&] { return engine.activeSceneName() == s.args[1]; }, seconds(s.seconds));
+            else
+                done = host.runUntil([&] { return engine.find(s.args[1]) != nullptr; }, seconds(s.seconds));
+            if (!done) return fail(s, "'" + joined(s.args, 0) + "' did not happen within " + std::to_string(int(s.seconds)) + " s");
+        } else if (s.verb == "autopilot") {
+            SceneObject* env = engine.find(contract::kEnvironment);
+            CircuitInfo* info = env ? env->getComponent<CircuitInfo>() : nullptr;
+            if (!info) return fail(s, "the autopilot needs a race scene");
+            Autopilot& a = engine.createObject("Autopilot").addComponent<Autopilot>();
+            a.path = info->path;
+            a.skill = float(s.seconds);
+            a.seed = seed;
+        } else if (s.verb == "shot") {
+            std::string error;
+            if (!camera) return fail(s, "pictures need a display (run it under xvfb-run)");
+            bool debug = s.args.size() == 2;
+            engine.debugLines().setEnabled(debug);
+            if (debug) host.frame();  // record a frame of debug lines
+            if (!camera->shoot(engine, s.args[0], error, debug)) return fail(s, error);
+            engine.debugLines().setEnabled(false);
+            log::info("flow picture: " + s.args[0]);
+        } else if (s.verb == "quality") {
+            engine.quality().setLevel(int(s.seconds));
+        } else if (s.verb == "camera") {
+            SceneObject* canvas = engine.find(contract::kCanvas);
+            PlayMenuManager* menu = canvas ? canvas->getComponent<PlayMenuManager>() : nullptr;
+            if (!menu) return fail(s, "the camera switch needs a race scene");
+            menu->SwitchCamera();
+            host.frame();
+        } else if (s.verb == "expect") {
+            if (s.args[0] == "text") {
+                SceneObject* o = engine.find(s.args[1]);
+                Text* t = o ? o->getComponent<Text>() : nullptr;
+                if (!t) return fail(s, "no active text element named '" + s.args[1] + "'");
+                std::string want = joined(s.args, 2);
+                if (t->text != want) return fail(s, "'" + s.args[1] + "' shows '" + t->text + "', not '" + want + "'");
+            } else {
+                auto store = SqliteStore::open(dataDir);
+                // A key never written reads as its default, as the game reads it.
+                double want = std::strtod(s.args[2].c_str(), nullptr);
+                double got = store->getFloat(s.args[1]);
+                if (std::abs(got - want) > 1e-3) return fail(s, "record '" + s.args[1] + "' is " + std::to_string(got));
+            }
+        }
+        ++r.stepsDone;
+        if (engine.quitRequested()) break;
+    }
+    return r;
+}
+
+}  // namespace lap

@@ -1,0 +1,25 @@
+#include "scenes/ui/LoadingProgressBar.h"
+
+#include <cmath>
+
+#include "screens/LevelLoader.h"
+
+namespace lap {
+
+void LoadingProgressBar::visitRefs(RefRemap& remap) {
+    remap(loader);
+    remap(fill);
+    remap(percent);
+}
+
+std::string LoadingProgressBar::percentText(float progress) {
+    return std::to_string(int(std::round(double(progress) * 100.0))) + "%";
+}
+
+void LoadingProgressBar::update() {
+    float p = require(loader.get(), "LevelLoader")->progress();
+    if (RectTransform* f = fill.get()) f->anchorMax.x = p;
+    if (Text* t = percent.get()) t->text = percentText(p);
+}
+
+}  // namespace lap

@@ -1,0 +1,23 @@
+#pragma once
+// The loading scene's bar: every frame it fills to the loader's progress and prints it as
+// a percentage, to the hundredth as the loader logs it (0.5 in the log is "50%").
+#include "platform/core/SceneObject.h"
+#include "platform/ui/Ui.h"
+
+namespace lap {
+
+class LevelLoader;
+
+class LoadingProgressBar : public Cloneable<LoadingProgressBar> {
+public:
+    Ref<LevelLoader> loader;
+    Ref<RectTransform> fill;  // stretched from the left: its right anchor is the progress
+    Ref<Text> percent;
+
+    void update() override;
+    void visitRefs(RefRemap& remap) override;
+    // "50%" for 0.5; the same rounding as the loader's log line.
+    static std::string percentText(float progress);
+};
+
+}  // namespace lap

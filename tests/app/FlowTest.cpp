@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/FlowScript.h"
+#include "app/GameApp.h"
+#include "app/Options.h"
+#include "platform/core/Engine.h"
+#include "platform/core/HeadlessHost.h"
+#include "platform/core/Log.h"
+#include "platform/input/DeviceInputFeeder.h"
+#include "state/GameManager.h"
+
+using namespace lap;
+namespace fs = std::filesystem;
+
+namespace {
+struct GameRun {
+    Engine engine;
+    GameServices services;
+    HeadlessHost host{engine};
+    explicit GameRun(const fs::path& data) {
+        GameManager::GM.reset();
+        Options o;
+        o.headless = true;
+        o.dataDir = data;
+        o.config = "/nonexistent";
+        services = installGameServices(engine, o);
+        engine.loadSceneNow(0);
+    }
+    FlowResult play(const std::string& text) {
+        FlowScript script;
+        std::string error;
+        EXPECT_TRUE(FlowScript::parse(text, script, error)) << error;
+        return runFlow(engine, host, *services.devices, script, services.dataDir, 1);
+    }
+};
+}  // namespace
+
+TEST(Flow, ScriptErrorsNameTheirLine) {
+    FlowScript s;
+    std::string error;
+    EXPECT_FALSE(FlowScript::parse("wait 1\njump PlayButton\n", s, error));
+    EXPECT_NE(error.find("line 2"), std::string::npos) << error;
+    EXPECT_FALSE(FlowScript::parse("until scene\n", s, error));
+    EXPECT_NE(error.find("line 1"), std::string::npos) << error;
+    EXPECT_FALSE(FlowScript::parse("wait soon\n", s, error));
+}
+
+TEST(Flow, AButtonUnderACoverCannotBePressed) {
+    log::setLevel(log::Level::Error);
+    char tmpl[] = "/tmp/lapline-flow-XXXXXX";
+    fs::path data = mkdtemp(tmpl);
+    GameRun run(data);
+    // The start screen's black cover is still up in the first frames.
+    FlowResult r = run.play("press StartButton\n");
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.failure.find("cannot be pressed"), std::string::npos) << r.failure;
+    fs::remove_all(data);
+    log::setLevel(log::Level::Info);
+}
+
+// The whole game as a player goes through it: start screen, main menu, the third car and
+// the second circuit chosen with the menu's own controls, the loading scene, the race,
+// the result, back to the menu; then a new run of the game finds the records.
+TEST(Flow, FromTheStartScreenThroughARaceAndBackWithTheRecordsKept) {
+    log::setLevel(log::Level::Error);
+    char tmpl[] = "/tmp/lapline-flow-XXXXXX";
+    fs::path data = mkdtemp(tmpl);
+    {
+        GameRun run(data);
+        FlowResult r = run.play(R"(
+            until visible StartButton 10
+            wait 1.2
+            press StartButton
+            until scene MainMenu 10
+            wait 1.2
+            press PlayButton
+            press CarNext
+            press CarNext
+            press CarContinue
+            press CircuitNext
+            press StartButton
+            until scene Loading 5
+            until scene Race_02 20
+            autopilot 0.9
+            until finish 900
+            wait 1
+            press FinishMenuButton
+            until scene MainMenu 10
+            wait 0.1
+            expect record HasEndedRace02ATime 1
+            expect record HasEndedALapRace02ATime 3
+            expect record HasEndedRace01ATime 0
+        )");
+        ASSERT_TRUE(r.ok) << r.failure;
+        ASSERT_TRUE(GameManager::GM);
+        EXPECT_EQ(GameManager::GM->carSelected, 2);
+        EXPECT_EQ(GameManager::GM->circuitSelected, 2) << "the menu starts at the first circuit again";
+        EXPECT_GT(GameManager::GM->race02LastTimeTotal, 120.0f);
+    }
+    GameRun again(data);
+    again.host.frame();
+    ASSERT_TRUE(GameManager::GM);
+    EXPECT_EQ(GameManager::GM->hasEndedRace02ATime, 1);
+    EXPECT_GT(GameManager::GM->race02LastTimeTotal, 120.0f);
+    EXPECT_GE(GameManager::GM->playerPositionRace02, 1);
+    fs::remove_all(data);
+    log::setLevel(log::Level::Info);
+}

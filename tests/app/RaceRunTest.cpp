@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "app/GameApp.h"
+#include "app/Options.h"
+#include "app/RaceRun.h"
+#include "platform/core/Engine.h"
+#include "platform/core/HeadlessHost.h"
+#include "platform/core/Log.h"
+#include "platform/store/SettingsStore.h"
+#include "state/GameManager.h"
+
+using namespace lap;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        char tmpl[] = "/tmp/lapline-race-XXXXXX";
+        path = mkdtemp(tmpl);
+    }
+    ~TempDir() { fs::remove_all(path); }
+};
+
+// One run of the game with a race started from the command line, headless.
+nlohmann::json race(int circuit, int car, const fs::path& data, uint64_t seed = 1, RaceRunResult* out = nullptr) {
+    GameManager::GM.reset();
+    Options o;
+    o.headless = true;
+    o.circuit = circuit;
+    o.car = car;
+    o.autopilot = true;
+    o.seed = seed;
+    o.until = "finish";
+    o.dataDir = data;
+    o.config = "/nonexistent";
+    Engine engine;
+    GameServices services = installGameServices(engine, o);
+    HeadlessHost host(engine);
+    RaceRunResult result;
+    int status = runRace(engine, host, o, services.dataDir, &result);
+    EXPECT_EQ(status, 0) << result.failure;
+    if (out) *out = result;
+    return nlohmann::json::parse(result.reportJson);
+}
+
+}  // namespace
+
+TEST(WholeRace, EveryCarFinishesOnBothCircuitsAndTheReportAddsUp) {
+    log::setLevel(log::Level::Error);
+    for (int circuit : {2, 3}) {
+        for (int car = 0; car < 3; ++car) {
+            SCOPED_TRACE("circuit " + std::to_string(circuit) + " car " + std::to_string(car));
+            TempDir data;
+            nlohmann::json r = race(circuit, car, data.path, 7 + car);
+            ASSERT_FALSE(r.contains("failure")) << r["failure"];
+            EXPECT_EQ(r["cars"], circuit == 2 ? 3 : 5);
+            ASSERT_EQ(r["lapTimes"].size(), 3u);
+            double sum = 0;
+            for (auto& l : r["lapTimes"]) {
+                EXPECT_GT(l.get<double>(), 35.0) << "a lap of a few hundred metres";
+                EXPECT_LT(l.get<double>(), 95.0);
+                sum += l.get<double>();
+            }
+            EXPECT_NEAR(sum, r["raceTime"].get<double>(), 0.05);
+            int place = r["place"];
+            int earlier = 0;
+            for (auto& op : r["opponents"]) {
+                EXPECT_GE(op["laps"].get<double>(), 1.0) << op["tag"] << " raced";
+                if (op["finished"].get<bool>()) ++earlier;
+            }
+            EXPECT_EQ(place, earlier + 1) << "the place counts the opponents that arrived first";
+            const auto& texts = r["resultTexts"];
+            EXPECT_EQ(texts[0], place == 1 ? "VICTORY" : "YOU  LOSE");
+            EXPECT_EQ(texts[1], std::to_string(place) + "\u00BA  PLACE");
+            const auto& rec = r["records"];
+            std::string n = circuit == 2 ? "01" : "02";
+            EXPECT_EQ(rec["HasEndedRace" + n + "ATime"], 1);
+            EXPECT_EQ(rec["HasEndedALapRace" + n + "ATime"], 3);
+            EXPECT_FLOAT_EQ(rec["Race" + n + "LastTimeTotal"].get<float>(), r["raceTime"].get<float>());
+            EXPECT_EQ(rec["PlayerPosition_Race" + n], place);
+        }
+    }
+    log::setLevel(log::Level::Info);
+}
+
+TEST(WholeRace, RecordsOfAFirstASlowerAndAFasterRaceSurviveARestart) {
+    log::setLevel(log::Level::Error);
+    TempDir data;
+    nlohmann::json first = race(2, 0, data.path, 3);
+    float firstTime = first["raceTime"];
+    ASSERT_FLOAT_EQ(first["records"]["Race01LastTimeTotal"].get<float>(), firstTime);
+
+    // A record nobody can beat: the next race is slower and leaves it alone.
+    {
+        auto store = SqliteStore::open(data.path);
+        store->setFloat("Race01LastTimeTotal", 100.0f);
+        store->setInt("RecordMinutesNumber_Race01", 1);
+        store->setInt("RecordSecondsNumber_Race01", 40);
+        store->setInt("RecordMillisecondsNumber_Race01", 0);
+        ASSERT_TRUE(store->save());
+    }
+    nlohmann::json slower = race(2, 0, data.path, 4);
+    EXPECT_FLOAT_EQ(slower["records"]["Race01LastTimeTotal"].get<float>(), 100.0f);
+    EXPECT_EQ(slower["records"]["RecordSecondsNumber_Race01"], 40);
+    EXPECT_EQ(slower["records"]["HasEndedRace01ATime"], 2);
+
+    // A poor record: the next race beats it and its time is stored as a triple too.
+    {
+        auto store = SqliteStore::open(data.path);
+        store->setFloat("Race01LastTimeTotal", 900.0f);
+        ASSERT_TRUE(store->save());
+    }
+    nlohmann::json faster = race(2, 0, data.path, 5);
+    float t = faster["raceTime"];
+    EXPECT_FLOAT_EQ(faster["records"]["Race01LastTimeTotal"].get<float>(), t);
+    EXPECT_EQ(faster["records"]["RecordMinutesNumber_Race01"], int(t) / 60);
+    EXPECT_EQ(faster["records"]["RecordSecondsNumber_Race01"], int(t) % 60);
+    EXPECT_EQ(faster["records"]["HasEndedRace01ATime"], 3);
+    EXPECT_EQ(faster["records"]["HasEndedALapRace01ATime"], 9);
+
+    // A restart of the game reads the same values into its state.
+    GameManager::GM.reset();
+    Options o;
+    o.headless = true;
+    o.dataDir = data.path;
+    o.config = "/nonexistent";
+    Engine engine;
+    GameServices services = installGameServices(engine, o);  // kept alive: the engine calls its systems every frame
+    engine.loadSceneNow(0);
+    HeadlessHost(engine).frame();
+    ASSERT_TRUE(GameManager::GM);
+    EXPECT_FLOAT_EQ(GameManager::GM->race01LastTimeTotal, t);
+    EXPECT_EQ(GameManager::GM->hasEndedRace01ATime, 3);
+    EXPECT_EQ(GameManager::GM->playerPositionRace01, faster["records"]["PlayerPosition_Race01"].get<int>());
+    log::setLevel(log::Level::Info);
+}
+
+TEST(WholeRace, ASeededRaceIsRepeatable) {
+    log::setLevel(log::Level::Error);
+    TempDir a, b;
+    nlohmann::json r1 = race(3, 1, a.path, 11), r2 = race(3, 1, b.path, 11);
+    EXPECT_EQ(r1["raceTime"], r2["raceTime"]);
+    EXPECT_EQ(r1["lapTimes"], r2["lapTimes"]);
+    EXPECT_EQ(r1["opponents"], r2["opponents"]);
+    log::setLevel(log::Level::Info);
+}

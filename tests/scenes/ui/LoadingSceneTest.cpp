@@ -1,0 +1,149 @@
+#include "scenes/ui/LoadingScene.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "../../screens/ScreenGame.h"
+#include "ScreenShots.h"
+#include "scenes/circuit/CircuitGeometry.h"
+#include "scenes/ui/LoadingProgressBar.h"
+#include "screens/LevelLoader.h"
+
+using namespace lap;
+using screentest::Game;
+using screentest::LogCapture;
+
+namespace {
+
+// A circuit's preparation that, when asked to, stops halfway until the test lets it go on.
+struct Halfway {
+    std::atomic<bool> stopHalfway{false};
+    std::atomic<bool> goOn{false};
+    void operator()(std::atomic<float>& progress) const {
+        if (!stopHalfway) return;
+        progress = 0.5f;  // the engine reports 0.45: shown as 0.5
+        while (!goOn) std::this_thread::yield();
+    }
+};
+
+struct LoadingScreen : ::testing::Test {
+    Game game;
+    LoadingAssets assets;
+    LoadingScene loading;
+    std::shared_ptr<Halfway> halfway = std::make_shared<Halfway>();
+
+    void SetUp() override {
+        game.engine.registerScene({contract::kLoadingSceneIndex, std::string(contract::kLoadingScene),
+                                   [this](Scene& s) { loading = assembleLoadingScene(s, assets); }, {}});
+        for (auto [index, name] : {std::pair{contract::kRace01Index, contract::kRace01},
+                                   std::pair{contract::kRace02Index, contract::kRace02}})
+            game.engine.registerScene({index, std::string(name), [](Scene& s) { addAdmobManager(s); },
+                                       [h = halfway](std::atomic<float>& p) { (*h)(p); }});
+        game.boot();
+    }
+    void TearDown() override { halfway->goOn = true; }
+    void open(int circuit) {
+        game.gm().circuitSelected = circuit;
+        game.engine.loadScene(contract::kLoadingSceneIndex);
+        game.host.frame();
+        game.host.frame();
+    }
+    bool framesUntil(const std::function<bool()>& done) {
+        auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < limit) {
+            game.host.frame();
+            if (done()) return true;
+            std::this_thread::yield();
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST_F(LoadingScreen, ShowsTheChosenCircuitAndItsPictureOrAPlainCard) {
+    auto pic = std::make_shared<Texture>();
+    pic->width = pic->height = 1;
+    pic->rgba = {1, 2, 3, 255};
+    assets.circuitPicture[1] = pic;
+    assets.tip = 2;
+    open(contract::kCircuit02);
+    EXPECT_EQ(loading.circuitName->text, assets.circuitName[1]);
+    EXPECT_EQ(loading.circuitInfo->text, "3 LAPS  \xC2\xB7  5 CARS");
+    ASSERT_TRUE(loading.circuitPicture);
+    EXPECT_EQ(loading.circuitPicture->texture, pic);
+    EXPECT_EQ(loading.tip->text, racingTips()[2]);
+    EXPECT_EQ(loading.loader->blackScreen.get(), loading.blackScreen.get());
+    EXPECT_EQ(loading.loader->admob.get(), loading.admob.get());
+    EXPECT_EQ(loading.loadingLabel->text, "LOADING");
+
+    game.seconds(7);
+    ASSERT_TRUE(framesUntil([&] { return game.sceneName() == contract::kRace02; }));
+    // The first circuit has no picture: a plain card, no raw image.
+    open(contract::kCircuit01);
+    EXPECT_EQ(loading.circuitName->text, assets.circuitName[0]);
+    EXPECT_FALSE(loading.circuitPicture);
+}
+
+TEST_F(LoadingScreen, TheBarShowsWhatTheLoaderLogsAndStaysAboveTheCover) {
+    halfway->stopHalfway = true;
+    game.engine.setSynchronousPreparation(false);  // the circuit is prepared on its own thread
+    LogCapture log;
+    open(contract::kCircuit01);
+    EXPECT_EQ(loading.barFill->anchorMax.x, 0);
+    EXPECT_EQ(loading.percent->text, "0%");
+    game.seconds(6.6);
+    ASSERT_TRUE(framesUntil([&] { return log.count("Loading progress: 0.5") > 0; }));
+    game.host.frame();
+    EXPECT_FLOAT_EQ(loading.barFill->anchorMax.x, loading.loader->progress());
+    EXPECT_NEAR(loading.barFill->anchorMax.x, 0.5f, 1e-6f);
+    EXPECT_EQ(loading.percent->text, "50%");
+    // The cover is up, and the bar and its label are drawn after it.
+    EXPECT_TRUE(loading.blackScreen->activeSelf());
+    const auto& kids = loading.canvas->transform().children();
+    int cover = -1, bar = -1;
+    for (size_t i = 0; i < kids.size(); ++i) {
+        if (&kids[i]->object() == loading.blackScreen.get()) cover = int(i);
+        if (&kids[i]->object() == &loading.progressBar->object()) bar = int(i);
+    }
+    EXPECT_GE(cover, 0);
+    EXPECT_GT(bar, cover);
+    EXPECT_EQ(loading.percent->object().transform().parent(), &loading.progressBar->object().transform());
+    halfway->goOn = true;
+    ASSERT_TRUE(framesUntil([&] { return game.sceneName() == contract::kRace01; }));
+}
+
+TEST(LoadingProgressBar, PercentagesRoundAsTheLogLineDoes) {
+    for (auto [p, want] : {std::pair{0.0f, "0%"}, {0.5f, "50%"}, {0.456f, "46%"}, {0.994f, "99%"}, {1.0f, "100%"}})
+        EXPECT_EQ(LoadingProgressBar::percentText(p), want) << p;
+    // And it is the log line's number: "Loading progress: 0.46" for 0.456.
+    EXPECT_EQ(LevelLoader::progressLine(0.456f), "Loading progress: 0.46");
+}
+
+TEST(LoadingSceneRender, TheLoadingScreen) {
+    REQUIRE_SCREEN_GL();
+    Game game;
+    LoadingAssets assets;
+    if (std::getenv("LAPLINE_SCREENS_DIR"))
+        assets.circuitPicture[0] = generateCircuitGeometry(loadCircuit(contract::kCircuit01)).map.picture;
+    assets.tip = 0;
+    LoadingScene loading;
+    game.engine.registerScene({contract::kLoadingSceneIndex, std::string(contract::kLoadingScene),
+                               [&](Scene& s) { loading = assembleLoadingScene(s, assets); }, {}});
+    game.boot();
+    game.engine.loadScene(contract::kLoadingSceneIndex);
+    game.host.frame();
+    game.host.frame();
+    // As it looks a third of the way through the load.
+    game.seconds(1);
+    loading.barFill->anchorMax.x = 0.34f;
+    loading.percent->text = "34%";
+    auto shot = screenshot::take(game.engine, "loading");
+    screenshot::Px bar = shot.at(70 + 100, 56 + 8);
+    EXPECT_GT(bar.r, 200);
+    screenshot::Px rest = shot.at(1280 - 200, 56 + 8);
+    EXPECT_LT(rest.r, 120);
+}
