@@ -68,8 +68,8 @@ GameServices installGameServices(Engine& engine, const Options& options) {
     }
     AudioInstallation sound = installAudio(engine, audio);
     if (options.headless && !options.audioWave.empty() && sound.openal) {
-        s.capture = std::make_shared<AudioCapture>(*sound.openal, audio.sampleRate, audio.channels, options.audioWave);
-        engine.addSystem(s.capture.get());
+        s.capture = std::make_shared<AudioCapture>(engine, *sound.openal, audio.sampleRate, audio.channels,
+                                                   options.audioWave);
     }
     installSoundBank(engine);
 
@@ -90,8 +90,7 @@ GameServices installGameServices(Engine& engine, const Options& options) {
         // Headless frames run faster than real time; while a request is out, each frame
         // waits for the network up to its own length, so answers arrive when a player's
         // game would see them.
-        s.netPacer = std::make_shared<NetPacer>(http);
-        engine.addSystem(s.netPacer.get());
+        s.netPacer = std::make_shared<NetPacer>(engine, http);
     }
     DesktopAdsOptions ads;
     if (options.headless) ads.autoCloseSeconds = 2.0;
@@ -199,10 +198,7 @@ int runGame(const Options& options) {
     }
     // An orderly end: whatever the game wrote is persisted.
     services.store->save();
-    if (services.capture) {
-        engine.removeSystem(services.capture.get());
-        if (!services.capture->finish()) status = status ? status : 1;
-    }
+    if (services.capture && !services.capture->finish()) status = status ? status : 1;
     return status;
 }
 

@@ -130,7 +130,7 @@ TEST(WholeRace, RecordsOfAFirstASlowerAndAFasterRaceSurviveARestart) {
     o.dataDir = data.path;
     o.config = "/nonexistent";
     Engine engine;
-    GameServices services = installGameServices(engine, o);  // kept alive: the engine calls its systems every frame
+    GameServices services = installGameServices(engine, o);
     engine.loadSceneNow(0);
     HeadlessHost(engine).frame();
     ASSERT_TRUE(GameManager::GM);
