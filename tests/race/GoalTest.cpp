@@ -76,7 +76,8 @@ struct FinishLine : test::RaceScene {
         gm->blackScreenMain = &exitPanel;
         gm->showAds = r.showAds;
         gm->callHasbeenMade = true;
-        admob = &engine.createObject(std::string(contract::kAdmobManagerObject)).addComponent<AdmobManager>();
+        admob = &engine.createObject(std::string(contract::kAdmobManagerObject))
+                     .addComponent<AdmobManager>();
 
         spm->countdownText = &text("Countdown");
         spm->winOrLoseText = &text("WinOrLose");
@@ -101,7 +102,8 @@ struct FinishLine : test::RaceScene {
 
         goal = &checkpoints.back()->addComponent<Goal>();
         goal->menuManager = menu;
-        for (int slot = 1; slot <= r.cars; ++slot) cars.push_back(&car(slot, Vec3(3.0f * float(slot), 0, 0)));
+        for (int slot = 1; slot <= r.cars; ++slot)
+            cars.push_back(&car(slot, Vec3(3.0f * float(slot), 0, 0)));
         frame();  // the game state reads the store
         gm->circuitSelected = r.circuit;
         store->journal.clear();
@@ -142,7 +144,8 @@ struct FinishLine : test::RaceScene {
         return p.alpha == 1 && p.interactable && p.blocksInput;
     }
     Strings results() const {
-        return {spm->winOrLoseText->text, spm->finalPositionText->text, spm->retryOrRestartText->text};
+        return {spm->winOrLoseText->text, spm->finalPositionText->text,
+                spm->retryOrRestartText->text};
     }
     Strings finalTime() const {
         return {shown->minutesText->text, shown->secondsText->text, shown->millisecondsText->text};
@@ -156,14 +159,17 @@ struct QuietLog {
     ~QuietLog() { log::setStderr(true); }
 };
 
-std::string placeText(int p) { return std::to_string(p) + "\u00BA  PLACE"; }
+std::string placeText(int p) {
+    return std::to_string(p) + "\u00BA  PLACE";
+}
 
 }  // namespace
 
 TEST(FinishLine, ALapCountsOnlyWhenTheNextCheckpointIsTheLastOfTheList) {
     for (int slot : {1, 2}) {
         for (int passed = 0; passed <= 4; ++passed) {
-            SCOPED_TRACE("slot " + std::to_string(slot) + ", checkpoints passed " + std::to_string(passed));
+            SCOPED_TRACE("slot " + std::to_string(slot) + ", checkpoints passed " +
+                         std::to_string(passed));
             FinishLine s;
             s.lapThrough(slot, passed);
             bool counted = passed == s.lastCheckpoint();
@@ -264,15 +270,22 @@ TEST(FinishLine, ResultTextsAndPlaceFollowTheOpponentsThatArrivedFirst) {
         int place;
     };
     const Case cases[] = {
-        {3, 0, {"VICTORY", placeText(1), "RESTART"}, 1}, {3, 1, {"YOU  LOSE", placeText(2), "RETRY"}, 2},
-        {3, 2, {"YOU  LOSE", placeText(3), "RETRY"}, 3}, {5, 0, {"VICTORY", placeText(1), "RESTART"}, 1},
-        {5, 1, {"YOU  LOSE", placeText(2), "RETRY"}, 2}, {5, 2, {"YOU  LOSE", placeText(3), "RETRY"}, 3},
-        {5, 3, {"YOU  LOSE", placeText(4), "RETRY"}, 4}, {5, 4, {"YOU  LOSE", placeText(5), "RETRY"}, 5},
+        {3, 0, {"VICTORY", placeText(1), "RESTART"}, 1},
+        {3, 1, {"YOU  LOSE", placeText(2), "RETRY"}, 2},
+        {3, 2, {"YOU  LOSE", placeText(3), "RETRY"}, 3},
+        {5, 0, {"VICTORY", placeText(1), "RESTART"}, 1},
+        {5, 1, {"YOU  LOSE", placeText(2), "RETRY"}, 2},
+        {5, 2, {"YOU  LOSE", placeText(3), "RETRY"}, 3},
+        {5, 3, {"YOU  LOSE", placeText(4), "RETRY"}, 4},
+        {5, 4, {"YOU  LOSE", placeText(5), "RETRY"}, 5},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.cars) + " cars, arrived before " + std::to_string(c.arrivedBefore));
+        SCOPED_TRACE(std::to_string(c.cars) + " cars, arrived before " +
+                     std::to_string(c.arrivedBefore));
         bool five = c.cars == 5;
-        FinishLine s({.cars = c.cars, .circuit = five ? contract::kCircuit02 : contract::kCircuit01, .laps = 1});
+        FinishLine s({.cars = c.cars,
+                      .circuit = five ? contract::kCircuit02 : contract::kCircuit01,
+                      .laps = 1});
         for (int k = 0; k < c.arrivedBefore; ++k) s.driveLap(2 + k);
         s.driveLap(1);
         EXPECT_EQ(s.results(), c.texts);
@@ -281,7 +294,8 @@ TEST(FinishLine, ResultTextsAndPlaceFollowTheOpponentsThatArrivedFirst) {
         // of the race's size.
         EXPECT_EQ(five ? s.gm->playerPositionRace02 : s.gm->playerPositionRace01, c.place);
         EXPECT_EQ(five ? s.gm->playerPositionRace01 : s.gm->playerPositionRace02, 0);
-        EXPECT_EQ(s.store->getInt(five ? "PlayerPosition_Race02" : "PlayerPosition_Race01"), c.place);
+        EXPECT_EQ(s.store->getInt(five ? "PlayerPosition_Race02" : "PlayerPosition_Race01"),
+                  c.place);
     }
     // The character after the digit is the masculine ordinal indicator.
     EXPECT_EQ(placeText(2), "2\xC2\xBA  PLACE");
@@ -299,8 +313,9 @@ TEST(FinishLine, ThePlaceRecordIsTakenOnTheFirstFinishAndLaterOnlyWhenAtLeastAsG
         {3, 3, 0, 1},  // better
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.finishedBefore << " finished, record " << c.recordBefore
-                                          << ", arrived before " << c.arrivedBefore);
+        SCOPED_TRACE(::testing::Message()
+                     << c.finishedBefore << " finished, record " << c.recordBefore
+                     << ", arrived before " << c.arrivedBefore);
         FinishLine s({.laps = 1}, [&](SettingsStore& st) {
             st.setInt("HasEndedRace01ATime", c.finishedBefore);
             st.setInt("PlayerPosition_Race01", c.recordBefore);
@@ -310,7 +325,8 @@ TEST(FinishLine, ThePlaceRecordIsTakenOnTheFirstFinishAndLaterOnlyWhenAtLeastAsG
         EXPECT_EQ(s.gm->playerPositionRace01, c.recordAfter);
         EXPECT_EQ(s.store->getInt("PlayerPosition_Race01"), c.recordAfter);
         EXPECT_EQ(s.gm->hasEndedRace01ATime, c.finishedBefore + 1);
-        auto at = std::find(s.store->journal.begin(), s.store->journal.end(), "PlayerPosition_Race01");
+        auto at =
+            std::find(s.store->journal.begin(), s.store->journal.end(), "PlayerPosition_Race01");
         ASSERT_NE(at, s.store->journal.end()) << "written even when unchanged";
         EXPECT_EQ(*(at + 1), "save");
     }
@@ -344,18 +360,21 @@ TEST(FinishLine, RaceTimeRecordOnTheFirstFinishThenOnlyWhenAtLeastAsFast) {
         s.driveLap(1);
         // Hundredths are truncated: 83.479 s is 1 min 23 s 47.
         Strings expected = c.recorded ? Strings{"1", "23", "47"}
-                                      : Strings{std::to_string(c.tripleBefore[0]), std::to_string(c.tripleBefore[1]),
+                                      : Strings{std::to_string(c.tripleBefore[0]),
+                                                std::to_string(c.tripleBefore[1]),
                                                 std::to_string(c.tripleBefore[2])};
         float expectedT = c.recorded ? c.raceTime : c.recordBefore;
         GameManager& g = *s.gm;
         EXPECT_EQ(g.race01LastTimeTotal, expectedT);
-        EXPECT_EQ((Strings{std::to_string(g.race01MinutesNumber), std::to_string(g.race01SecondsNumber),
-                           std::to_string(g.race01MillisecondsNumber)}),
-                  expected);
+        EXPECT_EQ(
+            (Strings{std::to_string(g.race01MinutesNumber), std::to_string(g.race01SecondsNumber),
+                     std::to_string(g.race01MillisecondsNumber)}),
+            expected);
         EXPECT_EQ(s.store->getFloat("Race01LastTimeTotal"), expectedT);
         EXPECT_EQ(s.store->getInt("RecordSecondsNumber_Race01"), std::stoi(expected[1]));
-        EXPECT_EQ(std::count(s.store->journal.begin(), s.store->journal.end(), "Race01LastTimeTotal"),
-                  c.recorded ? 1 : 0);
+        EXPECT_EQ(
+            std::count(s.store->journal.begin(), s.store->journal.end(), "Race01LastTimeTotal"),
+            c.recorded ? 1 : 0);
     }
 }
 
@@ -374,7 +393,13 @@ TEST(FinishLine, LapRecordsTakeTheFirstLapEverThenOnlyLapsAtLeastAsFast) {
         {"first race, hundredths truncated", 0, 0, {61.257f, 62.0f, 63.0f}, 61.257f, {1, 1, 25}, 1},
         {"an equal lap is a best lap", 0, 0, {50.0f, 52.0f, 50.0f}, 50.0f, {0, 50, 0}, 2},
         {"a later race, all slower", 6, 45.0f, {47.0f, 46.0f, 45.5f}, 45.0f, {0, 0, 0}, 0},
-        {"a later race, the last lap best", 6, 45.0f, {47.0f, 46.0f, 44.75f}, 44.75f, {0, 44, 75}, 1},
+        {"a later race, the last lap best",
+         6,
+         45.0f,
+         {47.0f, 46.0f, 44.75f},
+         44.75f,
+         {0, 44, 75},
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -394,22 +419,25 @@ TEST(FinishLine, LapRecordsTakeTheFirstLapEverThenOnlyLapsAtLeastAsFast) {
         EXPECT_EQ(g.race01BestLapMillisecondsNumber, c.bestTriple[2]);
         EXPECT_EQ(s.store->getFloat("Race01LastLapTime"), c.best);
         EXPECT_EQ(s.store->getInt("RecordMillisecondsNumber_Race01BestLap"), c.bestTriple[2]);
-        EXPECT_EQ(std::count(s.store->journal.begin(), s.store->journal.end(), "Race01LastLapTime"), c.recordWrites);
+        EXPECT_EQ(std::count(s.store->journal.begin(), s.store->journal.end(), "Race01LastLapTime"),
+                  c.recordWrites);
         EXPECT_EQ(s.store->getInt("HasEndedALapRace01ATime"), c.lapsBefore + 3);
     }
 }
 
 TEST(FinishLine, EveryWriteAndSaveOfARaceInOrder) {
-    for (auto [circuit, n, cars] : {std::tuple{contract::kCircuit01, "01", 3}, {contract::kCircuit02, "02", 5}}) {
+    for (auto [circuit, n, cars] :
+         {std::tuple{contract::kCircuit01, "01", 3}, {contract::kCircuit02, "02", 5}}) {
         SCOPED_TRACE(circuit);
         std::string r = n;
         FinishLine s({.cars = cars, .circuit = circuit, .laps = 2});
         FinishLine::reading(*s.lap, 50.0f);
         s.driveLap(1);
-        EXPECT_EQ(s.store->journal, (Strings{"HasEndedALapRace" + r + "ATime", "Race" + r + "LastLapTime",
-                                             "RecordMinutesNumber_Race" + r + "BestLap",
-                                             "RecordSecondsNumber_Race" + r + "BestLap",
-                                             "RecordMillisecondsNumber_Race" + r + "BestLap", "save"}));
+        EXPECT_EQ(s.store->journal,
+                  (Strings{"HasEndedALapRace" + r + "ATime", "Race" + r + "LastLapTime",
+                           "RecordMinutesNumber_Race" + r + "BestLap",
+                           "RecordSecondsNumber_Race" + r + "BestLap",
+                           "RecordMillisecondsNumber_Race" + r + "BestLap", "save"}));
         s.store->journal.clear();
         s.frame();
         FinishLine::reading(*s.lap, 51.0f);  // slower: only the lap counter is written
@@ -418,8 +446,8 @@ TEST(FinishLine, EveryWriteAndSaveOfARaceInOrder) {
         EXPECT_EQ(s.store->journal,
                   (Strings{"HasEndedRace" + r + "ATime", "save", "PlayerPosition_Race" + r, "save",
                            "Race" + r + "LastTimeTotal", "RecordMinutesNumber_Race" + r,
-                           "RecordSecondsNumber_Race" + r, "RecordMillisecondsNumber_Race" + r, "save",
-                           "HasEndedALapRace" + r + "ATime"}));
+                           "RecordSecondsNumber_Race" + r, "RecordMillisecondsNumber_Race" + r,
+                           "save", "HasEndedALapRace" + r + "ATime"}));
         EXPECT_TRUE(s.store->hasUnsavedChanges()) << "the last lap counter waits for the next save";
         EXPECT_EQ(s.store->getInt("HasEndedALapRace" + r + "ATime"), 2);
         EXPECT_EQ(s.store->getInt("RecordMinutesNumber_Race" + r), 1);
@@ -445,8 +473,8 @@ TEST(FinishLine, ACircuitNumberOtherThanTwoOrThreeKeepsOnlyThePlace) {
     EXPECT_EQ(s.store->journal, (Strings{"PlayerPosition_Race01", "save"}));
     EXPECT_EQ(s.gm->playerPositionRace01, 2);
     GameManager& g = *s.gm;
-    EXPECT_EQ((std::vector<int>{g.hasEndedRace01ATime, g.hasEndedRace02ATime, g.hasEndedALapRace01ATime,
-                                g.hasEndedALapRace02ATime}),
+    EXPECT_EQ((std::vector<int>{g.hasEndedRace01ATime, g.hasEndedRace02ATime,
+                                g.hasEndedALapRace01ATime, g.hasEndedALapRace02ATime}),
               (std::vector<int>{1, 0, 0, 0}));
     EXPECT_EQ(g.race01LastTimeTotal, 0.0f);
     EXPECT_EQ(g.race01LastLapTime, 0.0f);
@@ -502,7 +530,7 @@ TEST(FinishLine, ARaceOf65_25SecondsShowsAndStoresItsTime) {
         Strings texts;
     };
     for (const Case& c : {Case{725.0f, {"12", "05", "00"}}, Case{3.5f, {"00", "03", "50"}},
-                        Case{549.09f, {"09", "09", "09"}}}) {
+                          Case{549.09f, {"09", "09", "09"}}}) {
         FinishLine other({.laps = 1});
         FinishLine::reading(*other.race, c.t);
         other.driveLap(1);
@@ -548,7 +576,8 @@ TEST(FinishLine, AMissingCollaboratorStopsTheFinishWhereItIsNeeded) {
 
 TEST(FinishLine, ACarWithBodyAndCabinCollidersCountsEachLapOnce) {
     FinishLine s({.laps = 2});
-    for (int slot : {1, 2}) s.cars[size_t(slot - 1)]->addComponent<BoxCollider>().size = Vec3(1.6f, 0.6f, 2);
+    for (int slot : {1, 2})
+        s.cars[size_t(slot - 1)]->addComponent<BoxCollider>().size = Vec3(1.6f, 0.6f, 2);
     for (int slot : {2, 1}) {
         s.driveLap(slot);
         s.frame();

@@ -39,7 +39,9 @@ struct RaceMenu : ::testing::Test {
     SceneObject* start = nullptr;
 
     void SetUp() override {
-        game.startExtras = [this](Scene&, SceneObject& holder) { exit = &holder.addComponent<IsWantingToExit>(); };
+        game.startExtras = [this](Scene&, SceneObject& holder) {
+            exit = &holder.addComponent<IsWantingToExit>();
+        };
         game.scene(contract::kMainMenuIndex, contract::kMainMenu, {});
         game.scene(contract::kRace01Index, contract::kRace01, [this](Scene& s) { build(s); });
         game.scene(contract::kRace02Index, contract::kRace02, [this](Scene& s) { build(s); });
@@ -71,7 +73,9 @@ struct RaceMenu : ::testing::Test {
         SceneObject& canvas = s.create(std::string(contract::kCanvas));
         countdown = &canvas.addComponent<AudioSource>();
         menu = &canvas.addComponent<PlayMenuManager>();
-        auto group = [&](const char* name) { return &s.create(name, &canvas).addComponent<CanvasGroup>(); };
+        auto group = [&](const char* name) {
+            return &s.create(name, &canvas).addComponent<CanvasGroup>();
+        };
         menu->gameMenu = group("GameMenu");
         menu->infoMenu = group("InfoMenu");
         menu->pauseBtn = group("PauseButton");
@@ -93,7 +97,8 @@ struct RaceMenu : ::testing::Test {
             menu->playerPrefab.emplace_back(&t);
         }
         start = &s.create("StartPosition");
-        start->transform().setPositionAndRotation(Vec3(4, 0.5f, -12), angleAxis(1.0f, Vec3(0, 1, 0)));
+        start->transform().setPositionAndRotation(Vec3(4, 0.5f, -12),
+                                                  angleAxis(1.0f, Vec3(0, 1, 0)));
         menu->playerPrefabPos = &start->transform();
 
         SceneObject& cam = s.create("Main Camera");
@@ -114,7 +119,8 @@ struct RaceMenu : ::testing::Test {
     void enter(std::string_view circuit) {
         game.engine.loadScene(circuit);
         game.host.frame();
-        for (int i = 0; i < 5 && !game.engine.findWithTag(contract::kTagPlayer); ++i) game.host.frame();
+        for (int i = 0; i < 5 && !game.engine.findWithTag(contract::kTagPlayer); ++i)
+            game.host.frame();
         ASSERT_EQ(game.sceneName(), circuit);
         ASSERT_TRUE(game.engine.findWithTag(contract::kTagPlayer));
     }
@@ -129,7 +135,9 @@ struct RaceMenu : ::testing::Test {
 };
 
 // Game time as frames of 1/60 s.
-int64_t framesOf(double seconds) { return std::llround(seconds * 60); }
+int64_t framesOf(double seconds) {
+    return std::llround(seconds * 60);
+}
 
 // What the countdown has done so far, by the frame (counted from the set-up) in which each
 // thing first happened.
@@ -141,7 +149,8 @@ struct CountdownLog {
 };
 
 // Runs frames until the race starts (or `limit` frames), watching the countdown.
-CountdownLog watchCountdown(RaceMenu& t, int64_t limit = 400, const std::function<void(int64_t)>& each = {}) {
+CountdownLog watchCountdown(RaceMenu& t, int64_t limit = 400,
+                            const std::function<void(int64_t)>& each = {}) {
     CountdownLog log;
     for (int64_t f = 1; f <= limit && !t.menu->introEnd; ++f) {
         if (each) each(f);
@@ -174,11 +183,13 @@ TEST_F(RaceMenu, TheSetUpPlacesTheChosenCarAndHoldsTheScreenForTheCountdown) {
         enter(contract::kRace01);
 
         SceneObject& placed = *game.engine.findWithTag(contract::kTagPlayer);
-        EXPECT_EQ(placed.name().rfind(std::string("Car ") + char('A' + car), 0), 0u) << placed.name();
+        EXPECT_EQ(placed.name().rfind(std::string("Car ") + char('A' + car), 0), 0u)
+            << placed.name();
         EXPECT_EQ(game.engine.findAllWithTag(contract::kTagPlayer).size(), 1u);
         EXPECT_EQ(placed.transform().position(), start->transform().position());
-        EXPECT_NEAR(std::abs(glm::dot(placed.transform().rotation(), start->transform().rotation())), 1.0f,
-                    1e-6f);
+        EXPECT_NEAR(
+            std::abs(glm::dot(placed.transform().rotation(), start->transform().rotation())), 1.0f,
+            1e-6f);
         EXPECT_EQ(music().clip, game.gameMusic);
         EXPECT_FALSE(music().isPlaying());
         EXPECT_EQ(countdown->volume(), car == 2 ? 0.0f : 1.0f);
@@ -311,8 +322,9 @@ TEST_F(RaceMenu, TheFrameStepTurnsPauseIntoPanelAndTimeScale) {
         {true, true, true, false, 0.5f, false, true, 0.5f, 0},  // the confirmation owns it all
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "paused " << c.paused << ", racing " << c.introEnd << ", exiting "
-                                          << c.exiting << ", sound off " << c.soundOff);
+        SCOPED_TRACE(::testing::Message()
+                     << "paused " << c.paused << ", racing " << c.introEnd << ", exiting "
+                     << c.exiting << ", sound off " << c.soundOff);
         menu->paused = c.paused;
         menu->introEnd = c.introEnd;
         gm().isWantingToExit = c.exiting;
@@ -403,16 +415,18 @@ TEST_F(RaceMenu, LeavingWaitsHalfASecondAndShowsTheInterstitialJustBeforeTheLoad
         bool withAd;
     };
     const Case cases[] = {
-        {"Retry on the first circuit", contract::kRace01, [](PlayMenuManager& m) { m.Retry(); }, contract::kRace02,
-         true},
+        {"Retry on the first circuit", contract::kRace01, [](PlayMenuManager& m) { m.Retry(); },
+         contract::kRace02, true},
         {"Retry on the second circuit", contract::kRace02, [](PlayMenuManager& m) { m.Retry(); },
          contract::kRace02, true},
-        {"GoToMenu", contract::kRace02, [](PlayMenuManager& m) { m.GoToMenu(); }, contract::kMainMenu, true},
+        {"GoToMenu", contract::kRace02, [](PlayMenuManager& m) { m.GoToMenu(); },
+         contract::kMainMenu, true},
         {"LoadSceneWithAdd", contract::kRace02,
-         [](PlayMenuManager& m) { m.LoadSceneWithAdd(std::string(contract::kRace01)); }, contract::kRace01, true},
+         [](PlayMenuManager& m) { m.LoadSceneWithAdd(std::string(contract::kRace01)); },
+         contract::kRace01, true},
         {"LoadSceneWithoutAd", contract::kRace01,
-         [](PlayMenuManager& m) { m.LoadSceneWithoutAd(std::string(contract::kMainMenu)); }, contract::kMainMenu,
-         false},
+         [](PlayMenuManager& m) { m.LoadSceneWithoutAd(std::string(contract::kMainMenu)); },
+         contract::kMainMenu, false},
     };
     game.showAds = 1;
     intro = false;
