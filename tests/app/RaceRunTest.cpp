@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "../support/TempDir.h"
+
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -15,16 +17,10 @@
 using namespace lap;
 namespace fs = std::filesystem;
 
+using lap::test::TempDir;
+
 namespace {
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        char tmpl[] = "/tmp/lapline-race-XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
 
 // One run of the game with a race started from the command line, headless.
 nlohmann::json race(int circuit, int car, const fs::path& data, uint64_t seed = 1, RaceRunResult* out = nullptr) {

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include "../../support/TempDir.h"
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,19 +13,9 @@
 using namespace lap;
 namespace fs = std::filesystem;
 
+using lap::test::TempDir;
+
 namespace {
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        char tmpl[] = "/tmp/lapline-store-XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::permissions(path, fs::perms::owner_all, ec);
-        fs::remove_all(path, ec);
-    }
-};
 
 struct LogCapture {
     std::vector<std::string> lines;
