@@ -419,7 +419,7 @@ void SceneRenderer::Impl::render(Engine& e, int fbW, int fbH) {
     SceneObject* camObject = e.mainCamera();
     Camera* cam = camObject ? camObject->getComponent<Camera>() : nullptr;
     if (!cam) {
-        if (!warnedNoCamera) log::warning("renderer: no active main camera with a Camera; nothing to draw");
+        if (!warnedNoCamera) log::debug("renderer: no active main camera with a Camera: only the interface is drawn");
         warnedNoCamera = true;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, fbW, fbH);
