@@ -53,11 +53,13 @@ void RaceObserver::fixedUpdate() {
             bool off = p.y < -50 || (geometry && !geometry->isOnCircuit(p));
             c.offFor = off ? c.offFor + 25 * dt : 0;
         }
+        if (c.stuckFor < stuckLimitSeconds && c.offFor < offCircuitLimitSeconds) continue;
+        // Only a failing car's position is ever written out.
         char where[96];
         std::snprintf(where, sizeof where, " at (%.1f, %.1f, %.1f)", p.x, p.y, p.z);
         if (c.stuckFor >= stuckLimitSeconds)
             failure = c.tag + " has been stuck for " + std::to_string(int(stuckLimitSeconds)) + " s" + where;
-        else if (c.offFor >= offCircuitLimitSeconds)
+        else
             failure = c.tag + " left the circuit" + where;
     }
 }

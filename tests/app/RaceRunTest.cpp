@@ -126,7 +126,7 @@ TEST(WholeRace, RecordsOfAFirstASlowerAndAFasterRaceSurviveARestart) {
     o.dataDir = data.path;
     o.config = "/nonexistent";
     Engine engine;
-    GameServices services = installGameServices(engine, o);
+    GameServices services = installGameServices(engine, o);  // its systems must outlive the frame
     engine.loadSceneNow(0);
     HeadlessHost(engine).frame();
     ASSERT_TRUE(GameManager::GM);

@@ -7,6 +7,7 @@
 // (physics hooks, simulation, trigger entries), frame hooks, resumption of timed
 // sequences, after-update hooks, drawing, and at the end destruction and scene loads.
 #include <cstdint>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -111,6 +112,30 @@ constexpr uint32_t Component::hookMaskOf() {
         m |= kHookDebugDraw;
     if constexpr (!std::is_same_v<decltype(&Self::onPreRender), void (Component::*)()>) m |= kHookPreRender;
     return m;
+}
+
+// `c` as a T when it is one (T may be a base class), else null: what a dynamic_cast
+// answers, remembered per dynamic type, because lookups of components by type run
+// many times a frame and a failed dynamic_cast walks the class hierarchy with string
+// comparisons.
+template <class T>
+T* componentAs(Component* c) {
+    if constexpr (!std::is_base_of_v<Component, T> || std::is_same_v<T, Component>) {
+        return dynamic_cast<T*>(c);
+    } else {
+        struct Answers {
+            const std::type_info* type[32];
+            bool isA[32];
+        };
+        static thread_local Answers answers{};
+        const std::type_info* type = &typeid(*c);
+        size_t slot = (reinterpret_cast<uintptr_t>(type) >> 4) & 31;
+        if (answers.type[slot] != type) {
+            answers.isA[slot] = dynamic_cast<T*>(c) != nullptr;
+            answers.type[slot] = type;
+        }
+        return answers.isA[slot] ? static_cast<T*>(c) : nullptr;
+    }
 }
 
 // Every concrete component derives through this: it supplies the copy used by

@@ -53,7 +53,7 @@ public:
     template <class T>
     T* getComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = componentAs<T>(c.get())) return t;
         return nullptr;
     }
     // This object first, then its descendants depth-first in hierarchy order.
@@ -113,7 +113,7 @@ std::vector<T*> SceneObject::getComponentsInChildren(bool includeInactive) const
     auto visit = [&](auto& self, const SceneObject& o) -> void {
         if (!includeInactive && !o.activeInHierarchy_ && !o.isTemplate_) return;
         for (auto& c : o.components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = componentAs<T>(c.get())) out.push_back(t);
         for (Transform* ch : o.transform_.children()) self(self, ch->object());
     };
     visit(visit, *this);

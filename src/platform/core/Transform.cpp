@@ -73,12 +73,77 @@ void Transform::markDirty() {
     for (Transform* c : children_) c->markDirty();
 }
 
+namespace transform_math {
+
+// Matrices of transforms are affine (bottom row 0 0 0 1). These give the same bits as the
+// general 4 x 4 formulas for such matrices (translate * rotate * scale, the 4 x 4 product,
+// the 4 x 4 inverse): the same sums in the same order, only the terms that are exact zeros
+// or exact factors of one left out. Transforms refresh for every moving object every
+// frame, so the difference counts.
+
+Mat4 trs(const Vec3& p, const Quat& q, const Vec3& s) {
+    glm::mat3 r = glm::mat3_cast(q);
+    Mat4 m;
+    m[0] = Vec4(r[0] * s.x, 0.0f);
+    m[1] = Vec4(r[1] * s.y, 0.0f);
+    m[2] = Vec4(r[2] * s.z, 0.0f);
+    m[3] = Vec4(p, 1.0f);
+    return m;
+}
+
+Mat4 product(const Mat4& a, const Mat4& b) {
+    Mat4 r;
+    for (int j = 0; j < 3; ++j) {
+        r[j] = a[0] * b[j][0] + a[1] * b[j][1] + a[2] * b[j][2];
+        r[j].w = 0.0f;
+    }
+    r[3] = a[0] * b[3][0] + a[1] * b[3][1] + a[2] * b[3][2] + a[3];
+    return r;
+}
+
+Mat4 inverse(const Mat4& m) {
+    // The general cofactor expansion with m[0..2][3] = 0 and m[3][3] = 1.
+    float Coef00 = m[2][2], Coef02 = m[1][2];
+    float Coef04 = m[2][1], Coef06 = m[1][1];
+    float Coef08 = m[2][1] * m[3][2] - m[3][1] * m[2][2];
+    float Coef10 = m[1][1] * m[3][2] - m[3][1] * m[1][2];
+    float Coef11 = m[1][1] * m[2][2] - m[2][1] * m[1][2];
+    float Coef12 = m[2][0], Coef14 = m[1][0];
+    float Coef16 = m[2][0] * m[3][2] - m[3][0] * m[2][2];
+    float Coef18 = m[1][0] * m[3][2] - m[3][0] * m[1][2];
+    float Coef19 = m[1][0] * m[2][2] - m[2][0] * m[1][2];
+    float Coef20 = m[2][0] * m[3][1] - m[3][0] * m[2][1];
+    float Coef22 = m[1][0] * m[3][1] - m[3][0] * m[1][1];
+    float Coef23 = m[1][0] * m[2][1] - m[2][0] * m[1][1];
+
+    Vec3 Fac0(Coef00, Coef00, Coef02), Fac1(Coef04, Coef04, Coef06), Fac3(Coef12, Coef12, Coef14);
+    Vec4 Fac2(Coef08, Coef08, Coef10, Coef11), Fac4(Coef16, Coef16, Coef18, Coef19),
+        Fac5(Coef20, Coef20, Coef22, Coef23);
+    Vec4 Vec0(m[1][0], m[0][0], m[0][0], m[0][0]);
+    Vec4 Vec1(m[1][1], m[0][1], m[0][1], m[0][1]);
+    Vec4 Vec2(m[1][2], m[0][2], m[0][2], m[0][2]);
+
+    Vec3 Inv0 = Vec3(Vec1) * Fac0 - Vec3(Vec2) * Fac1;
+    Vec3 Inv1 = Vec3(Vec0) * Fac0 - Vec3(Vec2) * Fac3;
+    Vec3 Inv2 = Vec3(Vec0) * Fac1 - Vec3(Vec1) * Fac3;
+    Vec4 Inv3 = Vec0 * Fac2 - Vec1 * Fac4 + Vec2 * Fac5;
+
+    Mat4 r(Vec4(Inv0.x, -Inv0.y, Inv0.z, 0.0f), Vec4(-Inv1.x, Inv1.y, -Inv1.z, 0.0f),
+           Vec4(Inv2.x, -Inv2.y, Inv2.z, 0.0f), Vec4(-Inv3.x, Inv3.y, -Inv3.z, Inv3.w));
+    float Dot1 = (m[0][0] * r[0][0] + m[0][1] * r[1][0]) + (m[0][2] * r[2][0]);
+    float OneOverDeterminant = 1.0f / Dot1;
+    for (int j = 0; j < 4; ++j) r[j] *= OneOverDeterminant;
+    r[0].w = r[1].w = r[2].w = 0.0f;
+    return r;
+}
+
+}  // namespace transform_math
+
 void Transform::refresh() const {
     if (!dirty_) return;
-    Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                 glm::scale(Mat4(1.0f), localScale_);
+    Mat4 local = transform_math::trs(localPosition_, localRotation_, localScale_);
     if (parent_) {
-        world_ = parent_->localToWorld() * local;
+        world_ = transform_math::product(parent_->localToWorld(), local);
         worldRotation_ = glm::normalize(parent_->rotation() * localRotation_);
     } else {
         world_ = local;
@@ -95,7 +160,7 @@ const Mat4& Transform::localToWorld() const {
 const Mat4& Transform::worldToLocal() const {
     refresh();
     if (!inverseValid_) {
-        inverse_ = glm::inverse(world_);
+        inverse_ = transform_math::inverse(world_);
         inverseValid_ = true;
     }
     return inverse_;

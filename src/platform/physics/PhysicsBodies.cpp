@@ -80,37 +80,35 @@ std::unique_ptr<btCollisionShape> makePrimitiveShape(const ColliderRecord& r) {
 // World-space triangles of a mesh collider, for the simulation and for rays.
 bool buildMeshData(ColliderRecord& r) {
     auto& mc = static_cast<MeshCollider&>(*r.collider);
-    r.vertices.clear();
-    r.indices.clear();
     r.triangles.clear();
     if (!mc.mesh || mc.mesh->indices.size() < 3) return false;
     const Mesh& mesh = *mc.mesh;
     const Mat4& m = mc.transform().localToWorld();
-    r.vertices.reserve(mesh.positions.size() * 3);
+    std::vector<btScalar> vertices;
+    std::vector<int> indices;
+    vertices.reserve(mesh.positions.size() * 3);
     Vec3 mn(kInfinity), mx(-kInfinity);
     for (const Vec3& p : mesh.positions) {
         Vec3 w = Vec3(m * Vec4(p, 1.0f));
-        r.vertices.push_back(w.x);
-        r.vertices.push_back(w.y);
-        r.vertices.push_back(w.z);
+        vertices.push_back(w.x);
+        vertices.push_back(w.y);
+        vertices.push_back(w.z);
         mn = glm::min(mn, w);
         mx = glm::max(mx, w);
     }
     size_t triCount = mesh.indices.size() / 3;
-    r.indices.reserve(triCount * 3);
+    indices.reserve(triCount * 3);
     r.triangles.reserve(triCount);
-    auto vert = [&](uint32_t i) {
-        return Vec3(r.vertices[3 * i], r.vertices[3 * i + 1], r.vertices[3 * i + 2]);
-    };
+    auto vert = [&](uint32_t i) { return Vec3(vertices[3 * i], vertices[3 * i + 1], vertices[3 * i + 2]); };
     for (size_t k = 0; k < triCount; ++k) {
         uint32_t ia = mesh.indices[3 * k], ib = mesh.indices[3 * k + 1],
                  ic = mesh.indices[3 * k + 2];
         if (ia >= mesh.positions.size() || ib >= mesh.positions.size() ||
             ic >= mesh.positions.size())
             continue;
-        r.indices.push_back(int(ia));
-        r.indices.push_back(int(ib));
-        r.indices.push_back(int(ic));
+        indices.push_back(int(ia));
+        indices.push_back(int(ib));
+        indices.push_back(int(ic));
         RayTriangle tri;
         tri.a = vert(ia);
         tri.e1 = vert(ib) - tri.a;
@@ -123,13 +121,10 @@ bool buildMeshData(ColliderRecord& r) {
         tri.index = int(k);
         r.triangles.push_back(tri);
     }
-    if (r.indices.empty()) return false;
+    if (indices.empty()) return false;
     r.aabbMin = mn;
     r.aabbMax = mx;
-    r.meshInterface = std::make_unique<btTriangleIndexVertexArray>(
-        int(r.indices.size() / 3), r.indices.data(), int(3 * sizeof(int)),
-        int(r.vertices.size() / 3), r.vertices.data(), int(3 * sizeof(btScalar)));
-    r.shapeObject = std::make_unique<btBvhTriangleMeshShape>(r.meshInterface.get(), true);
+    r.shapeObject = std::make_unique<MeshShape>(vertices, indices);
     return true;
 }
 
@@ -142,9 +137,6 @@ void freeObject(btDiscreteDynamicsWorld& world, ColliderRecord& r) {
         r.object.reset();
     }
     r.shapeObject.reset();
-    r.meshInterface.reset();
-    r.vertices.clear();
-    r.indices.clear();
     r.triangles.clear();
 }
 
@@ -229,6 +221,7 @@ void PhysicsWorld::Impl::detach(ColliderRecord& r) {
             r.shapeObject.reset();
             break;
         case Role::Static:
+            if (r.group) leaveGroup(r);
             freeObject(world, r);
             gridDirty = true;
             break;
@@ -306,7 +299,8 @@ void PhysicsWorld::Impl::buildStatic(ColliderRecord& r) {
         r.shapeObject = makePrimitiveShape(r);
         if (!r.shapeObject) return;
         primitiveAabb(r);
-        xf = btTransform(toBt(r.worldRot), toBt(r.worldPos));
+        joinGroup(r);
+        return;
     }
     btRigidBody::btRigidBodyConstructionInfo ci(0.0f, nullptr, r.shapeObject.get(),
                                                 btVector3(0, 0, 0));
@@ -319,6 +313,82 @@ void PhysicsWorld::Impl::buildStatic(ColliderRecord& r) {
     body->setUserIndex(int(Owner::Static));
     world.addRigidBody(body.get(), kGroupStatic, kGroupDynamic);
     r.object = std::move(body);
+}
+
+void PhysicsWorld::Impl::joinGroup(ColliderRecord& r) {
+    StaticGroup::Key key{int(std::floor(r.worldPos.x / kStaticGroupCell)),
+                         int(std::floor(r.worldPos.z / kStaticGroupCell)), r.collider->friction,
+                         r.collider->bounciness};
+    auto& g = staticGroups[key];
+    if (!g) {
+        g = std::make_unique<StaticGroup>();
+        g->key = key;
+    }
+    releaseGroup(*g);
+    g->members.push_back(&r);
+    g->dirty = true;
+    r.group = g.get();
+}
+
+void PhysicsWorld::Impl::leaveGroup(ColliderRecord& r) {
+    StaticGroup& g = *r.group;
+    // Out of the simulation at once: the compound must not outlive the shape it holds.
+    releaseGroup(g);
+    g.members.erase(std::remove(g.members.begin(), g.members.end(), &r), g.members.end());
+    g.dirty = true;
+    r.group = nullptr;
+}
+
+void PhysicsWorld::Impl::releaseGroup(StaticGroup& g) {
+    if (g.body) world.removeRigidBody(g.body.get());
+    g.body.reset();
+    g.compound.reset();
+}
+
+void PhysicsWorld::Impl::rebuildGroups() {
+    for (auto it = staticGroups.begin(); it != staticGroups.end();) {
+        StaticGroup& g = *it->second;
+        if (!g.dirty) {
+            ++it;
+            continue;
+        }
+        g.dirty = false;
+        releaseGroup(g);
+        if (g.members.empty()) {
+            it = staticGroups.erase(it);
+            continue;
+        }
+        std::sort(g.members.begin(), g.members.end(),
+                  [](const ColliderRecord* a, const ColliderRecord* b) { return a->serial < b->serial; });
+        btCollisionShape* shape;
+        btTransform xf = btTransform::getIdentity();
+        ColliderRecord& first = *g.members.front();
+        if (g.members.size() == 1) {
+            // Alone in its cell: a body of its own, as if there were no groups.
+            shape = first.shapeObject.get();
+            xf = btTransform(toBt(first.worldRot), toBt(first.worldPos));
+        } else {
+            g.compound = std::make_unique<btCompoundShape>(true, int(g.members.size()));
+            for (ColliderRecord* m : g.members)
+                g.compound->addChildShape(btTransform(toBt(m->worldRot), toBt(m->worldPos)), m->shapeObject.get());
+            shape = g.compound.get();
+        }
+        btRigidBody::btRigidBodyConstructionInfo ci(0.0f, nullptr, shape, btVector3(0, 0, 0));
+        ci.m_friction = std::get<2>(g.key);
+        ci.m_restitution = std::get<3>(g.key);
+        ci.m_startWorldTransform = xf;
+        g.body = std::make_unique<btRigidBody>(ci);
+        g.body->setWorldTransform(xf);
+        if (g.members.size() == 1) {
+            g.body->setUserPointer(&first);
+            g.body->setUserIndex(int(Owner::Static));
+        } else {
+            g.body->setUserPointer(&g);
+            g.body->setUserIndex(int(Owner::StaticGroup));
+        }
+        world.addRigidBody(g.body.get(), kGroupStatic, kGroupDynamic);
+        ++it;
+    }
 }
 
 void PhysicsWorld::Impl::buildTrigger(ColliderRecord& r) {
@@ -425,6 +495,14 @@ void PhysicsWorld::Impl::rebuildBody(BodyRecord& b) {
         Vec3 d = c->relPos - b.com;
         inertia += local + mi * (glm::dot(d, d) * glm::mat3(1.0f) - glm::outerProduct(d, d));
     }
+    b.boundRadius = 0;
+    for (ColliderRecord* c : b.colliders) {
+        float extent = c->shape == Collider::Shape::Box       ? glm::length(c->halfExtents)
+                       : c->shape == Collider::Shape::Capsule ? c->radius + c->halfHeight
+                                                              : c->radius;
+        b.boundRadius = std::max(b.boundRadius, glm::length(c->relPos - b.com) + extent);
+    }
+    b.boundRadius = b.boundRadius * 1.001f + 1e-3f;  // rounding of the poses it is tested at
     Vec3 diag(inertia[0][0], inertia[1][1], inertia[2][2]);
     if (b.colliders.empty() || diag.x <= 0 || diag.y <= 0 || diag.z <= 0)
         diag = Vec3(0.1f * std::max(mass, 1e-4f));
@@ -509,7 +587,7 @@ void PhysicsWorld::Impl::rebuildGrid() {
         if (c->role == Role::Static) n += c->triangles.size();
     tris.reserve(n);
     for (auto& c : colliders) {
-        if (c->role != Role::Static || !c->object) continue;
+        if (c->role != Role::Static || !(c->object || c->group)) continue;
         if (c->shape == Collider::Shape::Mesh)
             tris.insert(tris.end(), c->triangles.begin(), c->triangles.end());
         else

@@ -4,10 +4,13 @@
 // includes this (it brings in Bullet).
 #include <btBulletDynamicsCommon.h>
 
+#include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "platform/physics/Collider.h"
+#include "platform/physics/MeshShape.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RayGrid.h"
 #include "platform/physics/RigidBody.h"
@@ -37,9 +40,10 @@ enum Group : int {
 };
 
 // What a simulation object's user index says about its user pointer.
-enum class Owner : int { Body = 1, Static = 2, Trigger = 3 };
+enum class Owner : int { Body = 1, Static = 2, Trigger = 3, StaticGroup = 4 };
 
 struct BodyRecord;
+struct StaticGroup;
 
 enum class Role { Unassigned, InBody, Static, Trigger, Wheel };
 
@@ -48,6 +52,7 @@ struct ColliderRecord {
     uint64_t serial = 0;
     Role role = Role::Unassigned;
     BodyRecord* body = nullptr;  // owner body (body colliders, wheels, attached triggers)
+    StaticGroup* group = nullptr;  // static boxes, spheres and capsules: the body they share
     int childIndex = -1;         // index in the body's compound
     bool needsBuild = true;
 
@@ -68,11 +73,8 @@ struct ColliderRecord {
 
     std::unique_ptr<btCollisionShape> shapeObject;
     std::unique_ptr<btCollisionObject> object;  // static rigid body (mass 0) or trigger
-    // Static meshes: world-space vertices kept for the simulation's mesh interface.
-    std::vector<btScalar> vertices;
-    std::vector<int> indices;
-    std::unique_ptr<btTriangleIndexVertexArray> meshInterface;
-    std::vector<RayTriangle> triangles;  // mesh triggers: their own ray triangles
+    // Static meshes: their triangles for rays (mesh triggers test their own).
+    std::vector<RayTriangle> triangles;
 
     uint32_t layerBit() const { return 1u << (collider->object().layer() & 31); }
 };
@@ -99,11 +101,25 @@ struct BodyRecord {
     Vec3 lastPos{0.0f};
     Quat lastRot = identityQuat();
     Vec3 aabbMin{0.0f}, aabbMax{0.0f};  // of all colliders, for rays
+    float boundRadius = 0;  // of all colliders about the centre of mass
     uint64_t rayEpoch = ~0ull;
 
     Vec3 objectPosition() const;  // from the simulation pose
     Quat objectRotation() const;
 };
+
+// Static boxes, spheres and capsules near each other (a stretch of barrier) with the same
+// surface share one static body: the simulation then keeps a few dozen objects instead of
+// hundreds, and a car meets one compound of nearby boxes instead of each box in turn.
+struct StaticGroup {
+    using Key = std::tuple<int, int, float, float>;  // cell x, cell z, friction, bounciness
+    Key key;
+    std::vector<ColliderRecord*> members;  // by serial once built
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> body;
+    bool dirty = true;
+};
+inline constexpr float kStaticGroupCell = 32.0f;  // m
 
 // Lets a trigger volume see kinematic bodies too (by default two objects that are each
 // static or kinematic never meet).
@@ -140,6 +156,7 @@ struct PhysicsWorld::Impl {
     ~Impl();
 
     PhysicsWorld& owner;
+    physics_detail::MeshContactAlgorithm::CreateFunc meshContacts{false}, meshContactsSwapped{true};
     btDefaultCollisionConfiguration config;
     physics_detail::Dispatcher dispatcher;
     btDbvtBroadphase broadphase;
@@ -150,6 +167,7 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<physics_detail::ColliderRecord>> colliders;  // registration order
     std::vector<std::unique_ptr<physics_detail::BodyRecord>> bodies;
     std::vector<physics_detail::ColliderRecord*> triggers;  // by serial
+    std::map<physics_detail::StaticGroup::Key, std::unique_ptr<physics_detail::StaticGroup>> staticGroups;
     uint64_t nextSerial = 1;
     bool structureDirty = false;
     bool gridDirty = true;
@@ -164,6 +182,10 @@ struct PhysicsWorld::Impl {
     void attach(physics_detail::ColliderRecord& r, physics_detail::Role role,
                 physics_detail::BodyRecord* owner);
     void buildStatic(physics_detail::ColliderRecord& r);
+    void joinGroup(physics_detail::ColliderRecord& r);
+    void leaveGroup(physics_detail::ColliderRecord& r);
+    void rebuildGroups();
+    void releaseGroup(physics_detail::StaticGroup& g);
     void buildTrigger(physics_detail::ColliderRecord& r);
     void rebuildBody(physics_detail::BodyRecord& b);
     void releaseBody(physics_detail::BodyRecord& b);

@@ -17,13 +17,18 @@ RigidBody* RaycastHit::rigidbody() const {
 }
 
 PhysicsWorld::Impl::Impl(PhysicsWorld& o)
-    : owner(o), dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config) {
+    : owner(o),
+      config(meshAwareConstructionInfo()),
+      dispatcher(&config),
+      world(&dispatcher, &broadphase, &solver, &config) {
+    registerMeshContacts(dispatcher, meshContacts, meshContactsSwapped);
     world.setGravity(toBt(gravity));
     // Static objects never move by themselves: their boxes are updated when we move them.
     world.setForceUpdateAllAabbs(false);
 }
 
 PhysicsWorld::Impl::~Impl() {
+    for (auto& [key, g] : staticGroups) releaseGroup(*g);
     for (auto& b : bodies) {
         releaseBody(*b);
         b->rb->record.value = nullptr;
@@ -178,6 +183,7 @@ void PhysicsWorld::syncStructure() {
     }
     for (auto& b : m.bodies)
         if (b->dirty) m.rebuildBody(*b);
+    m.rebuildGroups();
 }
 
 // ---------------------------------------------------------------- ray casts
@@ -205,6 +211,11 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, RaycastHit
         for (auto& bp : m.bodies) {
             BodyRecord& b = *bp;
             if (!b.bt || b.rb == q.ignoreBody || b.colliders.empty()) continue;
+            // A body whose bounding sphere the ray passes by needs no collider poses.
+            Vec3 centre = toVec(b.bt->getWorldTransform().getOrigin());
+            float along = std::clamp(glm::dot(centre - origin, d), 0.0f, bestT);
+            Vec3 off = origin + d * along - centre;
+            if (glm::dot(off, off) > b.boundRadius * b.boundRadius) continue;
             m.refreshBodyPoses(b);
             if (!rayAabb(origin, invD, b.aabbMin, b.aabbMax, bestT)) continue;
             for (ColliderRecord* c : b.colliders) {
@@ -220,7 +231,13 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, RaycastHit
     bool triggers = q.triggers == TriggerQuery::Collide ||
                     (q.triggers == TriggerQuery::UseGlobal && queriesHitTriggers);
     if (triggers) {
+        // The box around the ray up to the nearest hit so far: most volumes are far off it.
+        Vec3 end = origin + d * bestT;
+        Vec3 segMin = glm::min(origin, end), segMax = glm::max(origin, end);
         for (ColliderRecord* c : m.triggers) {
+            if (c->aabbMin.x > segMax.x || c->aabbMax.x < segMin.x || c->aabbMin.y > segMax.y ||
+                c->aabbMax.y < segMin.y || c->aabbMin.z > segMax.z || c->aabbMax.z < segMin.z)
+                continue;
             if (!c->object || !(c->layerBit() & q.layerMask)) continue;
             if (c->body && (c->body->rb == q.ignoreBody || q.staticOnly)) continue;
             if (!rayAabb(origin, invD, c->aabbMin, c->aabbMax, bestT)) continue;

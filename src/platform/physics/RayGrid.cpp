@@ -156,6 +156,7 @@ void RayGrid::clear() {
     primitives_.clear();
     cellStart_.clear();
     items_.clear();
+    top_.clear();
     mailbox_.clear();
     big_.clear();
     bigBoxes_.clear();
@@ -293,6 +294,13 @@ void RayGrid::build(std::vector<RayTriangle> triangles, std::vector<ColliderReco
             for (int x = x0; x <= x1; ++x)
                 if (touches(i, x, z)) items_[fill[size_t(z) * nx_ + x]++] = uint32_t(i);
     }
+    // Highest first: a ray's walk through a cell stops at the first item wholly below the
+    // ray's part in that cell (the ground under the road, under a wheel's short ray).
+    top_.resize(n);
+    for (size_t i = 0; i < n; ++i) top_[i] = itemBox(uint32_t(i)).second.y;
+    for (size_t c = 0; c + 1 < cellStart_.size(); ++c)
+        std::stable_sort(items_.begin() + cellStart_[c], items_.begin() + cellStart_[c + 1],
+                         [&](uint32_t a, uint32_t b) { return top_[a] > top_[b]; });
 }
 
 std::pair<Vec3, Vec3> RayGrid::itemBox(uint32_t i) const {
@@ -386,12 +394,27 @@ bool RayGrid::cast(const Vec3& o, const Vec3& d, float maxT, uint32_t layerMask,
                       ? ((minZ_ + float(iz + (stepZ > 0 ? 1 : 0)) * cell_) - o.z) / d.z
                       : kInfinity;
 
+    float tEnter = t0;
     for (;;) {
         size_t c = size_t(iz) * nx_ + ix;
-        for (uint32_t k = cellStart_[c]; k < cellStart_[c + 1]; ++k)
-            if (testItem(items_[k], o, d, layerMask, best)) found = true;
         float tExit = std::min(tMaxX, tMaxZ);
+        // The lowest point of the ray within this cell, up to the nearest hit so far.
+        const float slack = 1e-3f + 1e-6f * std::abs(o.y);
+        auto lowest = [&] {
+            float tLow = d.y < 0 ? std::min({tExit, t1, best.t}) : tEnter;
+            return o.y + d.y * std::max(tLow, 0.0f) - slack;
+        };
+        float low = lowest();
+        for (uint32_t k = cellStart_[c]; k < cellStart_[c + 1]; ++k) {
+            uint32_t item = items_[k];
+            if (top_[item] < low) break;  // this one and all after it lie below the ray here
+            if (testItem(item, o, d, layerMask, best)) {
+                found = true;
+                low = lowest();
+            }
+        }
         if ((found && best.t <= tExit) || tExit > t1) break;
+        tEnter = tExit;
         if (tMaxX < tMaxZ) {
             ix += stepX;
             tMaxX += tDeltaX;

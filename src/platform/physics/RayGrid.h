@@ -67,7 +67,9 @@ private:
     std::vector<RayTriangle> triangles_;
     std::vector<ColliderRecord*> primitives_;
     std::vector<uint32_t> cellStart_;  // nx * nz + 1 offsets into items_
-    std::vector<uint32_t> items_;      // item < triangles_.size(): triangle, else primitive
+    // item < triangles_.size(): triangle, else primitive; highest first within a cell.
+    std::vector<uint32_t> items_;
+    std::vector<float> top_;  // highest point of each item
     std::vector<uint32_t> mailbox_;
     std::vector<uint32_t> big_;  // items too large for the cells, tried by every ray
     std::vector<std::pair<Vec3, Vec3>> bigBoxes_;

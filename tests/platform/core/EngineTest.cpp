@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -198,6 +199,44 @@ TEST_F(CoreTest, FirstComponentOfATypeAndInChildrenOrder) {
     c1.setActive(false);
     EXPECT_EQ(engine.findFirst<Probe>(), &p2);
     EXPECT_EQ(g.getComponentInParent<Probe>(), &pg);
+}
+
+namespace {
+class LoudProbe : public Cloneable<LoudProbe, Probe> {};
+class Unused : public Cloneable<Unused> {};
+struct Named {
+    virtual ~Named() = default;
+    virtual std::string title() const = 0;
+};
+class Sign : public Cloneable<Sign>, public Named {
+public:
+    std::string title() const override { return "sign"; }
+};
+}  // namespace
+
+TEST_F(CoreTest, ComponentLookupsByTypeFindTheFirstOfThatKindBaseClassesIncluded) {
+    SceneObject& a = engine.createObject("a");
+    Sequencer& seq = a.addComponent<Sequencer>();
+    LoudProbe& loud = a.addComponent<LoudProbe>();
+    Probe& plain = a.addComponent<Probe>();
+    Sign& sign = a.addComponent<Sign>();
+    SceneObject& b = engine.createObject("b");
+    Probe& first = b.addComponent<Probe>();
+    b.addComponent<LoudProbe>();
+    // Asked twice over: remembered answers must stay those of each object's own components.
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(a.getComponent<Probe>(), &loud) << "a derived component is one of its base";
+        EXPECT_EQ(a.getComponent<LoudProbe>(), &loud);
+        EXPECT_EQ(a.getComponent<Sequencer>(), &seq);
+        EXPECT_EQ(a.getComponent<Component>(), &seq);
+        EXPECT_EQ(a.getComponent<Unused>(), nullptr);
+        ASSERT_EQ(a.getComponent<Named>(), static_cast<Named*>(&sign));
+        EXPECT_EQ(a.getComponent<Named>()->title(), "sign");
+        EXPECT_EQ(b.getComponent<Probe>(), &first);
+        EXPECT_EQ(b.getComponent<Sequencer>(), nullptr);
+        EXPECT_EQ(b.getComponent<Named>(), nullptr);
+        EXPECT_EQ(a.getComponentsInChildren<Probe>(), (std::vector<Probe*>{&loud, &plain}));
+    }
 }
 
 TEST_F(CoreTest, WeakHandlesReadEmptyOnceTheObjectIsDestroyed) {
@@ -435,6 +474,36 @@ TEST(TransformTest, WorldAndLocalPointsThroughAHierarchy) {
     child.transform().setParent(nullptr, true);
     EXPECT_NEAR(child.transform().position().x, 7, 1e-5) << "re-parenting keeps the world pose";
     EXPECT_NEAR(child.transform().lossyScale().x, 2, 1e-5);
+}
+
+// World matrices and their inverses come out bit for bit as the general 4 x 4 formulas
+// give them, through a hierarchy of turned, scaled and moved objects.
+TEST(TransformTest, MatricesMatchTheGeneralFormulasExactly) {
+    Engine e;
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> pos(-300, 300), unit(-1, 1), scale(0.2f, 3);
+    auto randomRotation = [&] {
+        Quat q(unit(rng), unit(rng), unit(rng), unit(rng));
+        return glm::normalize(q);
+    };
+    SceneObject* parent = nullptr;
+    for (int depth = 0; depth < 5; ++depth) {
+        SceneObject& o = e.createObject("o" + std::to_string(depth), parent);
+        Transform& t = o.transform();
+        t.setLocalPosition({pos(rng), pos(rng), pos(rng)});
+        t.setLocalRotation(randomRotation());
+        t.setLocalScale(depth == 2 ? Vec3(1.0f) : Vec3(scale(rng), scale(rng), scale(rng)));
+        Mat4 local = glm::translate(Mat4(1.0f), t.localPosition()) * glm::mat4_cast(t.localRotation()) *
+                     glm::scale(Mat4(1.0f), t.localScale());
+        Mat4 expected = parent ? parent->transform().localToWorld() * local : local;
+        Mat4 inverse = glm::inverse(expected);
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r) {
+                EXPECT_EQ(t.localToWorld()[c][r], expected[c][r]) << "depth " << depth << " [" << c << "][" << r << "]";
+                EXPECT_EQ(t.worldToLocal()[c][r], inverse[c][r]) << "depth " << depth << " [" << c << "][" << r << "]";
+            }
+        parent = &o;
+    }
 }
 
 TEST_F(CoreTest, KeepingAnObjectDuringItsCreationSkipsNoOtherObjectOfTheScene) {

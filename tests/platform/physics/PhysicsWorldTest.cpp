@@ -226,3 +226,33 @@ TEST(PhysicsWorld, DestroyingBodiesAndCollidersMidRaceLeavesTheWorldSound) {
     EXPECT_EQ(s.physics.triggerCount(), 0);
     EXPECT_EQ(s.physics.staticColliderCount(), 1);
 }
+
+// A barrier of many boxes side by side (they share one static body): bodies thrown at it
+// stop, and a box switched off or moved leaves a real gap while the rest still hold.
+TEST(PhysicsWorld, ABarrierOfManyBoxesStopsBodiesAndItsGapsAreReal) {
+    PhysicsScene s;
+    s.floorBox();
+    std::vector<SceneObject*> wall;
+    for (int i = 0; i < 12; ++i) {
+        SceneObject& b = s.object("Barrier (" + std::to_string(i) + ")", Vec3(-11.0f + 2.0f * float(i), 1, 10));
+        b.addComponent<BoxCollider>().size = Vec3(2, 2, 0.5f);
+        wall.push_back(&b);
+    }
+    auto throwAt = [&](const std::string& name, float x) {
+        SceneObject& o = s.boxBody(name, Vec3(x, 0.5f, 0));
+        o.getComponent<RigidBody>()->setVelocity(Vec3(0, 0, 14));
+        return &o;
+    };
+    SceneObject* held = throwAt("Held", -5);
+    SceneObject* through = throwAt("Through", 5);
+    wall[8]->getComponent<BoxCollider>()->setEnabled(false);  // the box at x = 5
+    SceneObject* moved = throwAt("Moved", 1);
+    wall[6]->transform().setPosition(Vec3(1, 1, 20));  // the box at x = 1, moved behind
+    wall[6]->getComponent<BoxCollider>()->refresh();
+    s.seconds(3);
+    EXPECT_LT(held->transform().position().z, 10.0f);
+    EXPECT_GT(through->transform().position().z, 11.0f);
+    EXPECT_GT(moved->transform().position().z, 11.0f);
+    EXPECT_LT(moved->transform().position().z, 19.5f) << "stopped where the box went";
+    EXPECT_EQ(s.physics.staticColliderCount(), 12);  // the floor, and the wall less one
+}

@@ -1,0 +1,289 @@
+#include "platform/physics/MeshShape.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lap::physics_detail {
+
+namespace {
+// Added to every distance the early test compares, so rounding can only make it let a
+// pair through, never turn one away.
+constexpr btScalar kSlack = 1e-3f;
+}  // namespace
+
+MeshShape::MeshShape(const std::vector<btScalar>& vertices, const std::vector<int>& indices) {
+    m_shapeType = kMeshShapeType;
+    size_t n = indices.size() / 3;
+    tris_.resize(n);
+    btVector3 mn(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), mx = -mn;
+    std::vector<float> extents(n);
+    for (size_t k = 0; k < n; ++k) {
+        Tri& t = tris_[k];
+        for (int j = 0; j < 3; ++j) {
+            size_t i = size_t(indices[3 * k + j]);
+            t.v[j] = btVector3(vertices[3 * i], vertices[3 * i + 1], vertices[3 * i + 2]);
+        }
+        t.mn = t.v[0];
+        t.mx = t.v[0];
+        t.mn.setMin(t.v[1]);
+        t.mn.setMin(t.v[2]);
+        t.mx.setMax(t.v[1]);
+        t.mx.setMax(t.v[2]);
+        btVector3 nrm = (t.v[1] - t.v[0]).cross(t.v[2] - t.v[0]);
+        btScalar len = nrm.length();
+        t.normal = len > 1e-12f ? nrm / len : btVector3(0, 0, 0);
+        t.d = t.normal.dot(t.v[0]);
+        t.index = int(k);
+        mn.setMin(t.mn);
+        mx.setMax(t.mx);
+        extents[k] = std::max(t.mx.x() - t.mn.x(), t.mx.z() - t.mn.z());
+    }
+    aabbMin_ = mn;
+    aabbMax_ = mx;
+    stamp_.assign(n, 0);
+    if (n == 0) return;
+
+    // Cells of about a third of a typical triangle: a car-sized box then covers a few
+    // cells holding a few triangles each. Much larger triangles (terrain far from the
+    // road) stay out of the cells and are tried by their boxes alone.
+    std::vector<float> sorted = extents;
+    std::nth_element(sorted.begin(), sorted.begin() + long(n / 2), sorted.end());
+    float cell = std::clamp(0.35f * sorted[n / 2], 1.0f, 16.0f);
+    float gx0 = BT_LARGE_FLOAT, gz0 = BT_LARGE_FLOAT, gx1 = -BT_LARGE_FLOAT, gz1 = -BT_LARGE_FLOAT;
+    std::vector<char> inGrid(n, 1);
+    for (size_t k = 0; k < n; ++k) {
+        if (extents[k] > 24.0f * cell) {
+            inGrid[k] = 0;
+            big_.push_back(uint32_t(k));
+            continue;
+        }
+        gx0 = std::min(gx0, float(tris_[k].mn.x()));
+        gz0 = std::min(gz0, float(tris_[k].mn.z()));
+        gx1 = std::max(gx1, float(tris_[k].mx.x()));
+        gz1 = std::max(gz1, float(tris_[k].mx.z()));
+    }
+    if (big_.size() == n) return;
+    const float M = kCellMargin;
+    float w = gx1 - gx0 + 2 * M + 0.02f, dz = gz1 - gz0 + 2 * M + 0.02f;
+    while ((w / cell) * (dz / cell) > 1.0e6f) cell *= 1.25f;
+    cell_ = cell;
+    minX_ = gx0 - M - 0.01f;
+    minZ_ = gz0 - M - 0.01f;
+    nx_ = std::max(1, int(std::ceil(w / cell)));
+    nz_ = std::max(1, int(std::ceil(dz / cell)));
+    auto range = [&](const Tri& t, int& x0, int& z0, int& x1, int& z1) {
+        x0 = std::clamp(int(std::floor((float(t.mn.x()) - M - minX_) / cell_)), 0, nx_ - 1);
+        z0 = std::clamp(int(std::floor((float(t.mn.z()) - M - minZ_) / cell_)), 0, nz_ - 1);
+        x1 = std::clamp(int(std::floor((float(t.mx.x()) + M - minX_) / cell_)), 0, nx_ - 1);
+        z1 = std::clamp(int(std::floor((float(t.mx.z()) + M - minZ_) / cell_)), 0, nz_ - 1);
+    };
+    // A triangle goes only into the cells its footprint (grown by the margin) really
+    // covers: a long sliver across a diagonal stretch of road would otherwise fill its
+    // whole bounding box.
+    auto covers = [&](const Tri& t, int x, int z) {
+        float px[3], pz[3];
+        for (int j = 0; j < 3; ++j) {
+            px[j] = float(t.v[j].x());
+            pz[j] = float(t.v[j].z());
+        }
+        float area = (px[1] - px[0]) * (pz[2] - pz[0]) - (pz[1] - pz[0]) * (px[2] - px[0]);
+        if (std::abs(area) < 1e-6f) return true;  // edge-on from above: keep its box
+        // The cell grown by the margin: near enough to the triangle counts as covered.
+        float cx0 = minX_ + float(x) * cell_ - M, cz0 = minZ_ + float(z) * cell_ - M, ce = cell_ + 2 * M;
+        const float cx[4] = {cx0, cx0 + ce, cx0, cx0 + ce};
+        const float cz[4] = {cz0, cz0, cz0 + ce, cz0 + ce};
+        for (int e = 0; e < 3; ++e) {
+            int a = e, b = (e + 1) % 3, c = (e + 2) % 3;
+            float nx = pz[b] - pz[a], nz = px[a] - px[b];
+            float side = (px[c] - px[a]) * nx + (pz[c] - pz[a]) * nz;
+            bool allOut = true;
+            for (int q = 0; q < 4; ++q)
+                if (((cx[q] - px[a]) * nx + (cz[q] - pz[a]) * nz) * side >= 0) allOut = false;
+            if (allOut) return false;
+        }
+        return true;
+    };
+    std::vector<uint32_t> counts(size_t(nx_) * size_t(nz_) + 1, 0);
+    for (size_t k = 0; k < n; ++k) {
+        if (!inGrid[k]) continue;
+        int x0, z0, x1, z1;
+        range(tris_[k], x0, z0, x1, z1);
+        for (int z = z0; z <= z1; ++z)
+            for (int x = x0; x <= x1; ++x)
+                if (covers(tris_[k], x, z)) ++counts[size_t(z) * size_t(nx_) + size_t(x)];
+    }
+    cellStart_.assign(counts.size(), 0);
+    uint32_t sum = 0;
+    for (size_t c = 0; c + 1 < counts.size(); ++c) {
+        cellStart_[c] = sum;
+        sum += counts[c];
+    }
+    cellStart_.back() = sum;
+    items_.assign(sum, 0);
+    std::vector<uint32_t> fill(cellStart_.begin(), cellStart_.end() - 1);
+    for (size_t k = 0; k < n; ++k) {
+        if (!inGrid[k]) continue;
+        int x0, z0, x1, z1;
+        range(tris_[k], x0, z0, x1, z1);
+        for (int z = z0; z <= z1; ++z)
+            for (int x = x0; x <= x1; ++x)
+                if (covers(tris_[k], x, z)) items_[fill[size_t(z) * size_t(nx_) + size_t(x)]++] = uint32_t(k);
+    }
+    // Highest first within a cell: a query stops at the first triangle wholly below it (a
+    // car's body rides above the road and the ground under it).
+    for (size_t c = 0; c + 1 < cellStart_.size(); ++c)
+        std::stable_sort(items_.begin() + cellStart_[c], items_.begin() + cellStart_[c + 1],
+                         [&](uint32_t a, uint32_t b) { return tris_[a].mx.y() > tris_[b].mx.y(); });
+}
+
+template <class F>
+bool MeshShape::visit(const btVector3& mn, const btVector3& mx, F&& fn) const {
+    if (tris_.empty()) return false;
+    if (++query_ == 0) {
+        std::fill(stamp_.begin(), stamp_.end(), 0);
+        query_ = 1;
+    }
+    auto overlaps = [&](const Tri& t) {
+        return t.mn.x() <= mx.x() && t.mx.x() >= mn.x() && t.mn.y() <= mx.y() && t.mx.y() >= mn.y() &&
+               t.mn.z() <= mx.z() && t.mx.z() >= mn.z();
+    };
+    for (uint32_t k : big_)
+        if (overlaps(tris_[k]) && fn(tris_[k])) return true;
+    if (nx_ == 0) return false;
+    float fx0 = (float(mn.x()) - minX_) / cell_, fx1 = (float(mx.x()) - minX_) / cell_;
+    float fz0 = (float(mn.z()) - minZ_) / cell_, fz1 = (float(mx.z()) - minZ_) / cell_;
+    // Wholly outside the grid (or not a number): no cell to look at.
+    if (!(fx1 >= 0 && fz1 >= 0 && fx0 < float(nx_) && fz0 < float(nz_))) return false;
+    int x0 = std::max(0, int(fx0)), x1 = std::min(nx_ - 1, int(fx1));
+    int z0 = std::max(0, int(fz0)), z1 = std::min(nz_ - 1, int(fz1));
+    for (int z = z0; z <= z1; ++z) {
+        size_t row = size_t(z) * size_t(nx_);
+        for (int x = x0; x <= x1; ++x) {
+            size_t c = row + size_t(x);
+            for (uint32_t i = cellStart_[c]; i < cellStart_[c + 1]; ++i) {
+                uint32_t k = items_[i];
+                if (tris_[k].mx.y() < mn.y()) break;
+                if (stamp_[k] == query_) continue;
+                stamp_[k] = query_;
+                if (overlaps(tris_[k]) && fn(tris_[k])) return true;
+            }
+        }
+    }
+    return false;
+}
+
+void MeshShape::processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin,
+                                    const btVector3& aabbMax) const {
+    // A callback may itself ask for triangles; each call walks its own copy of the list.
+    std::vector<const Tri*> found;
+    visit(aabbMin, aabbMax, [&](const Tri& t) {
+        found.push_back(&t);
+        return false;
+    });
+    for (const Tri* t : found) {
+        btVector3 v[3] = {t->v[0], t->v[1], t->v[2]};
+        callback->processTriangle(v, 0, t->index);
+    }
+}
+
+void MeshShape::getAabb(const btTransform& t, btVector3& aabbMin, btVector3& aabbMax) const {
+    btVector3 half = 0.5f * (aabbMax_ - aabbMin_) + btVector3(getMargin(), getMargin(), getMargin());
+    btVector3 centre = t(0.5f * (aabbMax_ + aabbMin_));
+    const btMatrix3x3& b = t.getBasis();
+    btVector3 extent(b[0].absolute().dot(half), b[1].absolute().dot(half), b[2].absolute().dot(half));
+    aabbMin = centre - extent;
+    aabbMax = centre + extent;
+}
+
+bool MeshShape::mayTouch(const btConvexShape& convex, const btTransform& convexInMesh,
+                         const btVector3& aabbMin, const btVector3& aabbMax, btScalar reach) const {
+    if (reach > kCellMargin) return true;  // the grid may have left such triangles out
+    const btMatrix3x3& basis = convexInMesh.getBasis();
+    const btVector3& origin = convexInMesh.getOrigin();
+    const bool box = convex.getShapeType() == BOX_SHAPE_PROXYTYPE;
+    const btVector3 half = box ? static_cast<const btBoxShape&>(convex).getHalfExtentsWithMargin() : btVector3();
+    return visit(aabbMin, aabbMax, [&](const Tri& t) {
+        if (t.normal.isZero()) return true;  // no plane to be on one side of
+        btVector3 local = t.normal * basis;  // the normal in the convex's own frame
+        btScalar lo, hi;
+        if (box) {
+            btScalar s = t.normal.dot(origin) - t.d;
+            btScalar r = local.absolute().dot(half);
+            lo = s - r;
+            hi = s + r;
+        } else {
+            hi = t.normal.dot(convexInMesh(convex.localGetSupportingVertex(local))) - t.d;
+            lo = t.normal.dot(convexInMesh(convex.localGetSupportingVertex(-local))) - t.d;
+        }
+        return !(lo > reach || hi < -reach);
+    });
+}
+
+// ---------------------------------------------------------------- contacts
+
+MeshContactAlgorithm::MeshContactAlgorithm(const btCollisionAlgorithmConstructionInfo& ci,
+                                           const btCollisionObjectWrapper* body0,
+                                           const btCollisionObjectWrapper* body1, bool swapped)
+    : btCollisionAlgorithm(ci), inner_(ci, body0, body1, swapped), swapped_(swapped) {
+    btManifoldArray manifolds;
+    inner_.getAllContactManifolds(manifolds);
+    if (manifolds.size() > 0) manifold_ = manifolds[0];
+}
+
+void MeshContactAlgorithm::processCollision(const btCollisionObjectWrapper* body0,
+                                            const btCollisionObjectWrapper* body1,
+                                            const btDispatcherInfo& info, btManifoldResult* result) {
+    const btCollisionObjectWrapper* convexWrap = swapped_ ? body1 : body0;
+    const btCollisionObjectWrapper* meshWrap = swapped_ ? body0 : body1;
+    const btCollisionShape* shape = convexWrap->getCollisionShape();
+    // Contacts already there must be refreshed (and dropped once apart) by the full test.
+    if (manifold_ && manifold_->getNumContacts() == 0 && shape->isConvex() &&
+        meshWrap->getCollisionShape()->getShapeType() == kMeshShapeType) {
+        const auto& mesh = static_cast<const MeshShape&>(*meshWrap->getCollisionShape());
+        // The same box the full test gathers its triangles with.
+        btTransform convexInMesh = meshWrap->getWorldTransform().inverse() * convexWrap->getWorldTransform();
+        btVector3 mn, mx;
+        shape->getAabb(convexInMesh, mn, mx);
+        btScalar extra = mesh.getMargin() + result->m_closestPointDistanceThreshold + kSlack;
+        mn -= btVector3(extra, extra, extra);
+        mx += btVector3(extra, extra, extra);
+        // A contact point is kept only within the contact breaking distance.
+        btScalar reach = manifold_->getContactBreakingThreshold() + extra + kSlack;
+        if (!mesh.mayTouch(static_cast<const btConvexShape&>(*shape), convexInMesh, mn, mx, reach)) return;
+    }
+    inner_.processCollision(body0, body1, info, result);
+}
+
+btScalar MeshContactAlgorithm::calculateTimeOfImpact(btCollisionObject* body0, btCollisionObject* body1,
+                                                     const btDispatcherInfo& info, btManifoldResult* result) {
+    return inner_.calculateTimeOfImpact(body0, body1, info, result);
+}
+
+void MeshContactAlgorithm::getAllContactManifolds(btManifoldArray& manifolds) {
+    inner_.getAllContactManifolds(manifolds);
+}
+
+btCollisionAlgorithm* MeshContactAlgorithm::CreateFunc::CreateCollisionAlgorithm(
+    btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* body0,
+    const btCollisionObjectWrapper* body1) {
+    void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(int(sizeof(MeshContactAlgorithm)));
+    return new (mem) MeshContactAlgorithm(ci, body0, body1, m_swapped);
+}
+
+btDefaultCollisionConstructionInfo meshAwareConstructionInfo() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_customCollisionAlgorithmMaxElementSize =
+        std::max(info.m_customCollisionAlgorithmMaxElementSize, int(sizeof(MeshContactAlgorithm)));
+    return info;
+}
+
+void registerMeshContacts(btCollisionDispatcher& dispatcher, MeshContactAlgorithm::CreateFunc& direct,
+                          MeshContactAlgorithm::CreateFunc& swapped) {
+    for (int type = 0; type < CONCAVE_SHAPES_START_HERE; ++type) {
+        if (type == IMPLICIT_CONVEX_SHAPES_START_HERE) continue;
+        dispatcher.registerCollisionCreateFunc(type, kMeshShapeType, &direct);
+        dispatcher.registerCollisionCreateFunc(kMeshShapeType, type, &swapped);
+    }
+}
+
+}  // namespace lap::physics_detail

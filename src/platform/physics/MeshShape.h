@@ -1,0 +1,111 @@
+#pragma once
+// The static triangle meshes of the simulation (the circuit's ground, mesh triggers), kept
+// on a grid over the ground plane (x, z) instead of a tree of the whole circuit: a car
+// box asks only for the few triangles in the cells under it.
+//
+// Every physics step each box of every car is tested against the ground mesh, and nearly
+// always it floats well above the road on its wheels. MeshContactAlgorithm runs the
+// simulation library's own convex-against-triangles test only when the shape has
+// contacts to keep up to date or comes within contact distance of a triangle's plane;
+// otherwise that test would find no triangle to touch and change nothing, so skipping it
+// gives the same contacts.
+#include <BulletCollision/CollisionDispatch/btConvexConcaveCollisionAlgorithm.h>
+#include <btBulletCollisionCommon.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace lap::physics_detail {
+
+// The shape type of MeshShape, so contacts with it go through MeshContactAlgorithm.
+inline constexpr int kMeshShapeType = FAST_CONCAVE_MESH_PROXYTYPE;
+// How near (across the ground plane) a triangle must pass a query box to be reported;
+// contact distances are far smaller.
+inline constexpr float kCellMargin = 0.25f;
+
+class MeshShape : public btConcaveShape {
+public:
+    // Vertices as x, y, z triples in the shape's own frame; indices three per triangle
+    // (all within range).
+    MeshShape(const std::vector<btScalar>& vertices, const std::vector<int>& indices);
+
+    // Every triangle whose box overlaps [aabbMin, aabbMax] (in the shape's frame) and
+    // that comes within kCellMargin of it across the ground plane; a triangle whose box
+    // overlaps while the triangle itself passes farther away may be left out (it cannot
+    // touch anything in the box).
+    void processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin,
+                             const btVector3& aabbMax) const override;
+    void getAabb(const btTransform& t, btVector3& aabbMin, btVector3& aabbMax) const override;
+    // Meshes are built in world units: scaling stays at one.
+    void setLocalScaling(const btVector3&) override {}
+    const btVector3& getLocalScaling() const override { return scaling_; }
+    void calculateLocalInertia(btScalar, btVector3& inertia) const override { inertia.setZero(); }
+    const char* getName() const override { return "LaplineMesh"; }
+
+    // Whether `convex`, placed at `convexInMesh`, could come within `reach` of a triangle
+    // of processAllTriangles(aabbMin, aabbMax): false only when the convex lies wholly
+    // farther than `reach` from the plane of each such triangle.
+    bool mayTouch(const btConvexShape& convex, const btTransform& convexInMesh,
+                  const btVector3& aabbMin, const btVector3& aabbMax, btScalar reach) const;
+
+    int triangleCount() const { return int(tris_.size()); }
+
+private:
+    struct Tri {
+        btVector3 v[3];
+        btVector3 mn, mx;
+        btVector3 normal;  // unit; zero for a degenerate triangle
+        btScalar d = 0;    // normal · v[0]
+        int index = 0;
+    };
+    // Calls fn(tri) once for every triangle whose box overlaps the query box, until fn
+    // returns true; returns whether one did.
+    template <class F>
+    bool visit(const btVector3& mn, const btVector3& mx, F&& fn) const;
+
+    std::vector<Tri> tris_;
+    std::vector<uint32_t> cellStart_;  // nx * nz + 1 offsets into items_
+    std::vector<uint32_t> items_;
+    std::vector<uint32_t> big_;  // triangles far larger than a cell: tried by every query
+    mutable std::vector<uint32_t> stamp_;
+    mutable uint32_t query_ = 0;
+    float minX_ = 0, minZ_ = 0, cell_ = 1;
+    int nx_ = 0, nz_ = 0;
+    btVector3 aabbMin_{0, 0, 0}, aabbMax_{0, 0, 0};
+    btVector3 scaling_{1, 1, 1};
+};
+
+// Contacts of a convex shape with a MeshShape: the library's convex-against-triangles
+// algorithm, run only when MeshShape::mayTouch says it could find something.
+class MeshContactAlgorithm : public btCollisionAlgorithm {
+public:
+    MeshContactAlgorithm(const btCollisionAlgorithmConstructionInfo& ci,
+                         const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
+                         bool swapped);
+    void processCollision(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
+                          const btDispatcherInfo& info, btManifoldResult* result) override;
+    btScalar calculateTimeOfImpact(btCollisionObject* body0, btCollisionObject* body1,
+                                   const btDispatcherInfo& info, btManifoldResult* result) override;
+    void getAllContactManifolds(btManifoldArray& manifolds) override;
+
+    struct CreateFunc : public btCollisionAlgorithmCreateFunc {
+        explicit CreateFunc(bool swapped) { m_swapped = swapped; }
+        btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                       const btCollisionObjectWrapper* body0,
+                                                       const btCollisionObjectWrapper* body1) override;
+    };
+
+private:
+    btConvexConcaveCollisionAlgorithm inner_;
+    btPersistentManifold* manifold_ = nullptr;
+    bool swapped_;
+};
+
+// Collision configuration whose algorithm pool has room for MeshContactAlgorithm.
+btDefaultCollisionConstructionInfo meshAwareConstructionInfo();
+// Sends every convex-against-MeshShape pair through MeshContactAlgorithm. The create
+// functions must outlive the dispatcher.
+void registerMeshContacts(btCollisionDispatcher& dispatcher, MeshContactAlgorithm::CreateFunc& direct,
+                          MeshContactAlgorithm::CreateFunc& swapped);
+
+}  // namespace lap::physics_detail
