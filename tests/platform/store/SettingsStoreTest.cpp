@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "../../support/LogCapture.h"
 #include "../../support/TempDir.h"
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,21 +16,7 @@ namespace fs = std::filesystem;
 
 using lap::test::TempDir;
 
-namespace {
-
-struct LogCapture {
-    std::vector<std::string> lines;
-    int id;
-    LogCapture() {
-        log::setStderr(false);
-        id = log::addSink([this](log::Level, std::string_view m) { lines.emplace_back(m); });
-    }
-    ~LogCapture() {
-        log::removeSink(id);
-        log::setStderr(true);
-    }
-};
-}  // namespace
+using lap::test::LogCapture;
 
 TEST(SettingsStore, ValuesSurviveReopeningAfterSave) {
     TempDir dir;
