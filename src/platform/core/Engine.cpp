@@ -300,23 +300,37 @@ void Engine::indexTag(SceneObject& o, bool add) {
         v.erase(std::remove(v.begin(), v.end(), &o), v.end());
 }
 
-SceneObject* Engine::firstActive(const NameIndex& index, std::string_view key) const {
+const std::vector<SceneObject*>* Engine::indexed(const NameIndex& index, RecentLookups& recent,
+                                                 std::string_view key) const {
+    size_t slot = ((reinterpret_cast<uintptr_t>(key.data()) >> 3) ^ key.size()) & (recent.size() - 1);
+    RecentLookup& r = recent[slot];
+    if (r.data == key.data() && r.size == key.size() && r.entry && std::string_view(r.entry->first) == key)
+        return &r.entry->second;
     auto it = index.find(key);
-    if (it == index.end()) return nullptr;
-    for (SceneObject* o : it->second)
+    if (it == index.end()) return nullptr;  // not remembered: the name may appear later
+    r.data = key.data();
+    r.size = key.size();
+    r.entry = &*it;
+    return &it->second;
+}
+
+SceneObject* Engine::firstActive(const NameIndex& index, RecentLookups& recent, std::string_view key) const {
+    const std::vector<SceneObject*>* objects = indexed(index, recent, key);
+    if (!objects) return nullptr;
+    for (SceneObject* o : *objects)
         if (o->activeInHierarchy()) return o;
     return nullptr;
 }
 
-SceneObject* Engine::find(std::string_view name) const { return firstActive(byName_, name); }
-SceneObject* Engine::findWithTag(std::string_view tag) const { return firstActive(byTag_, tag); }
+SceneObject* Engine::find(std::string_view name) const { return firstActive(byName_, recentNames_, name); }
+SceneObject* Engine::findWithTag(std::string_view tag) const { return firstActive(byTag_, recentTags_, tag); }
 SceneObject* Engine::mainCamera() const { return findWithTag("MainCamera"); }
 
 std::vector<SceneObject*> Engine::findAllWithTag(std::string_view tag) const {
     std::vector<SceneObject*> out;
-    auto it = byTag_.find(tag);
-    if (it == byTag_.end()) return out;
-    for (SceneObject* o : it->second)
+    const std::vector<SceneObject*>* objects = indexed(byTag_, recentTags_, tag);
+    if (!objects) return out;
+    for (SceneObject* o : *objects)
         if (o->activeInHierarchy()) out.push_back(o);
     return out;
 }

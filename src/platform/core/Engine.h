@@ -2,6 +2,7 @@
 // The engine: scenes and their objects, the frame loop, time, lookups, timed sequences
 // and the services the platform provides (store, audio, input, ads, HTTP...). The host
 // (headless or windowed) owns one and calls frame() once per frame.
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -167,7 +168,19 @@ private:
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
+    // Entries are never erased (an object leaving empties its list), so pointers to them
+    // stay valid for the engine's life.
     using NameIndex = std::unordered_map<std::string, std::vector<SceneObject*>, StringHash, std::equal_to<>>;
+    // Recent lookups by the address of the text asked for: game code asks for the same few
+    // names from the same few places many times a frame, and hashing each one costs more
+    // than the rest of the lookup. A hit is checked against the entry's own text.
+    struct RecentLookup {
+        const char* data = nullptr;
+        size_t size = 0;
+        const NameIndex::value_type* entry = nullptr;
+    };
+    using RecentLookups = std::array<RecentLookup, 64>;
+    const std::vector<SceneObject*>* indexed(const NameIndex& index, RecentLookups& recent, std::string_view key) const;
 
     SceneObject& newObject(Scene& scene, std::string name, SceneObject* parent, bool isTemplate);
     void registerComponent(Component& c);
@@ -190,7 +203,7 @@ private:
     SceneObject& cloneTree(const SceneObject& src, Scene& scene, SceneObject* parent, RefRemap& remap);
     void indexName(SceneObject& o, bool add);
     void indexTag(SceneObject& o, bool add);
-    SceneObject* firstActive(const NameIndex& index, std::string_view key) const;
+    SceneObject* firstActive(const NameIndex& index, RecentLookups& recent, std::string_view key) const;
 
     std::vector<SceneEntry> buildList_;
     std::unique_ptr<Scene> persistent_;
@@ -207,6 +220,7 @@ private:
     bool syncPrepare_ = false;
 
     NameIndex byName_, byTag_;
+    mutable RecentLookups recentNames_{}, recentTags_{};
     std::unordered_map<std::type_index, std::vector<Component*>> byType_;
     std::vector<Component*> updateList_, lateList_, fixedList_, debugList_, preRenderList_;
     struct Pose {

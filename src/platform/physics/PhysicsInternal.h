@@ -119,7 +119,7 @@ struct StaticGroup {
     std::unique_ptr<btRigidBody> body;
     bool dirty = true;
 };
-inline constexpr float kStaticGroupCell = 32.0f;  // m
+inline constexpr float kStaticGroupCell = 16.0f;  // m: a few barrier boxes each side
 
 // Lets a trigger volume see kinematic bodies too (by default two objects that are each
 // static or kinematic never meet).

@@ -25,6 +25,10 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o)
     world.setGravity(toBt(gravity));
     // Static objects never move by themselves: their boxes are updated when we move them.
     world.setForceUpdateAllAabbs(false);
+    // A moving body's box in the broadphase reaches a quarter of its size ahead, so a car at
+    // racing speed updates it every few steps instead of every step (each update walks the
+    // tree of static objects).
+    broadphase.m_prediction = 0.5f;
 }
 
 PhysicsWorld::Impl::~Impl() {
