@@ -145,3 +145,29 @@ TEST(WholeRace, ASeededRaceIsRepeatable) {
     EXPECT_EQ(r1["opponents"], r2["opponents"]);
     log::setLevel(log::Level::Info);
 }
+
+TEST(WholeRace, ARaceThatCannotFinishEndsWithAClearMessage) {
+    log::setLevel(log::Level::Error);
+    TempDir data;
+    GameManager::GM.reset();
+    Options o;
+    o.headless = true;
+    o.circuit = 2;
+    o.car = 0;
+    o.autopilot = false;  // nobody drives: the player's car never leaves the grid
+    o.until = "finish";
+    o.dataDir = data.path;
+    o.config = "/nonexistent";
+    Engine engine;
+    GameServices services = installGameServices(engine, o);
+    HeadlessHost host(engine);
+    RaceRunResult result;
+    EXPECT_EQ(runRace(engine, host, o, services.dataDir, &result), 3);
+    EXPECT_FALSE(result.finished);
+    EXPECT_NE(result.failure.find("Player has been stuck for 30 s"), std::string::npos) << result.failure;
+    nlohmann::json r = nlohmann::json::parse(result.reportJson);
+    EXPECT_EQ(r["failure"], result.failure);
+    EXPECT_TRUE(r["place"].is_null());
+    EXPECT_LT(r["simulatedSeconds"].get<double>(), 60.0) << "the run ends as soon as it is clear";
+    log::setLevel(log::Level::Info);
+}
