@@ -270,20 +270,131 @@ btCollisionAlgorithm* MeshContactAlgorithm::CreateFunc::CreateCollisionAlgorithm
     return new (mem) MeshContactAlgorithm(ci, body0, body1, m_swapped);
 }
 
+// ---------------------------------------------------------------- compounds
+
+CompoundMeshAlgorithm::CompoundMeshAlgorithm(const btCollisionAlgorithmConstructionInfo& ci,
+                                             const btCollisionObjectWrapper* body0,
+                                             const btCollisionObjectWrapper* body1, bool swapped)
+    : btCollisionAlgorithm(ci), inner_(ci, body0, body1, swapped), swapped_(swapped) {}
+
+bool CompoundMeshAlgorithm::Inner::quietStep(const btCollisionObjectWrapper* compoundWrap,
+                                             const btCollisionObjectWrapper* meshWrap,
+                                             const btManifoldResult& result) {
+    if (compoundWrap->getCollisionShape()->getShapeType() != COMPOUND_SHAPE_PROXYTYPE ||
+        meshWrap->getCollisionShape()->getShapeType() != kMeshShapeType)
+        return false;
+    const auto& compound = static_cast<const btCompoundShape&>(*compoundWrap->getCollisionShape());
+    const auto& mesh = static_cast<const MeshShape&>(*meshWrap->getCollisionShape());
+    // Changed parts, a tree of parts or a closest-points query: the full step handles them.
+    const int parts = m_childCollisionAlgorithms.size();
+    if (compound.getUpdateRevision() != m_compoundShapeRevision || compound.getDynamicAabbTree() ||
+        result.m_closestPointDistanceThreshold > 0 || parts > 8)
+        return false;
+    if (parts == 0) return true;
+    // Contacts already there must be refreshed (and dropped once apart) by the full step.
+    for (int i = 0; i < parts; ++i) {
+        if (!m_childCollisionAlgorithms[i]) continue;
+        manifolds_.resize(0);
+        m_childCollisionAlgorithms[i]->getAllContactManifolds(manifolds_);
+        for (int m = 0; m < manifolds_.size(); ++m)
+            if (manifolds_[m]->getNumContacts() > 0) return false;
+    }
+    // The contact distance a part's contacts would be kept within: the pair's own, as the
+    // library works it out when it makes a part's contact list, or the global one.
+    if (breakingRevision_ != compound.getUpdateRevision()) {
+        breaking_ = btMax(gContactBreakingThreshold,
+                          btMin(compound.getContactBreakingThreshold(gContactBreakingThreshold),
+                                mesh.getContactBreakingThreshold(gContactBreakingThreshold)));
+        breakingRevision_ = compound.getUpdateRevision();
+    }
+    btScalar extra = mesh.getMargin() + kSlack;
+    btScalar reach = breaking_ + extra + kSlack;
+    const btTransform& compoundWorld = compoundWrap->getWorldTransform();
+    const btTransform& meshWorld = meshWrap->getWorldTransform();
+    // Static meshes sit at the origin (their triangles are in world units): then a part's
+    // pose and box in the mesh's frame are those in the world.
+    const bool meshAtOrigin = meshWorld.getOrigin().isZero() && meshWorld.getBasis() == btMatrix3x3::getIdentity();
+    btTransform meshInverse = meshWorld.inverse();
+    btVector3 meshMin, meshMax;
+    mesh.getAabb(meshWorld, meshMin, meshMax);
+    // Each part as the compound algorithm places and boxes it, in order.
+    btVector3 partMin[8], partMax[8];
+    for (int i = 0; i < parts; ++i) {
+        const btCollisionShape* child = compound.getChildShape(i);
+        if (!child->isConvex()) return false;
+        const btTransform& childTrans = compound.getChildTransform(i);
+        btTransform childWorld = compoundWorld * childTrans;
+        child->getAabb(childWorld, partMin[i], partMax[i]);
+        if (!TestAabbAgainstAabb2(partMin[i], partMax[i], meshMin, meshMax)) continue;
+        btTransform childInMesh = childWorld;
+        btVector3 mn = partMin[i], mx = partMax[i];
+        if (!meshAtOrigin) {
+            childInMesh = meshInverse * childWorld;
+            child->getAabb(childInMesh, mn, mx);
+        }
+        mn -= btVector3(extra, extra, extra);
+        mx += btVector3(extra, extra, extra);
+        if (mesh.mayTouch(static_cast<const btConvexShape&>(*child), childInMesh, mn, mx, reach)) return false;
+        // Nothing to touch, but the part's algorithm exists from here on, as it would.
+        if (!m_childCollisionAlgorithms[i]) {
+            btTransform preTransform = childTrans;
+            if (compoundWrap->m_preTransform) preTransform = preTransform * (*compoundWrap->m_preTransform);
+            btCollisionObjectWrapper childWrap(compoundWrap, child, compoundWrap->getCollisionObject(), childWorld,
+                                               preTransform, -1, i);
+            m_childCollisionAlgorithms[i] =
+                m_dispatcher->findAlgorithm(&childWrap, meshWrap, m_sharedManifold, BT_CONTACT_POINT_ALGORITHMS);
+        }
+    }
+    // Parts whose box left the mesh's box lose their algorithms, as they would.
+    for (int i = 0; i < parts; ++i) {
+        if (!m_childCollisionAlgorithms[i] || TestAabbAgainstAabb2(partMin[i], partMax[i], meshMin, meshMax))
+            continue;
+        m_childCollisionAlgorithms[i]->~btCollisionAlgorithm();
+        m_dispatcher->freeCollisionAlgorithm(m_childCollisionAlgorithms[i]);
+        m_childCollisionAlgorithms[i] = nullptr;
+    }
+    return true;
+}
+
+void CompoundMeshAlgorithm::processCollision(const btCollisionObjectWrapper* body0,
+                                             const btCollisionObjectWrapper* body1,
+                                             const btDispatcherInfo& info, btManifoldResult* result) {
+    if (inner_.quietStep(swapped_ ? body1 : body0, swapped_ ? body0 : body1, *result)) return;
+    inner_.processCollision(body0, body1, info, result);
+}
+
+btScalar CompoundMeshAlgorithm::calculateTimeOfImpact(btCollisionObject* body0, btCollisionObject* body1,
+                                                      const btDispatcherInfo& info, btManifoldResult* result) {
+    return inner_.calculateTimeOfImpact(body0, body1, info, result);
+}
+
+void CompoundMeshAlgorithm::getAllContactManifolds(btManifoldArray& manifolds) {
+    inner_.getAllContactManifolds(manifolds);
+}
+
+btCollisionAlgorithm* CompoundMeshAlgorithm::CreateFunc::CreateCollisionAlgorithm(
+    btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* body0,
+    const btCollisionObjectWrapper* body1) {
+    void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(int(sizeof(CompoundMeshAlgorithm)));
+    return new (mem) CompoundMeshAlgorithm(ci, body0, body1, m_swapped);
+}
+
 btDefaultCollisionConstructionInfo meshAwareConstructionInfo() {
     btDefaultCollisionConstructionInfo info;
     info.m_customCollisionAlgorithmMaxElementSize =
-        std::max(info.m_customCollisionAlgorithmMaxElementSize, int(sizeof(MeshContactAlgorithm)));
+        std::max({info.m_customCollisionAlgorithmMaxElementSize, int(sizeof(MeshContactAlgorithm)),
+                  int(sizeof(CompoundMeshAlgorithm))});
     return info;
 }
 
-void registerMeshContacts(btCollisionDispatcher& dispatcher, MeshContactAlgorithm::CreateFunc& direct,
-                          MeshContactAlgorithm::CreateFunc& swapped) {
+void registerMeshContacts(btCollisionDispatcher& dispatcher, MeshContactFuncs& funcs) {
     for (int type = 0; type < CONCAVE_SHAPES_START_HERE; ++type) {
         if (type == IMPLICIT_CONVEX_SHAPES_START_HERE) continue;
-        dispatcher.registerCollisionCreateFunc(type, kMeshShapeType, &direct);
-        dispatcher.registerCollisionCreateFunc(kMeshShapeType, type, &swapped);
+        dispatcher.registerCollisionCreateFunc(type, kMeshShapeType, &funcs.convex);
+        dispatcher.registerCollisionCreateFunc(kMeshShapeType, type, &funcs.convexSwapped);
     }
+    dispatcher.registerCollisionCreateFunc(COMPOUND_SHAPE_PROXYTYPE, kMeshShapeType, &funcs.compound);
+    dispatcher.registerCollisionCreateFunc(kMeshShapeType, COMPOUND_SHAPE_PROXYTYPE, &funcs.compoundSwapped);
 }
 
 }  // namespace lap::physics_detail

@@ -9,6 +9,7 @@
 // contacts to keep up to date or comes within contact distance of a triangle's plane;
 // otherwise that test would find no triangle to touch and change nothing, so skipping it
 // gives the same contacts.
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btConvexConcaveCollisionAlgorithm.h>
 #include <btBulletCollisionCommon.h>
 
@@ -101,11 +102,57 @@ private:
     bool swapped_;
 };
 
-// Collision configuration whose algorithm pool has room for MeshContactAlgorithm.
+// Contacts of a compound body (a car: a hull box and a cabin box) with a MeshShape: the
+// library's compound algorithm, run only when one of its parts has contacts or could
+// come within contact distance (MeshShape::mayTouch). A car on its wheels then costs one
+// look at the grid per box and step instead of the whole compound machinery.
+class CompoundMeshAlgorithm : public btCollisionAlgorithm {
+public:
+    CompoundMeshAlgorithm(const btCollisionAlgorithmConstructionInfo& ci,
+                          const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
+                          bool swapped);
+    void processCollision(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
+                          const btDispatcherInfo& info, btManifoldResult* result) override;
+    btScalar calculateTimeOfImpact(btCollisionObject* body0, btCollisionObject* body1,
+                                   const btDispatcherInfo& info, btManifoldResult* result) override;
+    void getAllContactManifolds(btManifoldArray& manifolds) override;
+
+    struct CreateFunc : public btCollisionAlgorithmCreateFunc {
+        explicit CreateFunc(bool swapped) { m_swapped = swapped; }
+        btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                       const btCollisionObjectWrapper* body0,
+                                                       const btCollisionObjectWrapper* body1) override;
+    };
+
+private:
+    // The library's compound algorithm, with a quiet step: what its own step does when no
+    // part finds anything to touch (making and dropping the parts' algorithms as their
+    // boxes meet the mesh's box), or false when a part needs the full test.
+    class Inner : public btCompoundCollisionAlgorithm {
+    public:
+        using btCompoundCollisionAlgorithm::btCompoundCollisionAlgorithm;
+        bool quietStep(const btCollisionObjectWrapper* compoundWrap, const btCollisionObjectWrapper* meshWrap,
+                       const btManifoldResult& result);
+
+    private:
+        btManifoldArray manifolds_;
+        btScalar breaking_ = -1;  // the pair's contact distance, worked out once per compound revision
+        int breakingRevision_ = -1;
+    };
+    Inner inner_;
+    bool swapped_;
+};
+
+struct MeshContactFuncs {
+    MeshContactAlgorithm::CreateFunc convex{false}, convexSwapped{true};
+    CompoundMeshAlgorithm::CreateFunc compound{false}, compoundSwapped{true};
+};
+
+// Collision configuration whose algorithm pool has room for the algorithms above.
 btDefaultCollisionConstructionInfo meshAwareConstructionInfo();
-// Sends every convex-against-MeshShape pair through MeshContactAlgorithm. The create
-// functions must outlive the dispatcher.
-void registerMeshContacts(btCollisionDispatcher& dispatcher, MeshContactAlgorithm::CreateFunc& direct,
-                          MeshContactAlgorithm::CreateFunc& swapped);
+// Sends every convex-against-MeshShape pair through MeshContactAlgorithm and every
+// compound-against-MeshShape pair through CompoundMeshAlgorithm. The create functions
+// must outlive the dispatcher.
+void registerMeshContacts(btCollisionDispatcher& dispatcher, MeshContactFuncs& funcs);
 
 }  // namespace lap::physics_detail

@@ -4,6 +4,7 @@
 // includes this (it brings in Bullet).
 #include <btBulletDynamicsCommon.h>
 
+#include <limits>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -84,6 +85,20 @@ struct WheelLink {
     ColliderRecord* record = nullptr;
     Vec3 relPos{0.0f};  // top of the suspension (centre included), body frame
     Quat relRot = identityQuat();
+    // The wheel's heading in its own frame for the steer angle it was worked out for (the
+    // rear wheels never steer, the front ones hold an angle for a while).
+    float headingFor = std::numeric_limits<float>::quiet_NaN();
+    Vec3 heading{0.0f, 0.0f, 1.0f};
+    const Vec3& localHeading(float steerAngle) {
+        if (!(headingFor == steerAngle)) {
+            heading = angleAxis(steerAngle, kUp) * kForward;
+            headingFor = steerAngle;
+        }
+        return heading;
+    }
+    // Within one step: the wheel's rotation and up axis before the simulation runs.
+    Quat wheelRot = identityQuat();
+    Vec3 up{0.0f, 1.0f, 0.0f};
 };
 
 struct BodyRecord {
@@ -156,7 +171,7 @@ struct PhysicsWorld::Impl {
     ~Impl();
 
     PhysicsWorld& owner;
-    physics_detail::MeshContactAlgorithm::CreateFunc meshContacts{false}, meshContactsSwapped{true};
+    physics_detail::MeshContactFuncs meshContacts;
     btDefaultCollisionConfiguration config;
     physics_detail::Dispatcher dispatcher;
     btDbvtBroadphase broadphase;

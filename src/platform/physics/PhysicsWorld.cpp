@@ -21,7 +21,7 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o)
       config(meshAwareConstructionInfo()),
       dispatcher(&config),
       world(&dispatcher, &broadphase, &solver, &config) {
-    registerMeshContacts(dispatcher, meshContacts, meshContactsSwapped);
+    registerMeshContacts(dispatcher, meshContacts);
     world.setGravity(toBt(gravity));
     // Static objects never move by themselves: their boxes are updated when we move them.
     world.setForceUpdateAllAabbs(false);

@@ -79,8 +79,9 @@ void PhysicsWorld::Impl::stepWheels(BodyRecord& b, float dt) {
         if (!wc.isActiveAndEnabled()) continue;
         float r = std::max(wc.radius, 0.01f);
         float travel = std::max(wc.suspensionDistance, 0.0f);
-        Quat wheelRot = bodyRot * link.relRot;
-        Vec3 up = wheelRot * kUp;
+        link.wheelRot = bodyRot * link.relRot;
+        link.up = link.wheelRot * kUp;
+        const Vec3& up = link.up;
         Vec3 top = objPos + bodyRot * link.relPos;
         // The ray starts one radius above the top of the travel, so a wheel pushed past
         // its bump stop still finds the ground.
@@ -136,10 +137,10 @@ void PhysicsWorld::Impl::stepWheels(BodyRecord& b, float dt) {
             }
             continue;
         }
-        Quat wheelRot = bodyRot * link.relRot;
-        Vec3 up = wheelRot * kUp;
+        // Grounded: the first loop placed it.
+        const Vec3& up = link.up;
         Vec3 n = s.contactNormal;
-        Vec3 heading = wheelRot * (angleAxis(wc.steerAngle, kUp) * kForward);
+        Vec3 heading = link.wheelRot * link.localHeading(wc.steerAngle);
         Vec3 fwd = normalizedOrZero(heading - n * glm::dot(heading, n));
         if (fwd == Vec3(0.0f)) continue;
         Vec3 side = glm::cross(n, fwd);
@@ -198,7 +199,7 @@ void PhysicsWorld::Impl::finishWheels(BodyRecord& b, float dt) {
             } else {
                 // A rolling wheel turns with the ground under it.
                 Quat wheelRot = bodyRot * link.relRot;
-                Vec3 heading = wheelRot * (angleAxis(wc.steerAngle, kUp) * kForward);
+                Vec3 heading = wheelRot * link.localHeading(wc.steerAngle);
                 Vec3 n = s.contactNormal;
                 Vec3 fwd = normalizedOrZero(heading - n * glm::dot(heading, n));
                 Vec3 vp = v + glm::cross(w, s.contactOffset);

@@ -174,3 +174,30 @@ TEST(MeshShape, BoxesRestOnAMeshFloorSlideToAStopAndFallOffItsEdge) {
     EXPECT_LT(sliding.transform().position().x, 3.5f);
     EXPECT_LT(falling.transform().position().y, -5.0f);
 }
+
+// A body of two boxes (a hull and a cabin, like a car) rests on a mesh floor; thrown high
+// above the mesh's own box it loses its parts' contact tests, and it lands again.
+TEST(MeshShape, ATwoBoxBodyRestsOnAMeshAndLandsAgainAfterAJumpAboveIt) {
+    PhysicsScene s;
+    auto mesh = std::make_shared<Mesh>();
+    mesh->positions = {{-30, 0, -30}, {30, 0, -30}, {30, 0, 30}, {-30, 0, 30}};
+    mesh->indices = {0, 2, 1, 0, 3, 2};
+    s.object("Floor").addComponent<MeshCollider>().mesh = mesh;
+    SceneObject& car = s.object("Car", Vec3(0, 1, 0));
+    auto& hull = car.addComponent<BoxCollider>();
+    hull.size = Vec3(1.8f, 0.5f, 4.0f);
+    auto& cabin = car.addComponent<BoxCollider>();
+    cabin.size = Vec3(1.4f, 0.5f, 2.0f);
+    cabin.center = Vec3(0, 0.5f, -0.3f);
+    auto& rb = car.addComponent<RigidBody>();
+    rb.mass = 1200;
+    s.seconds(2);
+    EXPECT_NEAR(car.transform().position().y, 0.25f, 0.03f) << "the hull's underside on the floor";
+    EXPECT_LT(glm::length(rb.velocity()), 0.05f);
+    rb.setVelocity(Vec3(0, 15, 0));
+    s.seconds(1);
+    EXPECT_GT(car.transform().position().y, 5.0f);
+    s.seconds(3);
+    EXPECT_NEAR(car.transform().position().y, 0.25f, 0.03f);
+    EXPECT_LT(glm::length(rb.velocity()), 0.05f);
+}
