@@ -125,15 +125,26 @@ public:
     // How far the frame is between the last physics step and the next (0..1).
     float physicsAlpha() const;
 
-    // Services, keyed by their interface type.
+    // Services, keyed by their interface type. Game code asks for them many times a frame:
+    // a short list compared by type identity answers before the map is hashed.
     template <class T>
     T* service() const {
+        const std::type_info* type = &typeid(T);
+        for (const auto& [t, p] : serviceList_)
+            if (t == type) return static_cast<T*>(p);
         auto it = services_.find(std::type_index(typeid(T)));
         return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
     }
     template <class T>
     void setService(std::shared_ptr<T> s) {
         services_[std::type_index(typeid(T))] = std::shared_ptr<void>(s, s.get());
+        const std::type_info* type = &typeid(T);
+        for (auto& [t, p] : serviceList_)
+            if (t == type) {
+                p = s.get();
+                return;
+            }
+        serviceList_.emplace_back(type, s.get());
     }
     void addSystem(EngineSystem* s);
     void removeSystem(EngineSystem* s);
@@ -251,6 +262,7 @@ private:
     DebugDraw debugLines_;
     std::mt19937_64 random_{12345};
     std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
+    std::vector<std::pair<const std::type_info*, void*>> serviceList_;  // the same, by type identity
     std::vector<EngineSystem*> systems_;
     PhysicsStepper* physics_ = nullptr;
     bool quitRequested_ = false;

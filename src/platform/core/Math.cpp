@@ -14,7 +14,9 @@ Quat fromEuler(const Vec3& d) {
 }
 
 static float wrap360(float deg) {
-    float r = std::fmod(deg, 360.0f);
+    // Within a turn fmod gives the angle back as it is (angles from the inverse
+    // trigonometric functions always are): skip the call then.
+    float r = std::abs(deg) < 360.0f ? deg : std::fmod(deg, 360.0f);
     if (r < 0) r += 360.0f;
     if (r >= 360.0f) r -= 360.0f;
     return r;

@@ -144,6 +144,18 @@ void freeObject(btDiscreteDynamicsWorld& world, ColliderRecord& r) {
 
 namespace physics_detail {
 
+void World::createPredictiveContacts(btScalar timeStep) {
+    bool continuous = false;
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+        if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0) continuous = true;
+    if (continuous && getDispatchInfo().m_useContinuous) {
+        btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+        return;
+    }
+    releasePredictiveContacts();
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1.f);
+}
+
 bool Dispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
     bool ta = a->getUserIndex() == int(Owner::Trigger),
          tb = b->getUserIndex() == int(Owner::Trigger);
@@ -198,6 +210,13 @@ Vec3 BodyRecord::objectPosition() const {
 
 Quat BodyRecord::objectRotation() const {
     return glm::normalize(toQuat(bt->getWorldTransform().getRotation()));
+}
+
+void BodyRecord::objectPose(Vec3& position, Quat& rotation) const {
+    const btTransform& x = bt->getWorldTransform();
+    Quat q = toQuat(x.getRotation());
+    position = toVec(x.getOrigin()) - q * com;
+    rotation = glm::normalize(q);
 }
 
 }  // namespace physics_detail
@@ -564,8 +583,9 @@ void PhysicsWorld::Impl::rebuildBody(BodyRecord& b) {
 void PhysicsWorld::Impl::refreshBodyPoses(BodyRecord& b) {
     if (b.rayEpoch == rayEpoch || !b.bt) return;
     b.rayEpoch = rayEpoch;
-    Vec3 p = b.objectPosition();
-    Quat q = b.objectRotation();
+    Vec3 p;
+    Quat q;
+    b.objectPose(p, q);
     Vec3 mn(kInfinity), mx(-kInfinity);
     for (ColliderRecord* c : b.colliders) {
         c->worldPos = p + q * c->relPos;

@@ -121,6 +121,7 @@ struct BodyRecord {
 
     Vec3 objectPosition() const;  // from the simulation pose
     Quat objectRotation() const;
+    void objectPose(Vec3& position, Quat& rotation) const;  // both at once
 };
 
 // Static boxes, spheres and capsules near each other (a stretch of barrier) with the same
@@ -135,6 +136,16 @@ struct StaticGroup {
     bool dirty = true;
 };
 inline constexpr float kStaticGroupCell = 16.0f;  // m: a few barrier boxes each side
+
+// The simulation world. Bodies here never use continuous collision, so the per-step
+// prediction made for it alone is skipped (its one side effect, the hit fraction, is kept).
+class World : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void createPredictiveContacts(btScalar timeStep) override;
+};
 
 // Lets a trigger volume see kinematic bodies too (by default two objects that are each
 // static or kinematic never meet).
@@ -176,7 +187,7 @@ struct PhysicsWorld::Impl {
     physics_detail::Dispatcher dispatcher;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world;
+    physics_detail::World world;
     Vec3 gravity{0.0f, -9.81f, 0.0f};
 
     std::vector<std::unique_ptr<physics_detail::ColliderRecord>> colliders;  // registration order

@@ -311,15 +311,18 @@ void PhysicsWorld::simulate(float dt) {
     for (auto& bp : m.bodies) {
         BodyRecord& b = *bp;
         if (!b.bt) continue;
+        Vec3 pose;
+        Quat turn;
         if (!b.kinematic) {
+            b.objectPose(pose, turn);
             Transform& t = b.rb->transform();
-            t.setPositionAndRotation(b.objectPosition(), b.objectRotation());
+            t.setPositionAndRotation(pose, turn);
             b.lastPos = t.position();
             b.lastRot = t.rotation();
         }
         if (!b.triggers.empty()) {
-            Vec3 p = b.kinematic ? b.rb->transform().position() : b.objectPosition();
-            Quat q = b.kinematic ? b.rb->transform().rotation() : b.objectRotation();
+            Vec3 p = b.kinematic ? b.rb->transform().position() : pose;
+            Quat q = b.kinematic ? b.rb->transform().rotation() : turn;
             for (ColliderRecord* tr : b.triggers) {
                 if (!tr->object) continue;
                 tr->worldPos = p + q * tr->relPos;

@@ -36,8 +36,13 @@ void WheelCollider::getWorldPose(Vec3& position, Quat& rotation) const {
     const Transform& t = transform();
     Quat q = t.rotation();
     position = t.transformPoint(center) - (q * kUp) * extension();
-    rotation =
-        glm::normalize(q * angleAxis(steerAngle, kUp) * angleAxis(state.value.spinDegrees, kRight));
+    // The steer turn changes far less often than the pose is asked for.
+    auto& steer = steerTurn.value;
+    if (!(steer.angle == steerAngle)) {
+        steer.turn = angleAxis(steerAngle, kUp);
+        steer.angle = steerAngle;
+    }
+    rotation = glm::normalize(q * steer.turn * angleAxis(state.value.spinDegrees, kRight));
 }
 
 bool WheelCollider::getGroundHit(WheelHit& hit) const {
@@ -206,7 +211,8 @@ void PhysicsWorld::Impl::finishWheels(BodyRecord& b, float dt) {
                 s.angularVelocity = glm::dot(vp, fwd) / r;
             }
         }
-        s.spinDegrees = std::fmod(s.spinDegrees + s.angularVelocity * dt * kRadToDeg, 360.0f);
+        float spin = s.spinDegrees + s.angularVelocity * dt * kRadToDeg;
+        s.spinDegrees = std::abs(spin) < 360.0f ? spin : std::fmod(spin, 360.0f);  // fmod would give it back
     }
 }
 

@@ -7,6 +7,8 @@
 // rpm (positive rolling forward) and the wheel's world pose for the visual wheel.
 //
 // Wheels touch static colliders (the circuit, ramps, barriers), not other bodies.
+#include <limits>
+
 #include "platform/physics/Collider.h"
 
 namespace lap {
@@ -74,6 +76,13 @@ public:
     float extension() const;
 
     physics_detail::Fresh<physics_detail::WheelState> state;
+
+private:
+    struct SteerTurn {
+        float angle = std::numeric_limits<float>::quiet_NaN();
+        Quat turn = identityQuat();
+    };
+    mutable physics_detail::Fresh<SteerTurn> steerTurn;  // the turn of the last steer angle posed
 };
 
 }  // namespace lap
