@@ -15,8 +15,10 @@ run_suite() {
 }
 
 echo "== normal build"
-run_suite build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Optimised without debug information, and no benchmarks or tools: the tests only.
+run_suite build-test -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2" -DLAPLINE_BENCH=OFF -DLAPLINE_TOOLS=OFF
 echo "== sanitizer build (address, undefined)"
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-run_suite build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLAPLINE_SANITIZE=ON -DLAPLINE_BENCH=OFF
+# Light optimisation and line tables only: fast to build, still readable reports.
+run_suite build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DLAPLINE_SANITIZE=ON -DLAPLINE_BENCH=OFF -DLAPLINE_TOOLS=OFF
 echo "== all tests passed in both builds"

@@ -1,6 +1,7 @@
-// The 3D renderer on software GL at 1280 x 720, mid-race in the preview scene (five cars
-// driving, ~21k triangles of ground and road, a few hundred props). Run it under an X server
-// so the frames go through a real window and swap:
+// The 3D renderer on software GL at 1280 x 720: mid-race on the second circuit ("Race_02",
+// five cars, the autopilot driving the player's car), and in the synthetic preview scene
+// (five cars, ~21k triangles of ground and road, a few hundred props). Run it under an X
+// server so the frames go through a real window and swap:
 //   xvfb-run -s '-screen 0 1280x720x24' build/lapline_bench --benchmark_filter=Render
 // and with LP_NUM_THREADS=2 for the two-core figure (CI and the reference machine).
 // Frame times are per frame: the engine's frame, drawing, the swap and a glFinish.
@@ -11,10 +12,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "PreviewScene.h"
+#include "app/GameApp.h"
+#include "app/Options.h"
+#include "app/RaceRun.h"
 #include "platform/core/Engine.h"
 #include "platform/render/GlContext.h"
 #include "platform/render/SceneRenderer.h"
@@ -64,15 +69,34 @@ double peakRssMb() {
     return double(u.ru_maxrss) / 1024.0;
 }
 
+enum class SceneKind { Race, Preview };
+
 struct RaceRun {
     Engine engine;
     SceneRenderer renderer;
     GlContext* ctx;
-    explicit RaceRun(int level, GlContext* c) : ctx(c) {
-        engine.quality().setLevel(level);
-        preview::loadPreviewScene(engine);
+    GameServices services;
+    bool ok = true;
+    RaceRun(int level, GlContext* c, SceneKind kind = SceneKind::Race) : ctx(c) {
         renderer.init();
-        for (int i = 0; i < 30; ++i) frame();  // shaders compiled, caches warm
+        if (kind == SceneKind::Race) {
+            // The second circuit with all five cars, as `lapline --circuit 3 --autopilot` runs it.
+            Options o;
+            o.circuit = 3;
+            o.autopilot = true;
+            o.logLevel = "error";
+            o.dataDir = (std::filesystem::temp_directory_path() / "lapline-render-bench").string();
+            services = installGameServices(engine, o);
+            ok = services.error.empty() && startRace(engine, o).error.empty();
+            if (!ok) return;
+            frame();  // the game state applies the stored level at its first frame...
+            engine.quality().setLevel(level);  // ...so the level under test goes on after it
+            for (int i = 0; i < 600; ++i) frame();  // past the countdown: racing
+        } else {
+            engine.quality().setLevel(level);
+            preview::loadPreviewScene(engine);
+            for (int i = 0; i < 30; ++i) frame();  // shaders compiled, caches warm
+        }
     }
     double frame() {
         auto t0 = Clock::now();
@@ -94,14 +118,19 @@ void report(benchmark::State& state, const std::vector<double>& ms, const Render
     state.counters["peak_rss_mb"] = peakRssMb();
 }
 
-// Frame time per quality level (0 "MEDIUM", 1 "HIGHT", 2 "ULTRA").
-void BM_RenderRaceFrame(benchmark::State& state) {
+// Frame time per quality level (0 "MEDIUM", 1 "HIGHT", 2 "ULTRA"): the whole game frame
+// (physics, race logic, drawing, swap), mid-race.
+void frameBench(benchmark::State& state, SceneKind kind) {
     GlContext* ctx = sharedWindow();
     if (!ctx) {
         state.SkipWithError("no OpenGL 3.3 context (run under xvfb-run)");
         return;
     }
-    RaceRun run(int(state.range(0)), ctx);
+    RaceRun run(int(state.range(0)), ctx, kind);
+    if (!run.ok) {
+        state.SkipWithError("the race did not start");
+        return;
+    }
     std::vector<double> ms;
     double cpu0 = cpuMs();
     for (auto _ : state) {
@@ -112,7 +141,10 @@ void BM_RenderRaceFrame(benchmark::State& state) {
     state.counters["cpu_ms_per_frame"] = (cpuMs() - cpu0) / double(std::max<size_t>(ms.size(), 1));
     report(state, ms, run.renderer.stats());
 }
+void BM_RenderRaceFrame(benchmark::State& state) { frameBench(state, SceneKind::Race); }
+void BM_RenderPreviewFrame(benchmark::State& state) { frameBench(state, SceneKind::Preview); }
 BENCHMARK(BM_RenderRaceFrame)->DenseRange(0, 2)->Iterations(400)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderPreviewFrame)->DenseRange(0, 2)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Where a frame's time goes, per level: each pass waited for on its own (so the sum runs
 // a little over the plain frame time).
@@ -123,6 +155,10 @@ void BM_RenderPasses(benchmark::State& state) {
         return;
     }
     RaceRun run(int(state.range(0)), ctx);
+    if (!run.ok) {
+        state.SkipWithError("the race did not start");
+        return;
+    }
     run.renderer.setPassTiming(true);
     double shadow = 0, opaque = 0, sky = 0, transparent = 0, present = 0;
     int n = 0;
@@ -153,7 +189,11 @@ void BM_RenderFeatureCost(benchmark::State& state) {
         return;
     }
     RaceRun run(1, ctx);
-    QualityProfile q = qualityProfile(1);
+    if (!run.ok) {
+        state.SkipWithError("the race did not start");
+        return;
+    }
+    QualityProfile q = qualityProfile(1, true);
     switch (state.range(0)) {
         case 0: state.SetLabel("HIGHT as is"); break;
         case 1: q.shadowMapSize = 0; state.SetLabel("no shadow map"); break;
@@ -176,9 +216,10 @@ void BM_RenderFeatureCost(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderFeatureCost)->DenseRange(0, 7)->Iterations(120)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// From nothing to the first frame on screen: engine and scene built, window and context
-// opened, textures made, shaders compiled, one frame drawn and swapped (at the level the
-// game starts at, "ULTRA").
+// From nothing to the first frame on screen, in the synthetic scene: engine and scene
+// built, window and context opened, textures made, shaders compiled, one frame drawn and
+// swapped (at the level the game starts at, "ULTRA"). The whole game's start is timed by
+// the app's own first-frame log line.
 void BM_RenderStartToFirstFrame(benchmark::State& state) {
     if (!std::getenv("DISPLAY")) preferOffscreenVideo();
     std::vector<double> total, host;

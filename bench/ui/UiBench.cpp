@@ -5,11 +5,14 @@
 #include <string>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/ui/FontAtlas.h"
 #include "platform/ui/UiLayout.h"
 #include "platform/ui/UiMeshBuilder.h"
 #include "platform/ui/UiSystem.h"
+#include "scenes/ui/MainMenuScene.h"
+#include "scenes/ui/RaceHud.h"
 
 using namespace lap;
 
@@ -87,3 +90,40 @@ void BM_UiHitTest(benchmark::State& state) {
 BENCHMARK(BM_UiHitTest)->Arg(24)->Arg(96);
 
 }  // namespace
+
+// The game's own screens, as the renderer sees them every frame: the race screen (five
+// cars, the minimap with its picture) and the main menu with its busiest panel open.
+void BM_ScreenFrame(benchmark::State& state) {
+    Engine engine;
+    // Assembled as a scene is, without the game state around it: the screens' controllers
+    // would complain of it in the log, which the frames measured here never run anyway.
+    log::setLevel(log::Level::Off);
+    if (state.range(0) == 0) {
+        RaceHudOptions options;
+        options.cars = 5;
+        options.circuitPicture = std::make_shared<Texture>();
+        options.circuitPicture->width = options.circuitPicture->height = 1;
+        options.circuitPicture->rgba = {255, 255, 255, 255};
+        options.pictureMapping.size = 1;
+        buildRaceHud(engine.activeScene(), options);
+        state.SetLabel("race screen");
+    } else {
+        MainMenuScene menu = assembleMainMenu(engine.activeScene(), {});
+        menu.mainPanel->setActive(false);
+        menu.controlsPanel->setActive(true);
+        state.SetLabel("main menu, controls panel");
+    }
+    log::setLevel(log::Level::Info);
+    UiMeshBuilder mesh(&font(), &font());
+    size_t n = 0;
+    for (auto _ : state) {
+        auto lay = UiLayout::build(engine, 1920, 1080);
+        mesh.build(lay);
+        n = lay.size();
+        benchmark::DoNotOptimize(mesh.vertices().data());
+    }
+    state.counters["elements"] = double(n);
+    state.counters["quads"] = double(mesh.quads());
+    state.counters["draw_calls"] = double(mesh.commands().size());
+}
+BENCHMARK(BM_ScreenFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

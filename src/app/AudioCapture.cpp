@@ -7,10 +7,15 @@
 
 namespace lap {
 
-AudioCapture::AudioCapture(OpenAlDevice& device, int sampleRate, int channels, std::string path)
-    : device_(device), rate_(sampleRate), channels_(channels), path_(std::move(path)) {}
+AudioCapture::AudioCapture(Engine& engine, OpenAlDevice& device, int sampleRate, int channels, std::string path)
+    : engine_(engine), device_(device), rate_(sampleRate), channels_(channels), path_(std::move(path)) {
+    engine_.addSystem(this);
+}
 
-AudioCapture::~AudioCapture() { finish(); }
+AudioCapture::~AudioCapture() {
+    engine_.removeSystem(this);
+    finish();
+}
 
 void AudioCapture::endFrame(Engine& engine) {
     // The audio system pushed this frame's state; render the frame's share of sound.

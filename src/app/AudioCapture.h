@@ -15,13 +15,14 @@ class OpenAlDevice;
 
 class AudioCapture : public EngineSystem {
 public:
-    AudioCapture(OpenAlDevice& device, int sampleRate, int channels, std::string path);
+    AudioCapture(Engine& engine, OpenAlDevice& device, int sampleRate, int channels, std::string path);
     ~AudioCapture() override;
     void endFrame(Engine& engine) override;
     // Writes the WAV file (also done by the destructor). False when it cannot be written.
     bool finish();
 
 private:
+    Engine& engine_;
     OpenAlDevice& device_;
     int rate_, channels_;
     std::string path_;

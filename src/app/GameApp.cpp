@@ -1,6 +1,9 @@
 #include "app/GameApp.h"
 
 #include <charconv>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
 
 #include "ads/AdSettings.h"
 #include "app/AudioCapture.h"
@@ -35,6 +38,20 @@ void NetPacer::beginFrame(Engine&) {
     if (http_.running() > 0) http_.wait(16);
 }
 
+// A machine without sound cards and without a sound server (a build machine, a server
+// under a virtual display) plays silently; asking its sound library anyway only fills
+// the terminal with its complaints.
+bool soundHardwareLikely() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::exists("/dev/snd", ec)) return true;
+    if (std::getenv("PULSE_SERVER")) return true;
+    if (const char* run = std::getenv("XDG_RUNTIME_DIR"))
+        if (fs::exists(std::string(run) + "/pulse/native", ec) || fs::exists(std::string(run) + "/pipewire-0", ec))
+            return true;
+    return false;
+}
+
 GameServices installGameServices(Engine& engine, const Options& options) {
     GameServices s;
     std::string warnings;
@@ -55,7 +72,7 @@ GameServices installGameServices(Engine& engine, const Options& options) {
 
     // Sound first: the sound library reads its configuration once per process.
     AudioOptions audio;
-    audio.output = options.headless ? AudioOptions::Output::Silent : AudioOptions::Output::Default;
+    audio.output = options.headless || !soundHardwareLikely() ? AudioOptions::Output::Silent : AudioOptions::Output::Default;
     if (!options.audioWave.empty()) {
         if (options.headless) {
             // Headless: rendered offline frame by frame, so the recording has true length.
@@ -68,8 +85,8 @@ GameServices installGameServices(Engine& engine, const Options& options) {
     }
     AudioInstallation sound = installAudio(engine, audio);
     if (options.headless && !options.audioWave.empty() && sound.openal) {
-        s.capture = std::make_shared<AudioCapture>(*sound.openal, audio.sampleRate, audio.channels, options.audioWave);
-        engine.addSystem(s.capture.get());
+        s.capture = std::make_shared<AudioCapture>(engine, *sound.openal, audio.sampleRate, audio.channels,
+                                                   options.audioWave);
     }
     installSoundBank(engine);
 
@@ -90,8 +107,7 @@ GameServices installGameServices(Engine& engine, const Options& options) {
         // Headless frames run faster than real time; while a request is out, each frame
         // waits for the network up to its own length, so answers arrive when a player's
         // game would see them.
-        s.netPacer = std::make_shared<NetPacer>(http);
-        engine.addSystem(s.netPacer.get());
+        s.netPacer = std::make_shared<NetPacer>(engine, http);
     }
     DesktopAdsOptions ads;
     if (options.headless) ads.autoCloseSeconds = 2.0;
@@ -106,6 +122,21 @@ GameServices installGameServices(Engine& engine, const Options& options) {
 namespace {
 bool startScene(Engine& engine, const std::string& scene);
 
+class QualityForRun : public EngineSystem {
+public:
+    QualityForRun(Engine& e, int level) : engine_(e), level_(level) { engine_.addSystem(this); }
+    ~QualityForRun() override { engine_.removeSystem(this); }
+    void endFrame(Engine& e) override {
+        if (!applied_) e.quality().setLevel(level_);
+        applied_ = true;
+    }
+
+private:
+    Engine& engine_;
+    int level_;
+    bool applied_ = false;
+};
+
 // The window, the 3D renderer, the interface drawn over it and the input it takes.
 int runWithWindow(Engine& engine, GameServices& services, const Options& options) {
     UiSystem ui(engine);
@@ -113,8 +144,15 @@ int runWithWindow(Engine& engine, GameServices& services, const Options& options
     auto hooks = std::make_shared<WindowHooks>();
     engine.setService<WindowHooks>(hooks);
     UiRenderer interfaceRenderer;
+    // The fonts bake while the window and its context open.
+    std::future<bool> fonts = std::async(std::launch::async, [&] { return interfaceRenderer.preloadFonts(); });
     hooks->addEventListener([&](const SDL_Event& e) { router.handle(e); });
-    hooks->addGlLifecycle([&] { interfaceRenderer.init(); }, [&] { interfaceRenderer.shutdown(); });
+    hooks->addGlLifecycle(
+        [&] {
+            if (fonts.valid()) fonts.wait();
+            interfaceRenderer.init();
+        },
+        [&] { interfaceRenderer.shutdown(); });
     hooks->addOverlayPass([&](int w, int h) {
         ui.setFramebufferSize(w, h);
         interfaceRenderer.draw(engine, w, h);
@@ -129,7 +167,10 @@ int runWithWindow(Engine& engine, GameServices& services, const Options& options
         log::error("cannot start: no scene '" + options.scene + "'");
         return 2;
     }
-    if (options.quality >= 0) engine.quality().setLevel(options.quality);
+    // The game state applies the stored level in the first frame; a level given for this
+    // run goes on top of it once that frame is over.
+    std::unique_ptr<QualityForRun> quality;
+    if (options.quality >= 0) quality = std::make_unique<QualityForRun>(engine, options.quality);
     WindowHostOptions w;
     w.vsync = options.vsync;
     w.fullscreen = options.fullscreen;
@@ -199,10 +240,7 @@ int runGame(const Options& options) {
     }
     // An orderly end: whatever the game wrote is persisted.
     services.store->save();
-    if (services.capture) {
-        engine.removeSystem(services.capture.get());
-        if (!services.capture->finish()) status = status ? status : 1;
-    }
+    if (services.capture && !services.capture->finish()) status = status ? status : 1;
     return status;
 }
 

@@ -21,10 +21,12 @@ class DeviceInputFeeder;
 // Keeps headless frames from outrunning the network while a request is out.
 class NetPacer : public EngineSystem {
 public:
-    explicit NetPacer(HttpClient& http) : http_(http) {}
+    NetPacer(Engine& engine, HttpClient& http) : engine_(engine), http_(http) { engine_.addSystem(this); }
+    ~NetPacer() override { engine_.removeSystem(this); }
     void beginFrame(Engine& engine) override;
 
 private:
+    Engine& engine_;
     HttpClient& http_;
 };
 

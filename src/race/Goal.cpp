@@ -36,32 +36,56 @@ struct CircuitRecords {
     int *bestLapMinutes, *bestLapSeconds, *bestLapHundredths;
     float* bestRace;
     int *raceMinutes, *raceSeconds, *raceHundredths;
-    const char *finishedKey, *lapsKey, *bestLapKey, *bestLapMinutesKey, *bestLapSecondsKey, *bestLapHundredthsKey;
-    const char *bestRaceKey, *raceMinutesKey, *raceSecondsKey, *raceHundredthsKey;
+    std::string finishedKey, lapsKey, bestLapKey, bestLapMinutesKey, bestLapSecondsKey, bestLapHundredthsKey;
+    std::string bestRaceKey, raceMinutesKey, raceSecondsKey, raceHundredthsKey;
+};
+
+// The fields of both circuits, and the keys built from their "01" / "02".
+struct CircuitFields {
+    int GameManager::*finishedRaces;
+    int GameManager::*lapsDone;
+    float GameManager::*bestLap;
+    int GameManager::*bestLapTriple[3];
+    float GameManager::*bestRace;
+    int GameManager::*raceTriple[3];
+    const char* number;
+};
+using G = GameManager;
+const CircuitFields kCircuits[2] = {
+    {&G::hasEndedRace01ATime, &G::hasEndedALapRace01ATime, &G::race01LastLapTime,
+     {&G::race01BestLapMinutesNumber, &G::race01BestLapSecondsNumber, &G::race01BestLapMillisecondsNumber},
+     &G::race01LastTimeTotal, {&G::race01MinutesNumber, &G::race01SecondsNumber, &G::race01MillisecondsNumber}, "01"},
+    {&G::hasEndedRace02ATime, &G::hasEndedALapRace02ATime, &G::race02LastLapTime,
+     {&G::race02BestLapMinutesNumber, &G::race02BestLapSecondsNumber, &G::race02BestLapMillisecondsNumber},
+     &G::race02LastTimeTotal, {&G::race02MinutesNumber, &G::race02SecondsNumber, &G::race02MillisecondsNumber}, "02"},
 };
 
 bool recordsFor(GameManager& g, CircuitRecords& r) {
-    if (g.circuitSelected == contract::kCircuit01) {
-        r = {&g.hasEndedRace01ATime, &g.hasEndedALapRace01ATime, &g.race01LastLapTime,
-             &g.race01BestLapMinutesNumber, &g.race01BestLapSecondsNumber, &g.race01BestLapMillisecondsNumber,
-             &g.race01LastTimeTotal, &g.race01MinutesNumber, &g.race01SecondsNumber, &g.race01MillisecondsNumber,
-             "HasEndedRace01ATime", "HasEndedALapRace01ATime", "Race01LastLapTime",
-             "RecordMinutesNumber_Race01BestLap", "RecordSecondsNumber_Race01BestLap",
-             "RecordMillisecondsNumber_Race01BestLap", "Race01LastTimeTotal", "RecordMinutesNumber_Race01",
-             "RecordSecondsNumber_Race01", "RecordMillisecondsNumber_Race01"};
-        return true;
-    }
-    if (g.circuitSelected == contract::kCircuit02) {
-        r = {&g.hasEndedRace02ATime, &g.hasEndedALapRace02ATime, &g.race02LastLapTime,
-             &g.race02BestLapMinutesNumber, &g.race02BestLapSecondsNumber, &g.race02BestLapMillisecondsNumber,
-             &g.race02LastTimeTotal, &g.race02MinutesNumber, &g.race02SecondsNumber, &g.race02MillisecondsNumber,
-             "HasEndedRace02ATime", "HasEndedALapRace02ATime", "Race02LastLapTime",
-             "RecordMinutesNumber_Race02BestLap", "RecordSecondsNumber_Race02BestLap",
-             "RecordMillisecondsNumber_Race02BestLap", "Race02LastTimeTotal", "RecordMinutesNumber_Race02",
-             "RecordSecondsNumber_Race02", "RecordMillisecondsNumber_Race02"};
-        return true;
-    }
-    return false;
+    int i = g.circuitSelected == contract::kCircuit01 ? 0 : g.circuitSelected == contract::kCircuit02 ? 1 : -1;
+    if (i < 0) return false;
+    const CircuitFields& f = kCircuits[i];
+    const std::string n = f.number;
+    r.finishedRaces = &(g.*f.finishedRaces);
+    r.lapsDone = &(g.*f.lapsDone);
+    r.bestLap = &(g.*f.bestLap);
+    r.bestLapMinutes = &(g.*f.bestLapTriple[0]);
+    r.bestLapSeconds = &(g.*f.bestLapTriple[1]);
+    r.bestLapHundredths = &(g.*f.bestLapTriple[2]);
+    r.bestRace = &(g.*f.bestRace);
+    r.raceMinutes = &(g.*f.raceTriple[0]);
+    r.raceSeconds = &(g.*f.raceTriple[1]);
+    r.raceHundredths = &(g.*f.raceTriple[2]);
+    r.finishedKey = "HasEndedRace" + n + "ATime";
+    r.lapsKey = "HasEndedALapRace" + n + "ATime";
+    r.bestLapKey = "Race" + n + "LastLapTime";
+    r.bestLapMinutesKey = "RecordMinutesNumber_Race" + n + "BestLap";
+    r.bestLapSecondsKey = "RecordSecondsNumber_Race" + n + "BestLap";
+    r.bestLapHundredthsKey = "RecordMillisecondsNumber_Race" + n + "BestLap";
+    r.bestRaceKey = "Race" + n + "LastTimeTotal";
+    r.raceMinutesKey = "RecordMinutesNumber_Race" + n;
+    r.raceSecondsKey = "RecordSecondsNumber_Race" + n;
+    r.raceHundredthsKey = "RecordMillisecondsNumber_Race" + n;
+    return true;
 }
 }  // namespace
 

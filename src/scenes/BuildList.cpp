@@ -5,6 +5,9 @@
 #include "app/GameSettings.h"
 #include "platform/audio/SoundBank.h"
 #include "platform/core/Engine.h"
+#include "race/BestLap.h"
+#include "race/CircuitPosition.h"
+#include "race/CircuitTimer.h"
 #include "scenes/CarTemplates.h"
 #include "scenes/RaceScene.h"
 #include "scenes/Scenes.h"
@@ -72,7 +75,17 @@ void assembleMenu(Scene& scene) {
     assets.makeCarPreview = [](Scene& s, int car, SceneObject& parent) -> SceneObject& {
         return buildCarPreview(s, car, parent);
     };
-    assembleMainMenu(scene, assets);
+    MainMenuScene menu = assembleMainMenu(scene, assets);
+    // The selected circuit's records on the circuit panel.
+    BestLap& lap = menu.bestLapObject->addComponent<BestLap>();
+    lap.MinutesText = menu.bestLap.minutes;
+    lap.SecondsText = menu.bestLap.seconds;
+    lap.MillisecondsText = menu.bestLap.hundredths;
+    CircuitTimer& race = menu.bestTimeObject->addComponent<CircuitTimer>();
+    race.MinutesText = menu.bestTime.minutes;
+    race.SecondsText = menu.bestTime.seconds;
+    race.MillisecondsText = menu.bestTime.hundredths;
+    menu.bestPlace->object().addComponent<CircuitPosition>();
 }
 
 void assembleLoading(Scene& scene) {

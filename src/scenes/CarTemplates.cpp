@@ -107,40 +107,10 @@ SceneObject& buildOpponentCar(Scene& scene, int number, int circuitNumber, Trans
     SceneObject& car = scene.create(s.name);
     car.setTag(std::string(contract::kCarTags[number]));
     car.transform().setPositionAndRotation(position + rotation * Vec3(0, carOriginHeight(s) + 0.02f, 0), rotation);
-    auto& rb = car.addComponent<RigidBody>();
-    rb.mass = s.mass;
-    rb.drag = s.drag;
-    rb.angularDrag = s.angularDrag;
-    for (auto [size, centre] : {std::pair{s.bodySize, s.bodyCenter}, std::pair{s.cabinSize, s.cabinCenter}}) {
-        auto& box = car.addComponent<BoxCollider>();
-        box.size = size;
-        box.center = centre;
-        box.friction = 0.3f;
-    }
+    CarChassis chassis = addCarChassis(car, s);
+    RigidBody& rb = *chassis.body;
+    WheelCollider* rear = chassis.wheels[2];
     car.addComponent<AirDrag>().coefficient = dv.airDrag;
-
-    const struct {
-        const char* name;
-        float x, z;
-    } spots[4] = {{"WheelFL", -0.5f * s.track, s.frontAxle},
-                  {"WheelFR", 0.5f * s.track, s.frontAxle},
-                  {"WheelRL", -0.5f * s.track, s.rearAxle},
-                  {"WheelRR", 0.5f * s.track, s.rearAxle}};
-    WheelCollider* rear = nullptr;
-    for (const auto& spot : spots) {
-        SceneObject& w = scene.create(spot.name, &car);
-        w.transform().setLocalPosition({spot.x, s.wheelTop, spot.z});
-        auto& wc = w.addComponent<WheelCollider>();
-        wc.radius = s.wheelRadius;
-        wc.suspensionDistance = s.suspensionDistance;
-        wc.suspensionSpring = s.spring;
-        wc.suspensionDamper = s.damper;
-        wc.forwardGrip = wc.sidewaysGrip = spot.z > 0 ? s.frontGrip : s.rearGrip;
-        wc.peakSlipAngle = s.peakSlipAngle;
-        wc.rollingResistance = s.rollingResistance;
-        wc.forceAppPointDistance = s.forceAppPointDistance;
-        if (!rear && spot.z < 0) rear = &wc;
-    }
 
     auto& sound = scene.create("EngineSound", &car).addComponent<AudioSource>();
     sound.loop = true;

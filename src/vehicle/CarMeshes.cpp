@@ -1,5 +1,8 @@
 #include "vehicle/CarMeshes.h"
 
+#include "platform/render/ShadowBlob.h"
+#include "vehicle/PlayerCarTemplate.h"
+
 #include <cmath>
 
 #include "platform/core/Engine.h"
@@ -202,6 +205,10 @@ SceneObject& part(SceneObject& parent, const char* name, const MeshPtr& mesh,
 }  // namespace
 
 void addCarBodyVisuals(SceneObject& parent, const CarSpec& s, const CarMeshes& m) {
+    // A soft patch of shade on the ground under the car, at every quality level.
+    ShadowBlob& blob = parent.addComponent<ShadowBlob>();
+    blob.size = {s.track + 0.6f, s.bodySize.z + 0.5f};
+    blob.height = -carOriginHeight(s) + 0.03f;
     Material paint;
     paint.color = s.paint;
     paint.surface = SurfaceKind::Paint;

@@ -19,8 +19,9 @@ namespace lap {
 
 namespace {
 
+// Below a template the new object is a template too; below a live object, live.
 SceneObject& child(SceneObject& parent, std::string_view name, const Vec3& local) {
-    SceneObject& o = parent.scene()->createTemplate(std::string(name), &parent);
+    SceneObject& o = parent.scene()->create(std::string(name), &parent);
     o.transform().setLocalPosition(local);
     return o;
 }
@@ -41,29 +42,19 @@ float carOriginHeight(const CarSpec& s) {
     return -s.wheelTop + extension + s.wheelRadius;
 }
 
-SceneObject& buildPlayerCarTemplate(Scene& scene, const CarSpec& s, CarVariant variant) {
-    CarMeshes meshes = makeCarMeshes(s);
-
-    // The visual wheel, a template of its own: the controller copies it onto each wheel.
-    SceneObject& wheelShape = scene.createTemplate("Wheel " + s.name);
-    addWheelVisuals(wheelShape, meshes);
-
-    SceneObject& car = scene.createTemplate("Car " + s.name);
-    car.setTag(std::string(contract::kTagPlayer));
+CarChassis addCarChassis(SceneObject& car, const CarSpec& s) {
+    CarChassis c;
     auto& rb = car.addComponent<RigidBody>();
     rb.mass = s.mass;
     rb.drag = s.drag;
     rb.angularDrag = s.angularDrag;
-    auto& hull = car.addComponent<BoxCollider>();
-    hull.size = s.bodySize;
-    hull.center = s.bodyCenter;
-    hull.friction = 0.3f;  // slides along barriers rather than sticking to them
-    auto& cabin = car.addComponent<BoxCollider>();
-    cabin.size = s.cabinSize;
-    cabin.center = s.cabinCenter;
-    cabin.friction = 0.3f;
-    car.addComponent<RigidbodyDynamics>();
-
+    c.body = &rb;
+    for (auto [size, centre] : {std::pair{s.bodySize, s.bodyCenter}, std::pair{s.cabinSize, s.cabinCenter}}) {
+        auto& box = car.addComponent<BoxCollider>();
+        box.size = size;
+        box.center = centre;
+        box.friction = 0.3f;  // slides along barriers rather than sticking to them
+    }
     const struct {
         const char* name;
         float x, z;
@@ -71,8 +62,8 @@ SceneObject& buildPlayerCarTemplate(Scene& scene, const CarSpec& s, CarVariant v
                   {"WheelFR", 0.5f * s.track, s.frontAxle},
                   {"WheelRL", -0.5f * s.track, s.rearAxle},
                   {"WheelRR", 0.5f * s.track, s.rearAxle}};
-    WheelCollider* rearLeft = nullptr;
-    for (const auto& spot : spots) {
+    for (int i = 0; i < 4; ++i) {
+        const auto& spot = spots[i];
         SceneObject& w = child(car, spot.name, Vec3(spot.x, s.wheelTop, spot.z));
         auto& wc = w.addComponent<WheelCollider>();
         wc.radius = s.wheelRadius;
@@ -85,8 +76,24 @@ SceneObject& buildPlayerCarTemplate(Scene& scene, const CarSpec& s, CarVariant v
         wc.peakSlipAngle = s.peakSlipAngle;
         wc.rollingResistance = s.rollingResistance;
         wc.forceAppPointDistance = s.forceAppPointDistance;
-        if (std::string_view(spot.name) == "WheelRL") rearLeft = &wc;
+        c.wheels[i] = &wc;
     }
+    return c;
+}
+
+SceneObject& buildPlayerCarTemplate(Scene& scene, const CarSpec& s, CarVariant variant) {
+    CarMeshes meshes = makeCarMeshes(s);
+
+    // The visual wheel, a template of its own: the controller copies it onto each wheel.
+    SceneObject& wheelShape = scene.createTemplate("Wheel " + s.name);
+    addWheelVisuals(wheelShape, meshes);
+
+    SceneObject& car = scene.createTemplate("Car " + s.name);
+    car.setTag(std::string(contract::kTagPlayer));
+    CarChassis chassis = addCarChassis(car, s);
+    RigidBody& rb = *chassis.body;
+    WheelCollider* rearLeft = chassis.wheels[2];
+    car.addComponent<RigidbodyDynamics>();
 
     PlayerCarController* controller;
     if (variant == CarVariant::FirstCircuit) {

@@ -20,6 +20,18 @@ enum class CarVariant {
 // start position of a race puts the car's origin this far above the road.
 float carOriginHeight(const CarSpec& spec);
 
+class RigidBody;
+class WheelCollider;
+
+// What every car stands on: its rigid body with the body and cabin boxes, and four wheel
+// colliders (front left, front right, rear left, rear right), from the spec. Shared by the
+// player's cars and the opponents'.
+struct CarChassis {
+    RigidBody* body = nullptr;
+    WheelCollider* wheels[4] = {};
+};
+CarChassis addCarChassis(SceneObject& car, const CarSpec& spec);
+
 // Creates the car's template (and its visual wheel's template) in `scene`; returns the car.
 SceneObject& buildPlayerCarTemplate(Scene& scene, const CarSpec& spec, CarVariant variant);
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "../support/TempDir.h"
+
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -15,16 +17,10 @@
 using namespace lap;
 namespace fs = std::filesystem;
 
+using lap::test::TempDir;
+
 namespace {
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        char tmpl[] = "/tmp/lapline-race-XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
 
 // One run of the game with a race started from the command line, headless.
 nlohmann::json race(int circuit, int car, const fs::path& data, uint64_t seed = 1, RaceRunResult* out = nullptr) {
@@ -147,5 +143,31 @@ TEST(WholeRace, ASeededRaceIsRepeatable) {
     EXPECT_EQ(r1["raceTime"], r2["raceTime"]);
     EXPECT_EQ(r1["lapTimes"], r2["lapTimes"]);
     EXPECT_EQ(r1["opponents"], r2["opponents"]);
+    log::setLevel(log::Level::Info);
+}
+
+TEST(WholeRace, ARaceThatCannotFinishEndsWithAClearMessage) {
+    log::setLevel(log::Level::Error);
+    TempDir data;
+    GameManager::GM.reset();
+    Options o;
+    o.headless = true;
+    o.circuit = 2;
+    o.car = 0;
+    o.autopilot = false;  // nobody drives: the player's car never leaves the grid
+    o.until = "finish";
+    o.dataDir = data.path;
+    o.config = "/nonexistent";
+    Engine engine;
+    GameServices services = installGameServices(engine, o);
+    HeadlessHost host(engine);
+    RaceRunResult result;
+    EXPECT_EQ(runRace(engine, host, o, services.dataDir, &result), 3);
+    EXPECT_FALSE(result.finished);
+    EXPECT_NE(result.failure.find("Player has been stuck for 30 s"), std::string::npos) << result.failure;
+    nlohmann::json r = nlohmann::json::parse(result.reportJson);
+    EXPECT_EQ(r["failure"], result.failure);
+    EXPECT_TRUE(r["place"].is_null());
+    EXPECT_LT(r["simulatedSeconds"].get<double>(), 60.0) << "the run ends as soon as it is clear";
     log::setLevel(log::Level::Info);
 }

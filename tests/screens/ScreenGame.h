@@ -1,4 +1,5 @@
 #pragma once
+#include "../support/LogCapture.h"
 // A tiny run of the game for the screen and HUD tests: the persistent game state on
 // "GAMEMANAGER" (with its music source and the exit confirmation's covers) in a start
 // scene, the services (an in-memory store, the recording ads SDK, input), and whatever
@@ -51,25 +52,7 @@ inline AudioClipPtr makeClip(const char* name, float seconds = 30) {
     return c;
 }
 
-// Every log line while it lives, with the console kept quiet.
-struct LogCapture {
-    std::vector<std::string> lines;
-    int id;
-    LogCapture() {
-        log::setStderr(false);
-        id = log::addSink([this](log::Level, std::string_view m) { lines.emplace_back(m); });
-    }
-    ~LogCapture() {
-        log::removeSink(id);
-        log::setStderr(true);
-    }
-    int count(std::string_view part) const {
-        int n = 0;
-        for (auto& l : lines)
-            if (l.find(part) != std::string::npos) ++n;
-        return n;
-    }
-};
+using lap::test::LogCapture;
 
 struct Game {
     Engine engine;

@@ -37,7 +37,12 @@ QualityProfile qualityProfile(int level, bool softwareRenderer) {
             q.clouds = true;
             break;
     }
-    if (softwareRenderer) q.msaaSamples = 0;
+    if (softwareRenderer) {
+        q.msaaSamples = 0;
+        // Measured on llvmpipe: the scaling copy to the window costs more processor time than
+        // the pixels it saves (34 against 38-42 ms of work a frame at "MEDIUM").
+        q.renderScale = 1.0f;
+    }
     return q;
 }
 

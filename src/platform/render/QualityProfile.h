@@ -15,8 +15,9 @@ struct QualityProfile {
 };
 
 // The profile of a level; levels outside 0..2 are clamped. On a software renderer
-// multisampling is left out: there it multiplies the cost of every pixel (4x: from about
-// 15 to 40 ms a frame), where a graphics card does it for next to nothing.
+// multisampling is left out (there 4x takes a frame from about 15 to 40 ms, where a
+// graphics card does it for next to nothing) and the scene is drawn at full size (the
+// scaling copy costs more than the pixels it saves).
 QualityProfile qualityProfile(int level, bool softwareRenderer = false);
 
 // The size of the 3D scene's render target for a framebuffer of this size.

@@ -105,17 +105,21 @@ int runWindowed(Engine& engine, const WindowHostOptions& o, WindowRunStats* stat
         log::error("window: " + error);
         return 1;
     }
+    auto since = [&] { return std::to_string(microsBetween(start, Clock::now()) / 1000) + " ms"; };
     log::info("window: " + ctx->rendererName());
+    log::debug("window: context after " + since());
     auto renderer = std::make_unique<SceneRenderer>();
     if (!renderer->init(&error)) {
         log::error(error);
         renderer.reset();
         return 1;
     }
+    log::debug("window: renderer ready after " + since());
     renderer->setDebugDraw(o.debugDraw);
     // The game records debug lines only while someone draws them.
     engine.debugLines().setEnabled(o.debugDraw);
     hooks->contextReady();
+    log::debug("window: overlays ready after " + since());
 
     bool fixedStep = o.fixedTimeStep || (!o.screenshotPath.empty() && o.screenshotFrame > 0);
     int exitCode = 0;

@@ -13,11 +13,15 @@
 
 namespace lap {
 
-// The root of an interface hierarchy. Reference size 1280 x 720, scaled to the window
-// (matching the height by default, so the layout keeps its proportions at any size).
+// The root of an interface hierarchy. Reference size 1280 x 720, scaled to the window so
+// the whole reference rectangle always fits: a wider window matches the height and shows
+// more units at the sides, a narrower (4:3, portrait) one matches the width and shows more
+// above and below. Anchored layouts so hold at any shape; `matchHeight` keeps the height
+// match whatever the shape (the sides are then cut off on narrow windows).
 class Canvas : public Cloneable<Canvas> {
 public:
     Vec2 referenceSize{1280, 720};
+    bool matchHeight = false;
     int sortOrder = 0;  // canvases draw in ascending order, above the 3D scene
     // While it shows (active, alpha above 0), everything drawn before it is inert: no
     // button below reacts to pointers, keys or the controller, and holds on them end. For

@@ -33,7 +33,10 @@ bool UiElement::contains(const Vec2& screenPoint) const {
 
 float UiLayout::canvasScale(const Canvas& canvas, int fbWidth, int fbHeight) {
     float refH = canvas.referenceSize.y > 0 ? canvas.referenceSize.y : 720.0f;
-    return fbHeight > 0 ? float(fbHeight) / refH : 1.0f;
+    float refW = canvas.referenceSize.x > 0 ? canvas.referenceSize.x : 1280.0f;
+    float s = fbHeight > 0 ? float(fbHeight) / refH : 1.0f;
+    if (!canvas.matchHeight && fbWidth > 0) s = std::min(s, float(fbWidth) / refW);
+    return s;
 }
 
 Vec2 UiLayout::canvasSize(const Canvas& canvas, int fbWidth, int fbHeight) {

@@ -51,8 +51,7 @@ struct UiElement {
 
 class UiLayout {
 public:
-    // Reference units to pixels: the canvas matches the framebuffer's height, so a wider
-    // window shows more reference units at the sides.
+    // Reference units to pixels: the reference rectangle fits the framebuffer (see Canvas).
     static float canvasScale(const Canvas& canvas, int fbWidth, int fbHeight);
     // The canvas's own size in reference units for this framebuffer.
     static Vec2 canvasSize(const Canvas& canvas, int fbWidth, int fbHeight);

@@ -1,5 +1,7 @@
 #include "platform/ui/UiRenderer.h"
 
+#include <future>
+
 #include <epoxy/gl.h>
 
 #include <cstddef>
@@ -119,6 +121,14 @@ unsigned compile(GLenum type, const char* src) {
 
 UiRenderer::UiRenderer() = default;
 UiRenderer::~UiRenderer() = default;  // GL objects go in shutdown(), while a context exists
+
+bool UiRenderer::preloadFonts() {
+    auto regular = std::async(std::launch::async, [this] {
+        return regular_.loaded() || regular_.load(std::string(kFontDir) + "DejaVuSans.ttf");
+    });
+    bool bold = bold_.loaded() || bold_.load(std::string(kFontDir) + "DejaVuSans-Bold.ttf");
+    return regular.get() && bold;
+}
 
 bool UiRenderer::init() {
     if (program_) return true;

@@ -28,6 +28,10 @@ public:
     // Needs a current GL context; bakes the two fonts. False (with a logged error) when the
     // shaders or the fonts fail; draw() then does nothing.
     bool init();
+    // Bakes both fonts (the costly part of init(), about 160 ms each) in parallel and
+    // without GL; run it on another thread while the window opens, then call init().
+    // Returns false when a face cannot be baked (init() then reports it).
+    bool preloadFonts();
     void draw(Engine& engine, int fbWidth, int fbHeight);
     void shutdown();
     bool ready() const { return program_ != 0; }

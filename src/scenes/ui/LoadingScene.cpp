@@ -31,9 +31,7 @@ const std::vector<std::string>& racingTips() {
 
 LoadingScene assembleLoadingScene(Scene& scene, const LoadingAssets& assets) {
     LoadingScene out;
-    addAdmobManager(scene);
-    for (auto& o : scene.objects())
-        if (o->name() == contract::kAdmobManagerObject) out.admob = o->getComponent<AdmobManager>();
+    out.admob = &addAdmobManager(scene);
 
     // The circuit the loader is about to open (the first one when no game state runs).
     int circuit = GameManager::GM ? GameManager::GM->circuitSelected - contract::kCircuit01 : 0;

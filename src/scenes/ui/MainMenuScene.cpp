@@ -61,7 +61,9 @@ void stepTitle(SceneObject& panel, const std::string& name, std::string_view tit
 SceneObject& buildMainPanel(SceneObject& canvas, MainMenuScene& out) {
     SceneObject& panel = fill(canvas, "MainPanel");
     // A shade fading out to the right keeps the column legible over the showroom.
-    SceneObject& band = box(panel, "MainShade", {0, 0}, {0, 0}, {0, 0}, {700, 720});
+    SceneObject& band = box(panel, "MainShade", {0, 0}, {0, 0}, {0, 0}, {700, 0});
+    auto* bandRect = band.getComponent<RectTransform>();
+    bandRect->anchorMax = {0, 1};  // full height at any window shape
     auto& bi = band.addComponent<Image>();
     bi.color = {0.02f, 0.03f, 0.07f, 0.9f};
     bi.gradient = true;
@@ -250,10 +252,7 @@ SceneObject& buildOptionsPanel(SceneObject& canvas, MainMenuScene& out) {
 
 MainMenuScene assembleMainMenu(Scene& scene, const MainMenuAssets& assets) {
     MainMenuScene out;
-    addAdmobManager(scene);
-    AdmobManager* admob = nullptr;
-    for (auto& o : scene.objects())
-        if (o->name() == contract::kAdmobManagerObject) admob = o->getComponent<AdmobManager>();
+    AdmobManager* admob = &addAdmobManager(scene);
 
     MenuStage stage = buildMenuStage(scene);
     out.camera = stage.camera;

@@ -134,9 +134,7 @@ StartScene assembleStartScene(Scene& scene, const StartAssets& assets) {
     out.music = &music;
     out.exitConfirmation = &exit;
 
-    addAdmobManager(scene);
-    for (auto& o : scene.objects())
-        if (o->name() == contract::kAdmobManagerObject) out.admob = o->getComponent<AdmobManager>();
+    out.admob = &addAdmobManager(scene);
 
     // The start screen: title underneath, the splash over it, the promotion over both.
     SceneObject& canvas = canvasObject(scene, std::string(contract::kCanvas), 0);

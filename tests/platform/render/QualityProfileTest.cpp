@@ -22,13 +22,14 @@ TEST(QualityProfile, EachLevelUpCostsAndShowsMore) {
     EXPECT_TRUE(u.clouds);
 }
 
-TEST(QualityProfile, OutOfRangeLevelsClampAndSoftwareGlDropsMultisampling) {
+TEST(QualityProfile, OutOfRangeLevelsClampAndSoftwareGlDropsMultisamplingAndScaling) {
     EXPECT_EQ(qualityProfile(-3).level, 0);
     EXPECT_EQ(qualityProfile(7).level, 2);
     EXPECT_EQ(qualityProfile(7).shadowMapSize, qualityProfile(2).shadowMapSize);
     for (int level = 0; level < 3; ++level) {
         QualityProfile s = qualityProfile(level, true);
         EXPECT_EQ(s.msaaSamples, 0) << level;
+        EXPECT_EQ(s.renderScale, 1.0f) << level;
         EXPECT_EQ(s.shadowMapSize, qualityProfile(level).shadowMapSize) << level;
     }
 }

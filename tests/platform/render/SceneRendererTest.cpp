@@ -9,6 +9,7 @@
 #include "platform/core/Engine.h"
 #include "platform/render/MeshBuilder.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/OffscreenRenderer.h"
 #include "platform/render/RenderMath.h"
 #include "platform/render/SceneRenderer.h"
 
@@ -179,10 +180,29 @@ TEST_F(RenderFixture, QualityLevelsChangeTheTargetAndShadowsAndFollowLiveSwitche
     engine.quality().setLevel(0);  // the menu's switch, while the game runs
     EXPECT_EQ(heard, 0) << "the renderer's listener passes the change on";
     draw();
-    QualityProfile medium = qualityProfile(0);
     EXPECT_EQ(renderer.stats().qualityLevel, 0);
-    EXPECT_EQ(renderer.stats().renderWidth, int(std::lround(kTestWidth * medium.renderScale)));
     EXPECT_EQ(renderer.stats().shadowMapSize, 0);
+    EXPECT_EQ(renderer.profile().drawDistance, qualityProfile(0).drawDistance);
+
+    // A scaled render target, as a graphics card gets at "MEDIUM".
+    QualityProfile scaled = qualityProfile(0);
+    scaled.renderScale = 0.75f;
+    renderer.overrideProfile(&scaled);
+    RgbaImage img = draw();
+    EXPECT_EQ(renderer.stats().renderWidth, int(std::lround(kTestWidth * 0.75f)));
+    EXPECT_EQ(renderer.stats().renderHeight, int(std::lround(kTestHeight * 0.75f)));
+    EXPECT_TRUE(near(pixel(img, kTestWidth / 2, kTestHeight / 2), kRed)) << "scaled up to the whole window";
+    // Multisampled, as "ULTRA" on a graphics card; scaled and multisampled resolves twice.
+    for (float scale : {1.0f, 0.75f}) {
+        QualityProfile ms = qualityProfile(2);
+        ms.msaaSamples = 4;
+        ms.renderScale = scale;
+        renderer.overrideProfile(&ms);
+        img = draw();
+        EXPECT_EQ(renderer.stats().msaaSamples, 4) << scale;
+        EXPECT_TRUE(near(pixel(img, kTestWidth / 2, kTestHeight / 2), kRed)) << scale;
+    }
+    renderer.overrideProfile(nullptr);
 
     engine.quality().setLevel(1);
     draw();
@@ -306,4 +326,24 @@ TEST_F(RenderFixture, ScreenshotIsAPngOfTheFramebufferSize) {
     stbi_image_free(data);
     std::remove(path.c_str());
     EXPECT_FALSE(writePng("/nonexistent-dir/x.png", img));
+}
+
+// The one-call picture other tests and tools use: its own hidden window and renderer.
+TEST(OffscreenRenderer, PicturesTheEngineAsItStands) {
+    std::string why;
+    if (!glTestContext(&why)) GTEST_SKIP() << "no OpenGL: " << why;
+    auto off = OffscreenRenderer::create(96, 64, &why);
+    ASSERT_NE(off, nullptr) << why;
+    Engine engine;
+    engine.registerScene({0, "Shot", [](Scene& s) {
+                              addCamera(s, Vec3(0));
+                              addMesh(s, "Cube", cubeMesh(), flat({1, 0, 0, 1}), {0, 0, 5});
+                          }, {}});
+    ASSERT_TRUE(engine.loadSceneNow(0));
+    RgbaImage img = off->render(engine);
+    ASSERT_EQ(img.width, 96);
+    ASSERT_EQ(img.height, 64);
+    EXPECT_TRUE(near(pixel(img, 48, 32), kRed));
+    off.reset();
+    glTestContext();  // the shared context is current again for the tests after this one
 }

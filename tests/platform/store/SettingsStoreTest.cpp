@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+
+#include "../../support/LogCapture.h"
+#include "../../support/TempDir.h"
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,33 +14,9 @@
 using namespace lap;
 namespace fs = std::filesystem;
 
-namespace {
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        char tmpl[] = "/tmp/lapline-store-XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::permissions(path, fs::perms::owner_all, ec);
-        fs::remove_all(path, ec);
-    }
-};
+using lap::test::TempDir;
 
-struct LogCapture {
-    std::vector<std::string> lines;
-    int id;
-    LogCapture() {
-        log::setStderr(false);
-        id = log::addSink([this](log::Level, std::string_view m) { lines.emplace_back(m); });
-    }
-    ~LogCapture() {
-        log::removeSink(id);
-        log::setStderr(true);
-    }
-};
-}  // namespace
+using lap::test::LogCapture;
 
 TEST(SettingsStore, ValuesSurviveReopeningAfterSave) {
     TempDir dir;

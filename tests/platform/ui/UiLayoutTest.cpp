@@ -35,9 +35,9 @@ struct AnchorCase {
     Vec4 want;  // pixels: x0, y0, x1, y1
 };
 
-// Corner anchors keep elements at the window's edges whatever its shape; the canvas
-// matches the height, so 2560 x 720 is 2560 reference units wide at scale 1 and 1920 x
-// 1080 is 1280 wide at scale 1.5.
+// Corner anchors keep elements at the window's edges whatever its shape; the reference
+// rectangle fits the window, so 2560 x 720 is 2560 reference units wide at scale 1, 1920 x
+// 1080 is 1280 wide at scale 1.5, and 960 x 720 (4:3) is 1280 x 960 units at scale 0.75.
 TEST(UiLayout, CornerAnchorsFollowTheWindowEdges) {
     const AnchorCase cases[] = {
         {"top-left", 1280, 720, {0, 1}, {0, 1}, {20, -20}, {200, 100}, {20, 600, 220, 700}},
@@ -45,7 +45,8 @@ TEST(UiLayout, CornerAnchorsFollowTheWindowEdges) {
         {"bottom-right wide", 2560, 720, {1, 0}, {1, 0}, {-20, 20}, {200, 100}, {2340, 20, 2540, 120}},
         {"centre wide", 2560, 720, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100}, {1180, 310, 1380, 410}},
         {"top-left 1080p", 1920, 1080, {0, 1}, {0, 1}, {20, -20}, {200, 100}, {30, 900, 330, 1050}},
-        {"bottom-right 4:3", 960, 720, {1, 0}, {1, 0}, {-20, 20}, {200, 100}, {740, 20, 940, 120}},
+        {"bottom-right 4:3", 960, 720, {1, 0}, {1, 0}, {-20, 20}, {200, 100}, {795, 15, 945, 90}},
+        {"top-left 4:3", 960, 720, {0, 1}, {0, 1}, {20, -20}, {200, 100}, {15, 630, 165, 705}},
         {"pivot centre at corner", 1280, 720, {0, 0}, {0.5f, 0.5f}, {100, 100}, {50, 50}, {75, 75, 125, 125}},
     };
     for (const auto& c : cases) {
@@ -55,6 +56,12 @@ TEST(UiLayout, CornerAnchorsFollowTheWindowEdges) {
         rect(engine, cv, "E", c.anchor, c.pivot, c.pos, c.size);
         expectBounds(find(UiLayout::build(engine, c.fbW, c.fbH), "E"), c.want);
     }
+    // A canvas told to match the height keeps scale 1 on a 4:3 window and loses its sides.
+    Engine engine;
+    SceneObject& cv = canvas(engine);
+    cv.getComponent<Canvas>()->matchHeight = true;
+    rect(engine, cv, "E", {1, 0}, {1, 0}, {-20, 20}, {200, 100});
+    expectBounds(find(UiLayout::build(engine, 960, 720), "E"), {740, 20, 940, 120});
 }
 
 TEST(UiLayout, StretchedAnchorsFillTheSpanPlusSizeAndNestInParents) {

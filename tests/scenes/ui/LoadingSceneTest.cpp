@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "../../screens/ScreenGame.h"
+#include "ErrorCount.h"
 #include "ScreenShots.h"
 #include "scenes/circuit/CircuitGeometry.h"
 #include "scenes/ui/LoadingProgressBar.h"
@@ -70,6 +71,7 @@ TEST_F(LoadingScreen, ShowsTheChosenCircuitAndItsPictureOrAPlainCard) {
     pic->rgba = {1, 2, 3, 255};
     assets.circuitPicture[1] = pic;
     assets.tip = 2;
+    screentest::ErrorCount errors;
     open(contract::kCircuit02);
     EXPECT_EQ(loading.circuitName->text, assets.circuitName[1]);
     EXPECT_EQ(loading.circuitInfo->text, "3 LAPS  \xC2\xB7  5 CARS");
@@ -82,6 +84,7 @@ TEST_F(LoadingScreen, ShowsTheChosenCircuitAndItsPictureOrAPlainCard) {
 
     game.seconds(7);
     ASSERT_TRUE(framesUntil([&] { return game.sceneName() == contract::kRace02; }));
+    EXPECT_TRUE(errors.errors.empty()) << errors.first();
     // The first circuit has no picture: a plain card, no raw image.
     open(contract::kCircuit01);
     EXPECT_EQ(loading.circuitName->text, assets.circuitName[0]);

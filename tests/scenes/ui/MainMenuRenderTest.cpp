@@ -5,6 +5,7 @@
 #include "MenuScreenFixture.h"
 #include "ScreenShots.h"
 #include "platform/ads/DesktopAdsOverlay.h"
+#include "platform/ui/UiSystem.h"
 #include "scenes/circuit/CircuitGeometry.h"
 
 using namespace lap;
@@ -45,6 +46,19 @@ TEST(MainMenuRender, EveryPanelOverTheShowroom) {
     EXPECT_GT(play.r, 200);  // the PLAY button's warm gradient
     screenshot::Px bannerIcon = main.at(640 - 160 + 25, 25);
     EXPECT_GT(bannerIcon.r, 200);
+
+    screenshot::take(engine, "menu-main-4x3", 1024, 768);
+
+    // With the keyboard, the highlight goes round OPTIONS after one press down from PLAY.
+    UiSystem ui(engine);
+    ui.navigate(0, -1);
+    ui.navigate(0, -1);
+    ASSERT_EQ(ui.focusedButton(), m.options.get());
+    auto focused = screenshot::take(engine, "menu-main-keyboard");
+    screenshot::Px ring = focused.at(280 - 190 - 6, 360 - 80);
+    EXPECT_GT(ring.r, 180);
+    EXPECT_GT(ring.g, 120);
+    ui.clearFocus();
 
     m.play->onClick();
     screen.game.host.frame();

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "ErrorCount.h"
 #include "MenuScreenFixture.h"
 #include "UiProbe.h"
 #include "ads/AdmobManager.h"
@@ -65,6 +66,7 @@ struct MainMenuScreen : ::testing::Test {
 }  // namespace
 
 TEST_F(MainMenuScreen, TheControllerIsWiredToItsPanelsCoverTurntableAndAdManager) {
+    screentest::ErrorCount errors;
     screen.open();
     MainMenuManager& manager = *m.manager;
     EXPECT_EQ(manager.mainPanel.get(), m.mainPanel.get());
@@ -113,6 +115,7 @@ TEST_F(MainMenuScreen, TheControllerIsWiredToItsPanelsCoverTurntableAndAdManager
     EXPECT_FALSE(m.blackScreen->activeSelf());
     uiprobe::tap(ui, engine, m.play->object());
     EXPECT_EQ(showing(), "selection car");
+    EXPECT_TRUE(errors.errors.empty()) << errors.first();
 }
 
 TEST_F(MainMenuScreen, KeyboardFocusReachesEveryPanelAndEveryControl) {

@@ -45,7 +45,12 @@ TEST(RaceHudRender, RaceScreenCountdownPauseAndResultPanels) {
     EXPECT_LT(clock.b, 120);
     screenshot::Px gas = shot.at(1180, 100);
     EXPECT_GT(gas.g, gas.r);
-    screenshot::take(race.game.engine, "race-hud-wide", 2400, 1080);
+    screenshot::take(race.game.engine, "race-hud-wide", 1600, 720);  // 20:9, a phone held sideways
+    // On a 4:3 window the whole layout shrinks to fit the width: the gas pedal still sits
+    // in the corner, whole.
+    auto narrow = screenshot::take(race.game.engine, "race-hud-4x3", 1024, 768);
+    const unsigned char* px = &narrow.rgba[(size_t(768 - 1 - 40) * 1024 + size_t(1024 - 40)) * 4];
+    EXPECT_GT(px[1], px[0]) << "green in the bottom-right corner";
 
     // The countdown: "2" on the badge over a transparent information layer.
     hud.infoMenu->alpha = 0;

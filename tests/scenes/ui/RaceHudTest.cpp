@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ErrorCount.h"
 #include "RaceScreenFixture.h"
 #include "UiProbe.h"
 #include "hud/BlipGUI.h"
@@ -192,6 +193,7 @@ TEST(RaceHud, TheArrowKeysNeverFocusTheDrivingControlsButDoReachThePausePanel) {
 }
 
 TEST(RaceHud, TheCountdownBadgeHidesWhileEmptyAndEachNumberPopsIn) {
+    screentest::ErrorCount errors;
     RaceScreen race;
     race.open();
     Text& digit = *race.hud.countdownText;
@@ -213,6 +215,7 @@ TEST(RaceHud, TheCountdownBadgeHidesWhileEmptyAndEachNumberPopsIn) {
     float s = badge.transform().localScale().x;
     race.game.seconds(0.3);
     EXPECT_FLOAT_EQ(badge.transform().localScale().x, s);
+    EXPECT_TRUE(errors.errors.empty()) << "the screen runs without a failed lookup: " << errors.first();
 }
 
 // The picture under the map must show, at every map point, the part of the circuit a

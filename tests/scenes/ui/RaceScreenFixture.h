@@ -75,7 +75,7 @@ struct RaceScreen {
             Vec3 right = glm::normalize(glm::cross(kUp, d));
             o.transform().setPositionAndRotation(p + right * lateral, lookRotation(d));
         };
-        float at = circuit->length() * 0.3f;
+        float at = circuit->length() * 0.45f;
         place(*player, at, 1.5f);
         const float gaps[4] = {34, -26, 70, -60};
         for (size_t i = 0; i < opponents.size(); ++i) place(*opponents[i], at + gaps[i], i % 2 ? -2.0f : 2.0f);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../../screens/ScreenGame.h"
+#include "ErrorCount.h"
 #include "ScreenShots.h"
 #include "UiProbe.h"
 #include "ads/AdmobManager.h"
@@ -96,6 +97,7 @@ TEST_F(StartScreen, TheGameStateCarriesTheExitConfirmationAboveEverythingAcrossL
 }
 
 TEST_F(StartScreen, WithAdsOnThePromotionWaitsForContinueThenStartOpensTheMenu) {
+    screentest::ErrorCount errors;
     open(1);
     UiSystem ui(engine);
     EXPECT_TRUE(start.splashScreen->activeSelf());
@@ -119,6 +121,7 @@ TEST_F(StartScreen, WithAdsOnThePromotionWaitsForContinueThenStartOpensTheMenu) 
     game.host.frame();
     game.host.frame();
     EXPECT_EQ(game.sceneName(), contract::kMainMenu);
+    EXPECT_TRUE(errors.errors.empty()) << errors.first();
 }
 
 TEST_F(StartScreen, QuitOnTheTitleScreenEndsTheGame) {

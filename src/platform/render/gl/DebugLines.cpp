@@ -7,9 +7,12 @@
 
 namespace lap::gl {
 
+void DebugLines::startProgram() {
+    program_.start(kLineVertex, kLineFragment, "precision highp float;\n" + std::string(kFrameBlock));
+}
+
 bool DebugLines::create(std::string* error) {
-    std::string prefix = "precision highp float;\n" + std::string(kFrameBlock);
-    if (!program_.build(kLineVertex, kLineFragment, prefix, error)) return false;
+    if (!program_.valid() && !program_.finish(error)) return false;
     program_.bindBlock("Frame", 0);
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);

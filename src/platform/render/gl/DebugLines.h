@@ -12,6 +12,7 @@ namespace lap::gl {
 
 class DebugLines {
 public:
+    void startProgram();  // hands the program to the driver; create() waits for it
     bool create(std::string* error);
     void release();
     // Adds everything recorded in `d` to this frame's batch.

@@ -1,12 +1,13 @@
 #include "platform/render/gl/GlProgram.h"
 
+#include <utility>
 #include <vector>
 
 namespace lap::gl {
 
 namespace {
 
-GLuint compile(GLenum type, std::string_view defines, std::string_view body, std::string* error) {
+GLuint compile(GLenum type, std::string_view defines, std::string_view body) {
     std::string src;
     src.reserve(body.size() + defines.size() + 64);
     src += kGlslVersion;
@@ -17,34 +18,30 @@ GLuint compile(GLenum type, std::string_view defines, std::string_view body, std
     const char* p = src.c_str();
     glShaderSource(s, 1, &p, nullptr);
     glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        GLint len = 0;
-        glGetShaderiv(s, GL_INFO_LOG_LENGTH, &len);
-        std::vector<char> log(size_t(len > 1 ? len : 1));
-        glGetShaderInfoLog(s, GLsizei(log.size()), nullptr, log.data());
-        if (error) *error = std::string(type == GL_VERTEX_SHADER ? "vertex shader: " : "fragment shader: ") + log.data();
-        glDeleteShader(s);
-        return 0;
-    }
     return s;
+}
+
+std::string shaderLog(GLuint s) {
+    GLint len = 0;
+    glGetShaderiv(s, GL_INFO_LOG_LENGTH, &len);
+    std::vector<char> log(size_t(len > 1 ? len : 1));
+    glGetShaderInfoLog(s, GLsizei(log.size()), nullptr, log.data());
+    return log.data();
 }
 
 }  // namespace
 
-bool Program::build(std::string_view vertex, std::string_view fragment, std::string_view defines, std::string* error) {
+void Program::allowParallelCompile() {
+    if (epoxy_has_gl_extension("GL_KHR_parallel_shader_compile")) glMaxShaderCompilerThreadsKHR(0xFFFFFFFFu);
+}
+
+void Program::start(std::string_view vertex, std::string_view fragment, std::string_view defines) {
     release();
-    GLuint vs = compile(GL_VERTEX_SHADER, defines, vertex, error);
-    if (!vs) return false;
-    GLuint fs = compile(GL_FRAGMENT_SHADER, defines, fragment, error);
-    if (!fs) {
-        glDeleteShader(vs);
-        return false;
-    }
+    vs_ = compile(GL_VERTEX_SHADER, defines, vertex);
+    fs_ = compile(GL_FRAGMENT_SHADER, defines, fragment);
     GLuint p = glCreateProgram();
-    glAttachShader(p, vs);
-    glAttachShader(p, fs);
+    glAttachShader(p, vs_);
+    glAttachShader(p, fs_);
     // Attribute slots are fixed so every vertex layout works with every program.
     glBindAttribLocation(p, 0, "aPosition");
     glBindAttribLocation(p, 1, "aNormal");
@@ -56,26 +53,45 @@ bool Program::build(std::string_view vertex, std::string_view fragment, std::str
     glBindAttribLocation(p, 7, "aModel3");
     glBindAttribLocation(p, 8, "aTint");
     glLinkProgram(p);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
+    pending_ = p;
+}
+
+bool Program::finish(std::string* error) {
+    if (!pending_) return id_ != 0;
+    GLuint p = std::exchange(pending_, 0);
     GLint ok = 0;
     glGetProgramiv(p, GL_LINK_STATUS, &ok);
     if (!ok) {
-        GLint len = 0;
-        glGetProgramiv(p, GL_INFO_LOG_LENGTH, &len);
-        std::vector<char> log(size_t(len > 1 ? len : 1));
-        glGetProgramInfoLog(p, GLsizei(log.size()), nullptr, log.data());
-        if (error) *error = std::string("link: ") + log.data();
+        std::string why;
+        GLint compiled = 0;
+        glGetShaderiv(vs_, GL_COMPILE_STATUS, &compiled);
+        if (!compiled) why = "vertex shader: " + shaderLog(vs_);
+        glGetShaderiv(fs_, GL_COMPILE_STATUS, &compiled);
+        if (why.empty() && !compiled) why = "fragment shader: " + shaderLog(fs_);
+        if (why.empty()) {
+            GLint len = 0;
+            glGetProgramiv(p, GL_INFO_LOG_LENGTH, &len);
+            std::vector<char> log(size_t(len > 1 ? len : 1));
+            glGetProgramInfoLog(p, GLsizei(log.size()), nullptr, log.data());
+            why = std::string("link: ") + log.data();
+        }
+        if (error) *error = why;
         glDeleteProgram(p);
-        return false;
+    } else {
+        id_ = p;
     }
-    id_ = p;
-    return true;
+    glDeleteShader(vs_);
+    glDeleteShader(fs_);
+    vs_ = fs_ = 0;
+    return ok != 0;
 }
 
 void Program::release() {
     if (id_) glDeleteProgram(id_);
-    id_ = 0;
+    if (pending_) glDeleteProgram(pending_);
+    if (vs_) glDeleteShader(vs_);
+    if (fs_) glDeleteShader(fs_);
+    id_ = pending_ = vs_ = fs_ = 0;
     uniforms_.clear();
 }
 

@@ -17,7 +17,14 @@ public:
 
     // Compiles and links; `defines` lines go after the version line. False with the
     // driver's message in `error`.
-    bool build(std::string_view vertex, std::string_view fragment, std::string_view defines, std::string* error);
+    bool build(std::string_view vertex, std::string_view fragment, std::string_view defines, std::string* error) {
+        start(vertex, fragment, defines);
+        return finish(error);
+    }
+    // The same in two halves: start() hands the work to the driver, finish() waits for it.
+    // Starting several programs before finishing any lets the driver build them side by side.
+    void start(std::string_view vertex, std::string_view fragment, std::string_view defines);
+    bool finish(std::string* error);
     void release();
     GLuint id() const { return id_; }
     bool valid() const { return id_ != 0; }
@@ -26,8 +33,11 @@ public:
     void bindBlock(const char* name, GLuint binding);
     void bindSampler(const char* name, int unit);
 
+    // Lets the driver compile on its own threads where it can (before the first start()).
+    static void allowParallelCompile();
+
 private:
-    GLuint id_ = 0;
+    GLuint id_ = 0, pending_ = 0, vs_ = 0, fs_ = 0;
     std::unordered_map<std::string, GLint> uniforms_;
 };
 

@@ -66,6 +66,9 @@ struct MeshProgram {
 constexpr int kFrameBinding = 0;
 constexpr int kUnitAlbedo = 0, kUnitShadow = 1, kUnitClouds = 2;
 
+// The mesh program variant a profile draws with: its shadow taps, or 0 without a shadow map.
+int meshTaps(const QualityProfile& q) { return q.shadowMapSize > 0 ? std::max(q.shadowTaps, 1) : 0; }
+
 std::string prefix(int taps = 0) {
     std::string d = "precision highp float;\n";
     if (taps > 0) d += "#define SHADOWS 1\n#define SHADOW_TAPS " + std::to_string(taps) + "\n";
@@ -107,6 +110,7 @@ struct SceneRenderer::Impl {
 
     bool init(std::string* error);
     void shutdown();
+    void startMeshProgram(int taps);
     MeshProgram* meshProgram(int taps);
     void follow(Engine& e);
     void applyQuality(int level);
@@ -133,8 +137,16 @@ double SceneRenderer::Impl::mark() {
 
 bool SceneRenderer::Impl::init(std::string* error) {
     std::string err;
-    if (!depth.build(kDepthVertex, kDepthFragment, prefix(), &err) || !softQuad.build(kSoftQuadVertex, kSoftQuadFragment, prefix(), &err) ||
-        !sky.create(&err) || !lines.create(&err)) {
+    // Every program goes to the driver first, so it can build them side by side while the
+    // textures are painted; then each is waited for.
+    Program::allowParallelCompile();
+    depth.start(kDepthVertex, kDepthFragment, prefix());
+    softQuad.start(kSoftQuadVertex, kSoftQuadFragment, prefix());
+    sky.startPrograms();
+    lines.startProgram();
+    for (int level = 0; level < 3; ++level) startMeshProgram(meshTaps(qualityProfile(level, true)));
+    textures.create();
+    if (!depth.finish(&err) || !softQuad.finish(&err) || !sky.create(&err) || !lines.create(&err)) {
         if (error) *error = "renderer shaders: " + err;
         shutdown();
         return false;
@@ -145,7 +157,6 @@ bool SceneRenderer::Impl::init(std::string* error) {
     glBufferData(GL_UNIFORM_BUFFER, sizeof(FrameBlock), nullptr, GL_DYNAMIC_DRAW);
     glBindBuffer(GL_UNIFORM_BUFFER, 0);
     glGenBuffers(1, &instanceVbo);
-    textures.create();
     const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     std::string renderer = name ? name : "";
     software = renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos ||
@@ -189,12 +200,19 @@ void SceneRenderer::Impl::shutdown() {
     ready = false;
 }
 
-MeshProgram* SceneRenderer::Impl::meshProgram(int taps) {
-    auto it = meshPrograms.find(taps);
-    if (it != meshPrograms.end()) return it->second.get();
+void SceneRenderer::Impl::startMeshProgram(int taps) {
+    if (meshPrograms.count(taps)) return;
     auto p = std::make_unique<MeshProgram>();
+    p->program.start(kMeshVertex, kMeshFragment, prefix(taps));
+    meshPrograms[taps] = std::move(p);
+}
+
+MeshProgram* SceneRenderer::Impl::meshProgram(int taps) {
+    startMeshProgram(taps);
+    MeshProgram* p = meshPrograms[taps].get();
+    if (!p || p->program.valid()) return p;
     std::string err;
-    if (!p->program.build(kMeshVertex, kMeshFragment, prefix(taps), &err)) {
+    if (!p->program.finish(&err)) {
         log::error("renderer: mesh shader: " + err);
         meshPrograms[taps] = nullptr;
         return nullptr;
@@ -204,9 +222,7 @@ MeshProgram* SceneRenderer::Impl::meshProgram(int taps) {
     p->program.bindSampler("uShadowMap", kUnitShadow);
     p->surface = p->program.uniform("uSurface");
     p->uvParams = p->program.uniform("uUvParams");
-    MeshProgram* raw = p.get();
-    meshPrograms[taps] = std::move(p);
-    return raw;
+    return p;
 }
 
 void SceneRenderer::Impl::follow(Engine& e) {
@@ -301,6 +317,9 @@ void SceneRenderer::Impl::drawBatches(MeshProgram& p, const std::vector<Batch>& 
             boundTexture = tex;
         }
         SurfaceShading s = surfaceShading(m.surface);
+        // A plain translucent tint (the checkpoints') mostly gives its own light, so it reads
+        // the same from the sunny side and the shaded one.
+        if (m.surface == SurfaceKind::Plain && m.transparent()) s.emission = std::max(s.emission, 0.65f);
         float repeat = m.textureScale > 1e-4f ? 1.0f / m.textureScale : 1.0f;
         glUniform4f(p.surface, s.specular, s.shininess, s.reflectivity, s.emission);
         glUniform4f(p.uvParams, repeat, b.mesh->hasUvs ? 0.0f : 1.0f, m.doubleSided ? 1.0f : 0.0f, 0);
@@ -400,7 +419,7 @@ void SceneRenderer::Impl::render(Engine& e, int fbW, int fbH) {
     SceneObject* camObject = e.mainCamera();
     Camera* cam = camObject ? camObject->getComponent<Camera>() : nullptr;
     if (!cam) {
-        if (!warnedNoCamera) log::warning("renderer: no active main camera with a Camera; nothing to draw");
+        if (!warnedNoCamera) log::debug("renderer: no active main camera with a Camera: only the interface is drawn");
         warnedNoCamera = true;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, fbW, fbH);
@@ -494,7 +513,7 @@ void SceneRenderer::Impl::render(Engine& e, int fbW, int fbH) {
     if (shadowsOn) shadowPass(lightViewProj);
     stats.shadowMs = mark();
 
-    MeshProgram* program = meshProgram(shadowsOn ? std::max(profile.shadowTaps, 1) : 0);
+    MeshProgram* program = meshProgram(shadowsOn ? meshTaps(profile) : 0);
     target.bind();
     if (target.direct()) glViewport(0, 0, fbW, fbH);
     glDepthMask(GL_TRUE);

@@ -79,10 +79,10 @@ void main() {
     float ndl = dot(n, l);
     vec3 ambient = mix(uGroundAmbient.rgb, uSkyAmbient.rgb, n.y * 0.5 + 0.5);
     vec3 h = normalize(l + v);
-    float spec = ndl > 0.0 ? uSurface.x * pow(max(dot(n, h), 0.0), uSurface.y) : 0.0;
+    float shine = ndl > 0.0 ? uSurface.x * pow(max(dot(n, h), 0.0), uSurface.y) : 0.0;
     vec3 amb = tint.rgb * ambient;
     vec3 sun = tint.rgb * uSunColor.rgb * max(ndl, 0.0);  // multiplies the texture
-    vec3 sp = uSunColor.rgb * spec;                        // adds
+    vec3 sp = uSunColor.rgb * shine;                       // adds
     vec3 env = vec3(0.0);
     if (uSurface.z > 0.0) {
         float f = 1.0 - max(dot(n, v), 0.0);

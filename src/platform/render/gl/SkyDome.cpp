@@ -26,13 +26,18 @@ struct HillVertex {
 
 }  // namespace
 
-bool SkyDome::create(std::string* error) {
+void SkyDome::startPrograms() {
     std::string prefix = "precision highp float;\n" + std::string(kFrameBlock);
     // Clear skies get their own program: the cloud layer is a texture read on half the screen.
-    if (!sky_.build(kSkyVertex, kSkyFragment, prefix, error) ||
-        !cloudySky_.build(kSkyVertex, kSkyFragment, "#define CLOUDS 1\n" + prefix, error) ||
-        !hills_.build(kHillsVertex, kHillsFragment, prefix, error))
-        return false;
+    sky_.start(kSkyVertex, kSkyFragment, prefix);
+    cloudySky_.start(kSkyVertex, kSkyFragment, "#define CLOUDS 1\n" + prefix);
+    hills_.start(kHillsVertex, kHillsFragment, prefix);
+}
+
+bool SkyDome::create(std::string* error) {
+    if (!sky_.valid() && !sky_.finish(error)) return false;
+    if (!cloudySky_.valid() && !cloudySky_.finish(error)) return false;
+    if (!hills_.valid() && !hills_.finish(error)) return false;
     sky_.bindBlock("Frame", 0);
     cloudySky_.bindBlock("Frame", 0);
     hills_.bindBlock("Frame", 0);

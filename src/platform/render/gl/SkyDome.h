@@ -11,6 +11,8 @@ namespace lap::gl {
 
 class SkyDome {
 public:
+    // Hands the programs to the driver; create() then waits for them and makes the buffers.
+    void startPrograms();
     bool create(std::string* error);
     void release();
     // Draws over every pixel still at the far plane; the frame block must be bound and

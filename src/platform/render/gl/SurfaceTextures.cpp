@@ -28,13 +28,37 @@ SurfaceShading surfaceShading(SurfaceKind kind) {
 
 namespace {
 
-GLuint upload(const RgbaImage& img, bool repeat) {
+// The next smaller mipmap level: each texel the average of four (sizes are powers of two).
+RgbaImage halve(const RgbaImage& src) {
+    RgbaImage dst(std::max(1, src.width / 2), std::max(1, src.height / 2));
+    for (int y = 0; y < dst.height; ++y)
+        for (int x = 0; x < dst.width; ++x) {
+            int x0 = std::min(2 * x, src.width - 1), x1 = std::min(2 * x + 1, src.width - 1);
+            int y0 = std::min(2 * y, src.height - 1), y1 = std::min(2 * y + 1, src.height - 1);
+            for (int c = 0; c < 4; ++c)
+                dst.at(x, y)[c] = uint8_t((src.at(x0, y0)[c] + src.at(x1, y0)[c] + src.at(x0, y1)[c] + src.at(x1, y1)[c] + 2) / 4);
+        }
+    return dst;
+}
+
+// A picture with its whole mipmap chain, made on the processor: software GL builds mipmaps
+// by drawing, which costs far more at start (about 150 ms for the set).
+std::vector<RgbaImage> withMipmaps(RgbaImage img) {
+    std::vector<RgbaImage> levels;
+    levels.push_back(std::move(img));
+    while (levels.back().width > 1 || levels.back().height > 1) levels.push_back(halve(levels.back()));
+    return levels;
+}
+
+GLuint upload(const std::vector<RgbaImage>& levels, bool repeat) {
     GLuint t = 0;
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.pixels.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
+    for (size_t i = 0; i < levels.size(); ++i)
+        glTexImage2D(GL_TEXTURE_2D, GLint(i), GL_RGBA8, levels[i].width, levels[i].height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     levels[i].pixels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(levels.size() - 1));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);  // trilinear costs software GL twice the reads
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
@@ -48,10 +72,10 @@ GLuint upload(const RgbaImage& img, bool repeat) {
 void SurfaceTextures::create() {
     release();
     // The pictures are made on worker threads while the GL thread uploads them in order.
-    std::vector<std::future<RgbaImage>> jobs;
+    std::vector<std::future<std::vector<RgbaImage>>> jobs;
     for (int k = 0; k < kSurfaceKindCount; ++k)
-        jobs.push_back(std::async(std::launch::async, [k] { return makeSurfaceTexture(SurfaceKind(k), 256); }));
-    auto clouds = std::async(std::launch::async, [] { return makeCloudTexture(256, 0.45f); });
+        jobs.push_back(std::async(std::launch::async, [k] { return withMipmaps(makeSurfaceTexture(SurfaceKind(k), 256)); }));
+    auto clouds = std::async(std::launch::async, [] { return withMipmaps(makeCloudTexture(128, 0.45f)); });
     for (int k = 0; k < kSurfaceKindCount; ++k) textures_[k] = upload(jobs[size_t(k)].get(), true);
     clouds_ = upload(clouds.get(), true);
     glBindTexture(GL_TEXTURE_2D, 0);

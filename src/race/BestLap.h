@@ -1,0 +1,25 @@
+#pragma once
+// The best lap time of the selected circuit in three texts, refreshed every frame, so a
+// lap record or a change of circuit in the menu shows at once. "--" while no lap has been
+// completed on that circuit.
+#include "platform/core/Component.h"
+#include "platform/ui/Ui.h"
+
+namespace lap {
+
+class BestLap : public Cloneable<BestLap> {
+public:
+    Ref<Text> MinutesText;
+    Ref<Text> SecondsText;
+    Ref<Text> MillisecondsText;
+
+    void update() override;
+    void visitRefs(RefRemap& remap) override;
+};
+
+// Writes a stored time triple in the clock text format, or "--" in all three texts when
+// there is no record.
+void showRecordTime(Text& minutes, Text& seconds, Text& hundredths, bool exists, int m, int s,
+                    int h);
+
+}  // namespace lap

@@ -1,0 +1,594 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "RaceFixture.h"
+#include "ads/AdmobManager.h"
+#include "platform/ads/RecordingAds.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Log.h"
+#include "platform/store/SettingsStore.h"
+#include "race/Goal.h"
+#include "race/LapTimer.h"
+#include "race/RaceTimer.h"
+#include "race/ShowTimer.h"
+#include "screens/PlayMenuManager.h"
+#include "state/GameManager.h"
+
+using namespace lap;
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// Remembers every write and every save, in order.
+class JournalStore : public MemoryStore {
+public:
+    Strings journal;
+    void setInt(const std::string& k, int v) override {
+        journal.push_back(k);
+        MemoryStore::setInt(k, v);
+    }
+    void setFloat(const std::string& k, float v) override {
+        journal.push_back(k);
+        MemoryStore::setFloat(k, v);
+    }
+
+protected:
+    bool persist(const std::map<std::string, Value>&) override {
+        journal.emplace_back("save");
+        return true;
+    }
+};
+
+struct Race {
+    int cars = 3;
+    int circuit = contract::kCircuit01;
+    float laps = 3;
+    int showAds = 0;
+};
+
+// The race fixture's circuit with everything the finish line reaches: the game state, the
+// clocks and the final-time display, the in-race menu (only its panels; it does not run)
+// and the finish line itself on the last gate. The cars race from a standing start.
+struct FinishLine : test::RaceScene {
+    std::shared_ptr<JournalStore> store = std::make_shared<JournalStore>();
+    std::shared_ptr<RecordingAds> ads = std::make_shared<RecordingAds>();
+    GameManager* gm = nullptr;
+    AdmobManager* admob = nullptr;
+    PlayMenuManager* menu = nullptr;
+    Goal* goal = nullptr;
+    RaceTimer* race = nullptr;
+    LapTimer* lap = nullptr;
+    ShowTimer* shown = nullptr;
+    std::vector<SceneObject*> cars;  // by slot - 1
+
+    // `earlierRuns` fills the store before the game state reads it.
+    explicit FinishLine(Race r = {}, const std::function<void(SettingsStore&)>& earlierRuns = {}) {
+        GameManager::GM.reset();
+        if (earlierRuns) earlierRuns(*store);
+        engine.setService<SettingsStore>(store);
+        engine.setService<AdsSdk>(ads);
+        SceneObject& holder = engine.createObject(std::string(contract::kGameManagerObject));
+        holder.addComponent<AudioSource>();
+        SceneObject& exitPanel = engine.createObject("ExitPanel", &holder);
+        gm = &holder.addComponent<GameManager>();
+        gm->blackScreenMain = &exitPanel;
+        gm->showAds = r.showAds;
+        gm->callHasbeenMade = true;
+        admob = &engine.createObject(std::string(contract::kAdmobManagerObject))
+                     .addComponent<AdmobManager>();
+
+        spm->countdownText = &text("Countdown");
+        spm->winOrLoseText = &text("WinOrLose");
+        spm->finalPositionText = &text("FinalPosition");
+        spm->retryOrRestartText = &text("RetryOrRestart");
+        spm->lapNumber = r.laps;
+        race = &clock<RaceTimer>(contract::kTimerTotal);
+        lap = &clock<LapTimer>(contract::kTimerLap);
+        shown = &clock<ShowTimer>(contract::kTimerFinal);
+
+        SceneObject& canvas = engine.createObject(std::string(contract::kCanvas));
+        menu = &canvas.addComponent<PlayMenuManager>();
+        menu->setEnabled(false);
+        menu->gameMenu = &engine.createObject("GameMenu", &canvas).addComponent<CanvasGroup>();
+        menu->finishMenu = &engine.createObject("FinishMenu", &canvas).addComponent<CanvasGroup>();
+        menu->finishMenu->alpha = 0;
+        enableButton(*menu->finishMenu, false);
+        menu->blackScreen = &engine.createObject("BlackScreen", &canvas);
+        menu->blackScreen->setActive(false);
+        menu->admob = admob;
+        menu->introEnd = true;  // racing
+
+        goal = &checkpoints.back()->addComponent<Goal>();
+        goal->menuManager = menu;
+        for (int slot = 1; slot <= r.cars; ++slot)
+            cars.push_back(&car(slot, Vec3(3.0f * float(slot), 0, 0)));
+        frame();  // the game state reads the store
+        gm->circuitSelected = r.circuit;
+        store->journal.clear();
+    }
+
+    Text& text(const char* name) { return engine.createObject(name).addComponent<Text>(); }
+    template <class Clock>
+    Clock& clock(std::string_view name) {
+        auto& c = engine.createObject(std::string(name)).addComponent<Clock>();
+        c.minutesText = &text("m");
+        c.secondsText = &text("s");
+        c.millisecondsText = &text("h");
+        return c;
+    }
+
+    // The car of a slot drives into a gate with each of its colliders, front to back.
+    void enter(int slot, SceneObject& gate) {
+        for (Collider* c : cars[size_t(slot - 1)]->getComponentsInChildren<Collider>())
+            engine.dispatchTriggerEnter(gate, *c);
+    }
+    // Through the first `n` checkpoints, then over the finish line.
+    void lapThrough(int slot, int n) {
+        for (int i = 0; i < n; ++i) enter(slot, *checkpoints[size_t(i)]);
+        enter(slot, *checkpoints.back());
+    }
+    // A whole lap: every checkpoint in order, then the line.
+    void driveLap(int slot) { lapThrough(slot, int(checkpoints.size()) - 1); }
+    // The clock's reading of the last frame, as the finish line finds it.
+    static void reading(RaceClock& c, float t) {
+        RaceClock::Reading r = RaceClock::split(t);
+        c.t = t;
+        c.minutesNumber = r.minutes;
+        c.secondsNumber = r.seconds;
+        c.millisecondsNumber = r.hundredths;
+    }
+    bool panelShown() const {
+        const CanvasGroup& p = *menu->finishMenu;
+        return p.alpha == 1 && p.interactable && p.blocksInput;
+    }
+    Strings results() const {
+        return {spm->winOrLoseText->text, spm->finalPositionText->text,
+                spm->retryOrRestartText->text};
+    }
+    Strings finalTime() const {
+        return {shown->minutesText->text, shown->secondsText->text, shown->millisecondsText->text};
+    }
+    int lastCheckpoint() const { return int(checkpoints.size()) - 1; }
+};
+
+// Keeps the expected error lines of a test off the console.
+struct QuietLog {
+    QuietLog() { log::setStderr(false); }
+    ~QuietLog() { log::setStderr(true); }
+};
+
+std::string placeText(int p) {
+    return std::to_string(p) + "\u00BA  PLACE";
+}
+
+}  // namespace
+
+TEST(FinishLine, ALapCountsOnlyWhenTheNextCheckpointIsTheLastOfTheList) {
+    for (int slot : {1, 2}) {
+        for (int passed = 0; passed <= 4; ++passed) {
+            SCOPED_TRACE("slot " + std::to_string(slot) + ", checkpoints passed " +
+                         std::to_string(passed));
+            FinishLine s;
+            s.lapThrough(slot, passed);
+            bool counted = passed == s.lastCheckpoint();
+            SlotFields f = slotFields(*s.spm, slot);
+            EXPECT_EQ(*f.lapCount, counted ? 1 : 0);
+            EXPECT_EQ(*f.currentCheckpoint, counted ? 0 : passed);
+            EXPECT_EQ(s.spm->restartTimer, counted && slot == 1);
+            EXPECT_EQ(s.store->journal.empty(), !(counted && slot == 1));
+            EXPECT_EQ(s.gm->hasEndedALapRace01ATime, counted && slot == 1 ? 1 : 0);
+        }
+    }
+}
+
+TEST(FinishLine, WithThreeLapsThePlayersThirdLapEndsTheRace) {
+    FinishLine s({.laps = 3});
+    for (int done = 1; done <= 2; ++done) {
+        SCOPED_TRACE(done);
+        s.driveLap(1);
+        EXPECT_EQ(s.spm->lapCount01, float(done));
+        EXPECT_EQ(s.spm->currentCheckpoint01, 0);
+        EXPECT_TRUE(s.spm->restartTimer) << "the lap clock restarts";
+        EXPECT_FALSE(s.gm->raceEnded);
+        EXPECT_FALSE(s.race->finnished);
+        EXPECT_FALSE(s.spm->blockAction);
+        EXPECT_FALSE(s.panelShown());
+        s.frame();
+        EXPECT_FALSE(s.spm->restartTimer);
+    }
+    s.driveLap(1);
+    EXPECT_TRUE(s.spm->carWinner01);
+    EXPECT_EQ(s.spm->lapCount01, 3.0f);
+    EXPECT_TRUE(s.spm->stopCarPlayer);
+    EXPECT_EQ(s.spm->currentCheckpoint01, s.lastCheckpoint()) << "left on the last element";
+    EXPECT_FALSE(s.spm->restartTimer);
+    EXPECT_TRUE(s.spm->blockAction) << "every car is held";
+    EXPECT_TRUE(s.gm->raceEnded);
+    EXPECT_TRUE(s.race->finnished);
+    EXPECT_FALSE(s.menu->introEnd);
+    EXPECT_EQ(s.menu->gameMenu->alpha, 0.0f);
+    EXPECT_FALSE(s.menu->gameMenu->interactable);
+    EXPECT_FALSE(s.menu->gameMenu->blocksInput);
+    EXPECT_TRUE(s.panelShown()) << "without ads the result panel shows in the same step";
+    EXPECT_EQ(s.gm->hasEndedALapRace01ATime, 3);
+    EXPECT_EQ(s.gm->hasEndedRace01ATime, 1);
+}
+
+TEST(FinishLine, OpponentsCountLapsAndOnTheirLastAreStoppedAndCountedAsArrived) {
+    FinishLine s({.cars = 5, .circuit = contract::kCircuit02, .laps = 2});
+    for (int slot = 2; slot <= 5; ++slot) {
+        SCOPED_TRACE(slot);
+        SlotFields f = slotFields(*s.spm, slot);
+        s.driveLap(slot);
+        EXPECT_EQ(*f.lapCount, 1.0f);
+        EXPECT_EQ(*f.currentCheckpoint, 0);
+        EXPECT_FALSE(*f.carWinner);
+        EXPECT_FALSE(*f.stopCar);
+        EXPECT_EQ(s.spm->carsArrived, float(slot - 2));
+        s.driveLap(slot);
+        EXPECT_EQ(*f.lapCount, 2.0f);
+        EXPECT_TRUE(*f.carWinner);
+        EXPECT_TRUE(*f.stopCar);
+        EXPECT_EQ(s.spm->carsArrived, float(slot - 1));
+        EXPECT_EQ(*f.currentCheckpoint, s.lastCheckpoint()) << "left on the last element";
+    }
+    // None of it is the player's business.
+    EXPECT_TRUE(s.store->journal.empty());
+    EXPECT_FALSE(s.spm->restartTimer);
+    EXPECT_FALSE(s.spm->blockAction);
+    EXPECT_FALSE(s.gm->raceEnded);
+    EXPECT_FALSE(s.panelShown());
+    EXPECT_EQ(s.results(), (Strings{"", "", ""}));
+
+    s.driveLap(1);
+    s.driveLap(1);
+    EXPECT_EQ(s.results(), (Strings{"YOU  LOSE", placeText(5), "RETRY"}));
+}
+
+TEST(FinishLine, AnOpponentFinishingAfterThePlayerChangesNothingThePlayerSees) {
+    FinishLine s({.laps = 1});
+    s.driveLap(2);
+    s.driveLap(1);
+    ASSERT_EQ(s.results(), (Strings{"YOU  LOSE", placeText(2), "RETRY"}));
+    Strings journal = s.store->journal;
+    s.frame();
+    s.driveLap(3);
+    EXPECT_TRUE(s.spm->carWinner03);
+    EXPECT_TRUE(s.spm->stopCar03);
+    EXPECT_EQ(s.spm->carsArrived, 2.0f);
+    EXPECT_EQ(s.results(), (Strings{"YOU  LOSE", placeText(2), "RETRY"}));
+    EXPECT_EQ(s.gm->playerPositionRace01, 2);
+    EXPECT_EQ(s.store->journal, journal);
+}
+
+TEST(FinishLine, ResultTextsAndPlaceFollowTheOpponentsThatArrivedFirst) {
+    struct Case {
+        int cars, arrivedBefore;
+        Strings texts;
+        int place;
+    };
+    const Case cases[] = {
+        {3, 0, {"VICTORY", placeText(1), "RESTART"}, 1},
+        {3, 1, {"YOU  LOSE", placeText(2), "RETRY"}, 2},
+        {3, 2, {"YOU  LOSE", placeText(3), "RETRY"}, 3},
+        {5, 0, {"VICTORY", placeText(1), "RESTART"}, 1},
+        {5, 1, {"YOU  LOSE", placeText(2), "RETRY"}, 2},
+        {5, 2, {"YOU  LOSE", placeText(3), "RETRY"}, 3},
+        {5, 3, {"YOU  LOSE", placeText(4), "RETRY"}, 4},
+        {5, 4, {"YOU  LOSE", placeText(5), "RETRY"}, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.cars) + " cars, arrived before " +
+                     std::to_string(c.arrivedBefore));
+        bool five = c.cars == 5;
+        FinishLine s({.cars = c.cars,
+                      .circuit = five ? contract::kCircuit02 : contract::kCircuit01,
+                      .laps = 1});
+        for (int k = 0; k < c.arrivedBefore; ++k) s.driveLap(2 + k);
+        s.driveLap(1);
+        EXPECT_EQ(s.results(), c.texts);
+        EXPECT_EQ(s.spm->playerPosition, c.place);
+        // The first finish on a circuit records the place, whatever it is, in the record
+        // of the race's size.
+        EXPECT_EQ(five ? s.gm->playerPositionRace02 : s.gm->playerPositionRace01, c.place);
+        EXPECT_EQ(five ? s.gm->playerPositionRace01 : s.gm->playerPositionRace02, 0);
+        EXPECT_EQ(s.store->getInt(five ? "PlayerPosition_Race02" : "PlayerPosition_Race01"),
+                  c.place);
+    }
+    // The character after the digit is the masculine ordinal indicator.
+    EXPECT_EQ(placeText(2), "2\xC2\xBA  PLACE");
+}
+
+TEST(FinishLine, ThePlaceRecordIsTakenOnTheFirstFinishAndLaterOnlyWhenAtLeastAsGood) {
+    struct Case {
+        int finishedBefore, recordBefore, arrivedBefore, recordAfter;
+    };
+    const Case cases[] = {
+        {0, 0, 2, 3},  // first finish: third place is recorded
+        {0, 1, 2, 3},  // first finish: a left-over place in the store does not count
+        {1, 2, 2, 2},  // worse: kept
+        {1, 3, 2, 3},  // equal
+        {3, 3, 0, 1},  // better
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.finishedBefore << " finished, record " << c.recordBefore
+                     << ", arrived before " << c.arrivedBefore);
+        FinishLine s({.laps = 1}, [&](SettingsStore& st) {
+            st.setInt("HasEndedRace01ATime", c.finishedBefore);
+            st.setInt("PlayerPosition_Race01", c.recordBefore);
+        });
+        for (int k = 0; k < c.arrivedBefore; ++k) s.driveLap(2 + k);
+        s.driveLap(1);
+        EXPECT_EQ(s.gm->playerPositionRace01, c.recordAfter);
+        EXPECT_EQ(s.store->getInt("PlayerPosition_Race01"), c.recordAfter);
+        EXPECT_EQ(s.gm->hasEndedRace01ATime, c.finishedBefore + 1);
+        auto at =
+            std::find(s.store->journal.begin(), s.store->journal.end(), "PlayerPosition_Race01");
+        ASSERT_NE(at, s.store->journal.end()) << "written even when unchanged";
+        EXPECT_EQ(*(at + 1), "save");
+    }
+}
+
+TEST(FinishLine, RaceTimeRecordOnTheFirstFinishThenOnlyWhenAtLeastAsFast) {
+    struct Case {
+        const char* what;
+        int finishedBefore;
+        float recordBefore;
+        int tripleBefore[3];
+        float raceTime;
+        bool recorded;
+    };
+    const Case cases[] = {
+        {"first finish, slower than the empty record", 0, 0, {0, 0, 0}, 83.479f, true},
+        {"slower", 2, 80.0f, {1, 20, 0}, 83.479f, false},
+        {"equal", 2, 83.479f, {1, 23, 47}, 83.479f, true},
+        {"faster", 2, 90.0f, {1, 30, 0}, 83.479f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FinishLine s({.laps = 1}, [&](SettingsStore& st) {
+            st.setInt("HasEndedRace01ATime", c.finishedBefore);
+            st.setFloat("Race01LastTimeTotal", c.recordBefore);
+            st.setInt("RecordMinutesNumber_Race01", c.tripleBefore[0]);
+            st.setInt("RecordSecondsNumber_Race01", c.tripleBefore[1]);
+            st.setInt("RecordMillisecondsNumber_Race01", c.tripleBefore[2]);
+        });
+        FinishLine::reading(*s.race, c.raceTime);
+        s.driveLap(1);
+        // Hundredths are truncated: 83.479 s is 1 min 23 s 47.
+        Strings expected = c.recorded ? Strings{"1", "23", "47"}
+                                      : Strings{std::to_string(c.tripleBefore[0]),
+                                                std::to_string(c.tripleBefore[1]),
+                                                std::to_string(c.tripleBefore[2])};
+        float expectedT = c.recorded ? c.raceTime : c.recordBefore;
+        GameManager& g = *s.gm;
+        EXPECT_EQ(g.race01LastTimeTotal, expectedT);
+        EXPECT_EQ(
+            (Strings{std::to_string(g.race01MinutesNumber), std::to_string(g.race01SecondsNumber),
+                     std::to_string(g.race01MillisecondsNumber)}),
+            expected);
+        EXPECT_EQ(s.store->getFloat("Race01LastTimeTotal"), expectedT);
+        EXPECT_EQ(s.store->getInt("RecordSecondsNumber_Race01"), std::stoi(expected[1]));
+        EXPECT_EQ(
+            std::count(s.store->journal.begin(), s.store->journal.end(), "Race01LastTimeTotal"),
+            c.recorded ? 1 : 0);
+    }
+}
+
+TEST(FinishLine, LapRecordsTakeTheFirstLapEverThenOnlyLapsAtLeastAsFast) {
+    struct Case {
+        const char* what;
+        int lapsBefore;
+        float recordBefore;
+        std::vector<float> laps;
+        float best;
+        int bestTriple[3];
+        int recordWrites;
+    };
+    const Case cases[] = {
+        {"first race", 0, 0, {61.257f, 48.0f, 49.0f}, 48.0f, {0, 48, 0}, 2},
+        {"first race, hundredths truncated", 0, 0, {61.257f, 62.0f, 63.0f}, 61.257f, {1, 1, 25}, 1},
+        {"an equal lap is a best lap", 0, 0, {50.0f, 52.0f, 50.0f}, 50.0f, {0, 50, 0}, 2},
+        {"a later race, all slower", 6, 45.0f, {47.0f, 46.0f, 45.5f}, 45.0f, {0, 0, 0}, 0},
+        {"a later race, the last lap best",
+         6,
+         45.0f,
+         {47.0f, 46.0f, 44.75f},
+         44.75f,
+         {0, 44, 75},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FinishLine s({.laps = 3}, [&](SettingsStore& st) {
+            st.setInt("HasEndedALapRace01ATime", c.lapsBefore);
+            st.setFloat("Race01LastLapTime", c.recordBefore);
+        });
+        for (float t : c.laps) {
+            FinishLine::reading(*s.lap, t);
+            s.driveLap(1);
+        }
+        GameManager& g = *s.gm;
+        EXPECT_EQ(g.hasEndedALapRace01ATime, c.lapsBefore + 3) << "the last lap counts too";
+        EXPECT_EQ(g.race01LastLapTime, c.best);
+        EXPECT_EQ(g.race01BestLapMinutesNumber, c.bestTriple[0]);
+        EXPECT_EQ(g.race01BestLapSecondsNumber, c.bestTriple[1]);
+        EXPECT_EQ(g.race01BestLapMillisecondsNumber, c.bestTriple[2]);
+        EXPECT_EQ(s.store->getFloat("Race01LastLapTime"), c.best);
+        EXPECT_EQ(s.store->getInt("RecordMillisecondsNumber_Race01BestLap"), c.bestTriple[2]);
+        EXPECT_EQ(std::count(s.store->journal.begin(), s.store->journal.end(), "Race01LastLapTime"),
+                  c.recordWrites);
+        EXPECT_EQ(s.store->getInt("HasEndedALapRace01ATime"), c.lapsBefore + 3);
+    }
+}
+
+TEST(FinishLine, EveryWriteAndSaveOfARaceInOrder) {
+    for (auto [circuit, n, cars] :
+         {std::tuple{contract::kCircuit01, "01", 3}, {contract::kCircuit02, "02", 5}}) {
+        SCOPED_TRACE(circuit);
+        std::string r = n;
+        FinishLine s({.cars = cars, .circuit = circuit, .laps = 2});
+        FinishLine::reading(*s.lap, 50.0f);
+        s.driveLap(1);
+        EXPECT_EQ(s.store->journal,
+                  (Strings{"HasEndedALapRace" + r + "ATime", "Race" + r + "LastLapTime",
+                           "RecordMinutesNumber_Race" + r + "BestLap",
+                           "RecordSecondsNumber_Race" + r + "BestLap",
+                           "RecordMillisecondsNumber_Race" + r + "BestLap", "save"}));
+        s.store->journal.clear();
+        s.frame();
+        FinishLine::reading(*s.lap, 51.0f);  // slower: only the lap counter is written
+        FinishLine::reading(*s.race, 101.0f);
+        s.driveLap(1);
+        EXPECT_EQ(s.store->journal,
+                  (Strings{"HasEndedRace" + r + "ATime", "save", "PlayerPosition_Race" + r, "save",
+                           "Race" + r + "LastTimeTotal", "RecordMinutesNumber_Race" + r,
+                           "RecordSecondsNumber_Race" + r, "RecordMillisecondsNumber_Race" + r,
+                           "save", "HasEndedALapRace" + r + "ATime"}));
+        EXPECT_TRUE(s.store->hasUnsavedChanges()) << "the last lap counter waits for the next save";
+        EXPECT_EQ(s.store->getInt("HasEndedALapRace" + r + "ATime"), 2);
+        EXPECT_EQ(s.store->getInt("RecordMinutesNumber_Race" + r), 1);
+        EXPECT_EQ(s.store->getInt("RecordSecondsNumber_Race" + r), 41);
+    }
+}
+
+TEST(FinishLine, ACircuitNumberOtherThanTwoOrThreeKeepsOnlyThePlace) {
+    FinishLine s({.circuit = 7, .laps = 2}, [](SettingsStore& st) {
+        st.setInt("HasEndedRace01ATime", 1);
+        st.setInt("PlayerPosition_Race01", 3);
+    });
+    s.driveLap(1);
+    EXPECT_EQ(s.spm->lapCount01, 1.0f);
+    EXPECT_TRUE(s.spm->restartTimer);
+    EXPECT_TRUE(s.store->journal.empty());
+    s.frame();
+    s.driveLap(2);
+    s.driveLap(2);
+    FinishLine::reading(*s.race, 65.25f);
+    s.driveLap(1);
+    EXPECT_EQ(s.results(), (Strings{"YOU  LOSE", placeText(2), "RETRY"}));
+    EXPECT_EQ(s.store->journal, (Strings{"PlayerPosition_Race01", "save"}));
+    EXPECT_EQ(s.gm->playerPositionRace01, 2);
+    GameManager& g = *s.gm;
+    EXPECT_EQ((std::vector<int>{g.hasEndedRace01ATime, g.hasEndedRace02ATime,
+                                g.hasEndedALapRace01ATime, g.hasEndedALapRace02ATime}),
+              (std::vector<int>{1, 0, 0, 0}));
+    EXPECT_EQ(g.race01LastTimeTotal, 0.0f);
+    EXPECT_EQ(g.race01LastLapTime, 0.0f);
+    EXPECT_EQ(s.finalTime(), (Strings{"01", "05", "25"}));
+    EXPECT_TRUE(s.gm->raceEnded);
+    EXPECT_TRUE(s.panelShown());
+}
+
+TEST(FinishLine, TheResultPanelShowsAtOnceWithoutAdsAndAfterTheInterstitialWithThem) {
+    for (int showAds : {0, 2, 1}) {
+        SCOPED_TRACE(showAds);
+        FinishLine s({.laps = 1, .showAds = showAds});
+        if (!s.ads->interstitials.empty()) s.ads->interstitials.back()->loaded = true;
+        s.driveLap(1);
+        if (showAds != 1) {
+            EXPECT_TRUE(s.panelShown()) << "only 1 means ads here";
+            EXPECT_FALSE(s.menu->blackScreen->activeSelf());
+            EXPECT_EQ(s.ads->count("interstitial1.show"), 0);
+            continue;
+        }
+        EXPECT_TRUE(s.menu->blackScreen->activeSelf());
+        EXPECT_EQ(s.ads->count("interstitial1.show"), 1);
+        EXPECT_TRUE(s.admob->intersticialClosed);
+        EXPECT_FALSE(s.panelShown());
+        s.frame();  // the one frame
+        for (int i = 0; i < 14; ++i) s.frame();
+        EXPECT_FALSE(s.panelShown()) << "0.25 s less one frame after the frame";
+        EXPECT_TRUE(s.menu->blackScreen->activeSelf());
+        s.frame();
+        EXPECT_TRUE(s.panelShown());
+        EXPECT_FALSE(s.menu->blackScreen->activeSelf());
+    }
+}
+
+TEST(FinishLine, ARaceOf65_25SecondsShowsAndStoresItsTime) {
+    FinishLine s({.laps = 1});
+    // The race clock, never started, counts from the start of the run.
+    while (s.engine.time().scaledMicros() < toMicros(65.25)) s.frame();
+    ASSERT_EQ(s.race->t, 65.25f);
+    s.driveLap(1);
+    EXPECT_EQ(s.finalTime(), (Strings{"01", "05", "25"}));
+    EXPECT_EQ(s.race->minutesText->text, "1") << "the race clock itself lost its front zeros";
+    EXPECT_EQ(s.gm->race01LastTimeTotal, 65.25f);
+    EXPECT_EQ((std::vector<int>{s.gm->race01MinutesNumber, s.gm->race01SecondsNumber,
+                                s.gm->race01MillisecondsNumber}),
+              (std::vector<int>{1, 5, 25}));
+    EXPECT_EQ(s.store->getFloat("Race01LastTimeTotal"), 65.25f);
+    EXPECT_EQ(s.store->getInt("RecordMillisecondsNumber_Race01"), 25);
+
+    // Front zeros are put by the number the race clock holds.
+    struct Case {
+        float t;
+        Strings texts;
+    };
+    for (const Case& c : {Case{725.0f, {"12", "05", "00"}}, Case{3.5f, {"00", "03", "50"}},
+                          Case{549.09f, {"09", "09", "09"}}}) {
+        FinishLine other({.laps = 1});
+        FinishLine::reading(*other.race, c.t);
+        other.driveLap(1);
+        EXPECT_EQ(other.finalTime(), c.texts) << c.t;
+    }
+}
+
+TEST(FinishLine, AMissingCollaboratorStopsTheFinishWhereItIsNeeded) {
+    QuietLog quiet;
+    struct Case {
+        const char* missing;
+        bool raceEnded, finishedCounted, raceRecorded, lapCounted, lapRecorded, panel;
+    };
+    const Case cases[] = {
+        {"TimerFinal", true, true, true, true, true, true},
+        {"TimerLap", true, true, true, true, false, true},
+        {"TimerTotal", true, false, false, false, false, true},
+        {"menu", false, false, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.missing);
+        FinishLine s({.laps = 1});
+        if (std::string(c.missing) == "menu")
+            s.goal->menuManager = nullptr;
+        else
+            s.engine.find(c.missing)->setActive(false);
+        FinishLine::reading(*s.race, 70.0f);
+        FinishLine::reading(*s.lap, 70.0f);
+        s.driveLap(1);
+        GameManager& g = *s.gm;
+        EXPECT_TRUE(s.spm->carWinner01) << "the car's own finish comes first";
+        EXPECT_TRUE(s.spm->stopCarPlayer);
+        EXPECT_EQ(s.spm->blockAction, c.raceEnded);
+        EXPECT_EQ(g.raceEnded, c.raceEnded);
+        EXPECT_EQ(g.hasEndedRace01ATime, c.finishedCounted ? 1 : 0);
+        EXPECT_EQ(g.race01LastTimeTotal, c.raceRecorded ? 70.0f : 0.0f);
+        EXPECT_EQ(g.hasEndedALapRace01ATime, c.lapCounted ? 1 : 0);
+        EXPECT_EQ(g.race01LastLapTime, c.lapRecorded ? 70.0f : 0.0f);
+        EXPECT_EQ(s.finalTime(), (Strings{"", "", ""})) << "the final time display comes last";
+        EXPECT_EQ(s.panelShown(), c.panel);
+    }
+}
+
+TEST(FinishLine, ACarWithBodyAndCabinCollidersCountsEachLapOnce) {
+    FinishLine s({.laps = 2});
+    for (int slot : {1, 2})
+        s.cars[size_t(slot - 1)]->addComponent<BoxCollider>().size = Vec3(1.6f, 0.6f, 2);
+    for (int slot : {2, 1}) {
+        s.driveLap(slot);
+        s.frame();
+        s.driveLap(slot);
+    }
+    EXPECT_EQ(s.spm->lapCount02, 2.0f);
+    EXPECT_EQ(s.spm->carsArrived, 1.0f);
+    EXPECT_EQ(s.spm->lapCount01, 2.0f);
+    EXPECT_EQ(s.spm->currentCheckpoint01, s.lastCheckpoint());
+    EXPECT_FALSE(s.spm->restartTimer) << "no lap after the last one";
+    EXPECT_EQ(s.gm->hasEndedALapRace01ATime, 2);
+    EXPECT_EQ(s.store->getInt("HasEndedALapRace01ATime"), 2);
+    EXPECT_EQ(s.results(), (Strings{"YOU  LOSE", placeText(2), "RETRY"}));
+}
