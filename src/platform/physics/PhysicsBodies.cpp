@@ -203,11 +203,6 @@ void primitiveAabb(ColliderRecord& r) {
     r.aabbMax = r.worldPos + e;
 }
 
-Vec3 BodyRecord::objectPosition() const {
-    const btTransform& x = bt->getWorldTransform();
-    return toVec(x.getOrigin()) - toQuat(x.getRotation()) * com;
-}
-
 Quat BodyRecord::objectRotation() const {
     return glm::normalize(toQuat(bt->getWorldTransform().getRotation()));
 }

@@ -119,8 +119,7 @@ struct BodyRecord {
     float boundRadius = 0;  // of all colliders about the centre of mass
     uint64_t rayEpoch = ~0ull;
 
-    Vec3 objectPosition() const;  // from the simulation pose
-    Quat objectRotation() const;
+    Quat objectRotation() const;  // from the simulation pose
     void objectPose(Vec3& position, Quat& rotation) const;  // both at once
 };
 

@@ -128,8 +128,8 @@ bool rayTriangle(const Vec3& o, const Vec3& d, const RayTriangle& tri, float max
     return true;
 }
 
-static bool rayRecord(const ColliderRecord& r, const Vec3& o, const Vec3& d, float maxT, float& t,
-                      Vec3& n) {
+bool rayPrimitive(const ColliderRecord& r, const Vec3& o, const Vec3& d, float maxT, float& t,
+                  Vec3& n) {
     switch (r.shape) {
         case Collider::Shape::Box:
             return rayBox(o, d, r.worldPos, r.worldRot, r.halfExtents, maxT, t, n);
@@ -144,11 +144,6 @@ static bool rayRecord(const ColliderRecord& r, const Vec3& o, const Vec3& d, flo
         default:
             return false;
     }
-}
-
-bool rayPrimitive(const ColliderRecord& r, const Vec3& o, const Vec3& d, float maxT, float& t,
-                  Vec3& n) {
-    return rayRecord(r, o, d, maxT, t, n);
 }
 
 void RayGrid::clear() {
@@ -331,7 +326,7 @@ bool RayGrid::testItem(uint32_t item, const Vec3& o, const Vec3& d, uint32_t lay
     }
     ColliderRecord* r = primitives_[item - triangles_.size()];
     if (!(r->layerBit() & layerMask)) return false;
-    if (!rayRecord(*r, o, d, best.t, t, n)) return false;
+    if (!rayPrimitive(*r, o, d, best.t, t, n)) return false;
     best.t = t;
     best.normal = n;
     best.owner = r;
