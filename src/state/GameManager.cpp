@@ -25,17 +25,13 @@ void GameManager::onCreate() {
 
 void GameManager::onStart() {
     SettingsStore& store = *require(engine().service<SettingsStore>(), "settings store");
-    const auto& rows = records::table();
-    for (int i = 0; i < records::kKeyCount - 1; ++i) {
-        const auto& row = rows[size_t(i)];
+    for (const auto& row : records::table()) {
         std::string key(row.key);
         if (row.isFloat())
             this->*row.floatField = store.getFloat(key, 0.0f);
         else
             this->*row.intField = store.getInt(key, row.intDefault);
     }
-    const auto& quality = rows[records::kKeyCount - 1];
-    qualityLevel = store.getInt(std::string(quality.key), quality.intDefault);
     engine().quality().setLevel(qualityLevel);
 }
 
