@@ -224,7 +224,7 @@ bool MeshShape::mayTouch(const btConvexShape& convex, const btTransform& convexI
 MeshContactAlgorithm::MeshContactAlgorithm(const btCollisionAlgorithmConstructionInfo& ci,
                                            const btCollisionObjectWrapper* body0,
                                            const btCollisionObjectWrapper* body1, bool swapped)
-    : btCollisionAlgorithm(ci), inner_(ci, body0, body1, swapped), swapped_(swapped) {
+    : GatedAlgorithm(ci, body0, body1, swapped) {
     btManifoldArray manifolds;
     inner_.getAllContactManifolds(manifolds);
     if (manifolds.size() > 0) manifold_ = manifolds[0];
@@ -254,28 +254,7 @@ void MeshContactAlgorithm::processCollision(const btCollisionObjectWrapper* body
     inner_.processCollision(body0, body1, info, result);
 }
 
-btScalar MeshContactAlgorithm::calculateTimeOfImpact(btCollisionObject* body0, btCollisionObject* body1,
-                                                     const btDispatcherInfo& info, btManifoldResult* result) {
-    return inner_.calculateTimeOfImpact(body0, body1, info, result);
-}
-
-void MeshContactAlgorithm::getAllContactManifolds(btManifoldArray& manifolds) {
-    inner_.getAllContactManifolds(manifolds);
-}
-
-btCollisionAlgorithm* MeshContactAlgorithm::CreateFunc::CreateCollisionAlgorithm(
-    btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* body0,
-    const btCollisionObjectWrapper* body1) {
-    void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(int(sizeof(MeshContactAlgorithm)));
-    return new (mem) MeshContactAlgorithm(ci, body0, body1, m_swapped);
-}
-
 // ---------------------------------------------------------------- compounds
-
-QuietCompoundAlgorithm::QuietCompoundAlgorithm(const btCollisionAlgorithmConstructionInfo& ci,
-                                             const btCollisionObjectWrapper* body0,
-                                             const btCollisionObjectWrapper* body1, bool swapped)
-    : btCollisionAlgorithm(ci), inner_(ci, body0, body1, swapped), swapped_(swapped) {}
 
 namespace {
 
@@ -303,9 +282,8 @@ bool boxesApart(const btVector3& ha, const btTransform& a, const btVector3& hb, 
 
 }  // namespace
 
-bool QuietCompoundAlgorithm::Inner::quietStep(const btCollisionObjectWrapper* compoundWrap,
-                                              const btCollisionObjectWrapper* otherWrap,
-                                              const btManifoldResult& result) {
+bool QuietCompoundSteps::quietStep(const btCollisionObjectWrapper* compoundWrap,
+                                   const btCollisionObjectWrapper* otherWrap, const btManifoldResult& result) {
     const btCollisionShape* otherShape = otherWrap->getCollisionShape();
     const bool mesh = otherShape->getShapeType() == kMeshShapeType;
     if (compoundWrap->getCollisionShape()->getShapeType() != COMPOUND_SHAPE_PROXYTYPE ||
@@ -396,22 +374,6 @@ void QuietCompoundAlgorithm::processCollision(const btCollisionObjectWrapper* bo
                                              const btDispatcherInfo& info, btManifoldResult* result) {
     if (inner_.quietStep(swapped_ ? body1 : body0, swapped_ ? body0 : body1, *result)) return;
     inner_.processCollision(body0, body1, info, result);
-}
-
-btScalar QuietCompoundAlgorithm::calculateTimeOfImpact(btCollisionObject* body0, btCollisionObject* body1,
-                                                      const btDispatcherInfo& info, btManifoldResult* result) {
-    return inner_.calculateTimeOfImpact(body0, body1, info, result);
-}
-
-void QuietCompoundAlgorithm::getAllContactManifolds(btManifoldArray& manifolds) {
-    inner_.getAllContactManifolds(manifolds);
-}
-
-btCollisionAlgorithm* QuietCompoundAlgorithm::CreateFunc::CreateCollisionAlgorithm(
-    btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* body0,
-    const btCollisionObjectWrapper* body1) {
-    void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(int(sizeof(QuietCompoundAlgorithm)));
-    return new (mem) QuietCompoundAlgorithm(ci, body0, body1, m_swapped);
 }
 
 btDefaultCollisionConstructionInfo meshAwareConstructionInfo() {

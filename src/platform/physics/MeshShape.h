@@ -76,30 +76,62 @@ private:
     btVector3 scaling_{1, 1, 1};
 };
 
+// The algorithms below stand in front of one of the library's own, which does the real
+// work and keeps the contacts: they only decide when it need not run.
+template <class Self, class Inner>
+class GatedAlgorithm : public btCollisionAlgorithm {
+public:
+    GatedAlgorithm(const btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* body0,
+                   const btCollisionObjectWrapper* body1, bool swapped)
+        : btCollisionAlgorithm(ci), inner_(ci, body0, body1, swapped), swapped_(swapped) {}
+    btScalar calculateTimeOfImpact(btCollisionObject* body0, btCollisionObject* body1,
+                                   const btDispatcherInfo& info, btManifoldResult* result) override {
+        return inner_.calculateTimeOfImpact(body0, body1, info, result);
+    }
+    void getAllContactManifolds(btManifoldArray& manifolds) override { inner_.getAllContactManifolds(manifolds); }
+
+    struct CreateFunc : public btCollisionAlgorithmCreateFunc {
+        explicit CreateFunc(bool swapped) { m_swapped = swapped; }
+        btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                       const btCollisionObjectWrapper* body0,
+                                                       const btCollisionObjectWrapper* body1) override {
+            void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(int(sizeof(Self)));
+            return new (mem) Self(ci, body0, body1, m_swapped);
+        }
+    };
+
+protected:
+    Inner inner_;
+    bool swapped_;
+};
+
 // Contacts of a convex shape with a MeshShape: the library's convex-against-triangles
 // algorithm, run only when MeshShape::mayTouch says it could find something.
-class MeshContactAlgorithm : public btCollisionAlgorithm {
+class MeshContactAlgorithm : public GatedAlgorithm<MeshContactAlgorithm, btConvexConcaveCollisionAlgorithm> {
 public:
     MeshContactAlgorithm(const btCollisionAlgorithmConstructionInfo& ci,
                          const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
                          bool swapped);
     void processCollision(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
                           const btDispatcherInfo& info, btManifoldResult* result) override;
-    btScalar calculateTimeOfImpact(btCollisionObject* body0, btCollisionObject* body1,
-                                   const btDispatcherInfo& info, btManifoldResult* result) override;
-    void getAllContactManifolds(btManifoldArray& manifolds) override;
-
-    struct CreateFunc : public btCollisionAlgorithmCreateFunc {
-        explicit CreateFunc(bool swapped) { m_swapped = swapped; }
-        btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
-                                                       const btCollisionObjectWrapper* body0,
-                                                       const btCollisionObjectWrapper* body1) override;
-    };
 
 private:
-    btConvexConcaveCollisionAlgorithm inner_;
     btPersistentManifold* manifold_ = nullptr;
-    bool swapped_;
+};
+
+// The library's compound algorithm, with a quiet step: what its own step does when no
+// part finds anything to touch (making and dropping the parts' algorithms as their
+// boxes meet the other's box), or false when a part needs the full test.
+class QuietCompoundSteps : public btCompoundCollisionAlgorithm {
+public:
+    using btCompoundCollisionAlgorithm::btCompoundCollisionAlgorithm;
+    bool quietStep(const btCollisionObjectWrapper* compoundWrap, const btCollisionObjectWrapper* otherWrap,
+                   const btManifoldResult& result);
+
+private:
+    btManifoldArray manifolds_;
+    btScalar breaking_ = -1;  // the pair's contact distance, worked out once per compound revision
+    int breakingRevision_ = -1;
 };
 
 // Contacts of a compound body (a car: a hull box and a cabin box) with a MeshShape or a
@@ -107,41 +139,11 @@ private:
 // only when one of its parts has contacts or could come within contact distance (for the
 // mesh MeshShape::mayTouch, for a box a separating axis). A car on its wheels then costs
 // one look at the grid per box and step instead of the whole compound machinery.
-class QuietCompoundAlgorithm : public btCollisionAlgorithm {
+class QuietCompoundAlgorithm : public GatedAlgorithm<QuietCompoundAlgorithm, QuietCompoundSteps> {
 public:
-    QuietCompoundAlgorithm(const btCollisionAlgorithmConstructionInfo& ci,
-                          const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
-                          bool swapped);
+    using GatedAlgorithm::GatedAlgorithm;
     void processCollision(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
                           const btDispatcherInfo& info, btManifoldResult* result) override;
-    btScalar calculateTimeOfImpact(btCollisionObject* body0, btCollisionObject* body1,
-                                   const btDispatcherInfo& info, btManifoldResult* result) override;
-    void getAllContactManifolds(btManifoldArray& manifolds) override;
-
-    struct CreateFunc : public btCollisionAlgorithmCreateFunc {
-        explicit CreateFunc(bool swapped) { m_swapped = swapped; }
-        btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
-                                                       const btCollisionObjectWrapper* body0,
-                                                       const btCollisionObjectWrapper* body1) override;
-    };
-
-private:
-    // The library's compound algorithm, with a quiet step: what its own step does when no
-    // part finds anything to touch (making and dropping the parts' algorithms as their
-    // boxes meet the mesh's box), or false when a part needs the full test.
-    class Inner : public btCompoundCollisionAlgorithm {
-    public:
-        using btCompoundCollisionAlgorithm::btCompoundCollisionAlgorithm;
-        bool quietStep(const btCollisionObjectWrapper* compoundWrap, const btCollisionObjectWrapper* otherWrap,
-                       const btManifoldResult& result);
-
-    private:
-        btManifoldArray manifolds_;
-        btScalar breaking_ = -1;  // the pair's contact distance, worked out once per compound revision
-        int breakingRevision_ = -1;
-    };
-    Inner inner_;
-    bool swapped_;
 };
 
 struct MeshContactFuncs {
