@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/physics/CellGrid.h"
+
 namespace lap::physics_detail {
 
 namespace {
@@ -71,69 +73,30 @@ MeshShape::MeshShape(const std::vector<btScalar>& vertices, const std::vector<in
     minZ_ = gz0 - M - 0.01f;
     nx_ = std::max(1, int(std::ceil(w / cell)));
     nz_ = std::max(1, int(std::ceil(dz / cell)));
-    auto range = [&](const Tri& t, int& x0, int& z0, int& x1, int& z1) {
-        x0 = std::clamp(int(std::floor((float(t.mn.x()) - M - minX_) / cell_)), 0, nx_ - 1);
-        z0 = std::clamp(int(std::floor((float(t.mn.z()) - M - minZ_) / cell_)), 0, nz_ - 1);
-        x1 = std::clamp(int(std::floor((float(t.mx.x()) + M - minX_) / cell_)), 0, nx_ - 1);
-        z1 = std::clamp(int(std::floor((float(t.mx.z()) + M - minZ_) / cell_)), 0, nz_ - 1);
-    };
-    // A triangle goes only into the cells its footprint (grown by the margin) really
-    // covers: a long sliver across a diagonal stretch of road would otherwise fill its
-    // whole bounding box.
-    auto covers = [&](const Tri& t, int x, int z) {
+    // A triangle goes only into the cells its footprint really covers, each cell grown by
+    // the margin (near enough to the triangle counts as covered): a long sliver across a
+    // diagonal stretch of road would otherwise fill its whole bounding box.
+    fillCells(n, size_t(nx_) * size_t(nz_), cellStart_, items_, [&](size_t k, auto&& add) {
+        if (!inGrid[k]) return;
+        const Tri& t = tris_[k];
         float px[3], pz[3];
         for (int j = 0; j < 3; ++j) {
             px[j] = float(t.v[j].x());
             pz[j] = float(t.v[j].z());
         }
-        float area = (px[1] - px[0]) * (pz[2] - pz[0]) - (pz[1] - pz[0]) * (px[2] - px[0]);
-        if (std::abs(area) < 1e-6f) return true;  // edge-on from above: keep its box
-        // The cell grown by the margin: near enough to the triangle counts as covered.
-        float cx0 = minX_ + float(x) * cell_ - M, cz0 = minZ_ + float(z) * cell_ - M, ce = cell_ + 2 * M;
-        const float cx[4] = {cx0, cx0 + ce, cx0, cx0 + ce};
-        const float cz[4] = {cz0, cz0, cz0 + ce, cz0 + ce};
-        for (int e = 0; e < 3; ++e) {
-            int a = e, b = (e + 1) % 3, c = (e + 2) % 3;
-            float nx = pz[b] - pz[a], nz = px[a] - px[b];
-            float side = (px[c] - px[a]) * nx + (pz[c] - pz[a]) * nz;
-            bool allOut = true;
-            for (int q = 0; q < 4; ++q)
-                if (((cx[q] - px[a]) * nx + (cz[q] - pz[a]) * nz) * side >= 0) allOut = false;
-            if (allOut) return false;
-        }
-        return true;
-    };
-    std::vector<uint32_t> counts(size_t(nx_) * size_t(nz_) + 1, 0);
-    for (size_t k = 0; k < n; ++k) {
-        if (!inGrid[k]) continue;
-        int x0, z0, x1, z1;
-        range(tris_[k], x0, z0, x1, z1);
+        int x0 = std::clamp(int(std::floor((float(t.mn.x()) - M - minX_) / cell_)), 0, nx_ - 1);
+        int z0 = std::clamp(int(std::floor((float(t.mn.z()) - M - minZ_) / cell_)), 0, nz_ - 1);
+        int x1 = std::clamp(int(std::floor((float(t.mx.x()) + M - minX_) / cell_)), 0, nx_ - 1);
+        int z1 = std::clamp(int(std::floor((float(t.mx.z()) + M - minZ_) / cell_)), 0, nz_ - 1);
         for (int z = z0; z <= z1; ++z)
             for (int x = x0; x <= x1; ++x)
-                if (covers(tris_[k], x, z)) ++counts[size_t(z) * size_t(nx_) + size_t(x)];
-    }
-    cellStart_.assign(counts.size(), 0);
-    uint32_t sum = 0;
-    for (size_t c = 0; c + 1 < counts.size(); ++c) {
-        cellStart_[c] = sum;
-        sum += counts[c];
-    }
-    cellStart_.back() = sum;
-    items_.assign(sum, 0);
-    std::vector<uint32_t> fill(cellStart_.begin(), cellStart_.end() - 1);
-    for (size_t k = 0; k < n; ++k) {
-        if (!inGrid[k]) continue;
-        int x0, z0, x1, z1;
-        range(tris_[k], x0, z0, x1, z1);
-        for (int z = z0; z <= z1; ++z)
-            for (int x = x0; x <= x1; ++x)
-                if (covers(tris_[k], x, z)) items_[fill[size_t(z) * size_t(nx_) + size_t(x)]++] = uint32_t(k);
-    }
+                if (footprintTouches(px, pz, minX_ + float(x) * cell_ - M, minZ_ + float(z) * cell_ - M,
+                                     cell_ + 2 * M))
+                    add(size_t(z) * size_t(nx_) + size_t(x));
+    });
     // Highest first within a cell: a query stops at the first triangle wholly below it (a
     // car's body rides above the road and the ground under it).
-    for (size_t c = 0; c + 1 < cellStart_.size(); ++c)
-        std::stable_sort(items_.begin() + cellStart_[c], items_.begin() + cellStart_[c + 1],
-                         [&](uint32_t a, uint32_t b) { return tris_[a].mx.y() > tris_[b].mx.y(); });
+    sortCells(cellStart_, items_, [&](uint32_t a, uint32_t b) { return tris_[a].mx.y() > tris_[b].mx.y(); });
 }
 
 template <class F>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/physics/CellGrid.h"
 #include "platform/physics/PhysicsInternal.h"
 
 namespace lap::physics_detail {
@@ -233,69 +234,33 @@ void RayGrid::build(std::vector<RayTriangle> triangles, std::vector<ColliderReco
     nx_ = std::max(1, int(std::ceil(w / cell)));
     nz_ = std::max(1, int(std::ceil(dz / cell)));
 
-    auto cellRange = [&](const Vec4& b, int& x0, int& z0, int& x1, int& z1) {
-        x0 = std::clamp(int(std::floor((b.x - minX_) / cell_)), 0, nx_ - 1);
-        z0 = std::clamp(int(std::floor((b.y - minZ_) / cell_)), 0, nz_ - 1);
-        x1 = std::clamp(int(std::floor((b.z - minX_) / cell_)), 0, nx_ - 1);
-        z1 = std::clamp(int(std::floor((b.w - minZ_) / cell_)), 0, nz_ - 1);
-    };
     // A triangle goes only into the cells its footprint really touches (a long sliver
     // across a diagonal road would otherwise fill its whole bounding box).
-    auto touches = [&](size_t i, int x, int z) {
-        if (i >= triangles_.size()) return true;
-        const RayTriangle& tr = triangles_[i];
-        Vec2 p[3] = {{tr.a.x, tr.a.z},
-                     {tr.a.x + tr.e1.x, tr.a.z + tr.e1.z},
-                     {tr.a.x + tr.e2.x, tr.a.z + tr.e2.z}};
-        float area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[1].y - p[0].y) * (p[2].x - p[0].x);
-        if (std::abs(area) < 1e-6f) return true;  // seen edge-on from above: keep the box
-        float cx0 = minX_ + float(x) * cell_, cz0 = minZ_ + float(z) * cell_;
-        Vec2 corners[4] = {
-            {cx0, cz0}, {cx0 + cell_, cz0}, {cx0, cz0 + cell_}, {cx0 + cell_, cz0 + cell_}};
-        for (int e = 0; e < 3; ++e) {
-            Vec2 a = p[e], b = p[(e + 1) % 3], c = p[(e + 2) % 3];
-            Vec2 nrm(b.y - a.y, a.x - b.x);
-            float side = glm::dot(c - a, nrm);
-            bool allOut = true;
-            for (const Vec2& q : corners)
-                if (glm::dot(q - a, nrm) * side >= 0) allOut = false;
-            if (allOut) return false;
+    fillCells(n, size_t(nx_) * nz_, cellStart_, items_, [&](size_t i, auto&& add) {
+        if (!inGrid[i]) return;
+        const Vec4& b = boxes[i];
+        int x0 = std::clamp(int(std::floor((b.x - minX_) / cell_)), 0, nx_ - 1);
+        int z0 = std::clamp(int(std::floor((b.y - minZ_) / cell_)), 0, nz_ - 1);
+        int x1 = std::clamp(int(std::floor((b.z - minX_) / cell_)), 0, nx_ - 1);
+        int z1 = std::clamp(int(std::floor((b.w - minZ_) / cell_)), 0, nz_ - 1);
+        if (i >= triangles_.size()) {
+            for (int z = z0; z <= z1; ++z)
+                for (int x = x0; x <= x1; ++x) add(size_t(z) * nx_ + x);
+            return;
         }
-        return true;
-    };
-    std::vector<uint32_t> counts(size_t(nx_) * nz_ + 1, 0);
-    for (size_t i = 0; i < n; ++i) {
-        if (!inGrid[i]) continue;
-        int x0, z0, x1, z1;
-        cellRange(boxes[i], x0, z0, x1, z1);
+        const RayTriangle& tr = triangles_[i];
+        const float px[3] = {tr.a.x, tr.a.x + tr.e1.x, tr.a.x + tr.e2.x};
+        const float pz[3] = {tr.a.z, tr.a.z + tr.e1.z, tr.a.z + tr.e2.z};
         for (int z = z0; z <= z1; ++z)
             for (int x = x0; x <= x1; ++x)
-                if (touches(i, x, z)) ++counts[size_t(z) * nx_ + x];
-    }
-    cellStart_.assign(counts.size(), 0);
-    uint32_t sum = 0;
-    for (size_t c = 0; c + 1 < counts.size(); ++c) {
-        cellStart_[c] = sum;
-        sum += counts[c];
-    }
-    cellStart_.back() = sum;
-    items_.assign(sum, 0);
-    std::vector<uint32_t> fill(cellStart_.begin(), cellStart_.end() - 1);
-    for (size_t i = 0; i < n; ++i) {
-        if (!inGrid[i]) continue;
-        int x0, z0, x1, z1;
-        cellRange(boxes[i], x0, z0, x1, z1);
-        for (int z = z0; z <= z1; ++z)
-            for (int x = x0; x <= x1; ++x)
-                if (touches(i, x, z)) items_[fill[size_t(z) * nx_ + x]++] = uint32_t(i);
-    }
+                if (footprintTouches(px, pz, minX_ + float(x) * cell_, minZ_ + float(z) * cell_, cell_))
+                    add(size_t(z) * nx_ + x);
+    });
     // Highest first: a ray's walk through a cell stops at the first item wholly below the
     // ray's part in that cell (the ground under the road, under a wheel's short ray).
     top_.resize(n);
     for (size_t i = 0; i < n; ++i) top_[i] = itemBox(uint32_t(i)).second.y;
-    for (size_t c = 0; c + 1 < cellStart_.size(); ++c)
-        std::stable_sort(items_.begin() + cellStart_[c], items_.begin() + cellStart_[c + 1],
-                         [&](uint32_t a, uint32_t b) { return top_[a] > top_[b]; });
+    sortCells(cellStart_, items_, [&](uint32_t a, uint32_t b) { return top_[a] > top_[b]; });
 }
 
 std::pair<Vec3, Vec3> RayGrid::itemBox(uint32_t i) const {
