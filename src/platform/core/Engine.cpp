@@ -613,17 +613,14 @@ void Engine::processDestroyQueue() {
         batch.swap(destroyQueue_);
         // Keep only roots of what is queued: children go with their parent.
         std::unordered_set<SceneObject*> queued(batch.begin(), batch.end());
-        std::vector<Ref<SceneObject>> roots;
+        std::vector<SceneObject*> roots;
         for (SceneObject* o : batch) {
             bool underQueued = false;
-            for (Transform* t = o->transform().parent(); t; t = t->parent())
-                if (queued.count(&t->object())) underQueued = true;
-            if (!underQueued) roots.emplace_back(o);
+            for (Transform* t = o->transform().parent(); t && !underQueued; t = t->parent())
+                underQueued = queued.count(&t->object()) != 0;
+            if (!underQueued) roots.push_back(o);
         }
-        std::vector<SceneObject*> alive;
-        for (auto& r : roots)
-            if (SceneObject* o = r.get()) alive.push_back(o);
-        destroyObjectsNow(alive);
+        destroyObjectsNow(roots);
     }
 }
 
