@@ -181,7 +181,6 @@ void PhysicsWorld::Impl::stepWheels(BodyRecord& b, float dt) {
         s.locked = std::max(wc.brakeTorque, 0.0f) / r > wc.forwardGrip * N + std::abs(drive) &&
                    std::abs(glm::dot(vNow, fwd)) > 0.05f;
         s.forward = fwd;
-        s.forcePoint = point;
         s.contactOffset = s.contactPoint - com;
         s.forwardForce = fx;
         s.sidewaysForce = fy;
