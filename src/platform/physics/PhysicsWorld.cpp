@@ -205,8 +205,8 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, RaycastHit
 
     GridHit best;
     best.t = maxT;
+    // The nearest hit so far: each test below looks only nearer than best.t.
     bool found = m.grid.cast(origin, d, maxT, q.layerMask, best);
-    float bestT = found ? best.t : maxT;
     Vec3 invD(1.0f / d.x, 1.0f / d.y, 1.0f / d.z);
     float t;
     Vec3 n;
@@ -217,15 +217,14 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, RaycastHit
             if (!b.bt || b.rb == q.ignoreBody || b.colliders.empty()) continue;
             // A body whose bounding sphere the ray passes by needs no collider poses.
             Vec3 centre = toVec(b.bt->getWorldTransform().getOrigin());
-            float along = std::clamp(glm::dot(centre - origin, d), 0.0f, bestT);
+            float along = std::clamp(glm::dot(centre - origin, d), 0.0f, best.t);
             Vec3 off = origin + d * along - centre;
             if (glm::dot(off, off) > b.boundRadius * b.boundRadius) continue;
             m.refreshBodyPoses(b);
-            if (!rayAabb(origin, invD, b.aabbMin, b.aabbMax, bestT)) continue;
+            if (!rayAabb(origin, invD, b.aabbMin, b.aabbMax, best.t)) continue;
             for (ColliderRecord* c : b.colliders) {
                 if (!(c->layerBit() & q.layerMask)) continue;
-                if (rayPrimitive(*c, origin, d, bestT, t, n)) {
-                    bestT = t;
+                if (rayPrimitive(*c, origin, d, best.t, t, n)) {
                     best = {t, n, c, -1};
                     found = true;
                 }
@@ -236,7 +235,7 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, RaycastHit
                     (q.triggers == TriggerQuery::UseGlobal && queriesHitTriggers);
     if (triggers) {
         // The box around the ray up to the nearest hit so far: most volumes are far off it.
-        Vec3 end = origin + d * bestT;
+        Vec3 end = origin + d * best.t;
         Vec3 segMin = glm::min(origin, end), segMax = glm::max(origin, end);
         for (ColliderRecord* c : m.triggers) {
             if (c->aabbMin.x > segMax.x || c->aabbMax.x < segMin.x || c->aabbMin.y > segMax.y ||
@@ -244,16 +243,14 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, RaycastHit
                 continue;
             if (!c->object || !(c->layerBit() & q.layerMask)) continue;
             if (c->body && (c->body->rb == q.ignoreBody || q.staticOnly)) continue;
-            if (!rayAabb(origin, invD, c->aabbMin, c->aabbMax, bestT)) continue;
+            if (!rayAabb(origin, invD, c->aabbMin, c->aabbMax, best.t)) continue;
             if (c->shape == Collider::Shape::Mesh) {
                 for (const RayTriangle& tri : c->triangles)
-                    if (rayTriangle(origin, d, tri, bestT, t, n)) {
-                        bestT = t;
+                    if (rayTriangle(origin, d, tri, best.t, t, n)) {
                         best = {t, n, c, tri.index};
                         found = true;
                     }
-            } else if (rayPrimitive(*c, origin, d, bestT, t, n)) {
-                bestT = t;
+            } else if (rayPrimitive(*c, origin, d, best.t, t, n)) {
                 best = {t, n, c, -1};
                 found = true;
             }
