@@ -231,9 +231,13 @@ void UiMeshBuilder::focusRing(const UiElement& e, const Button& b, bool glowPass
     emit(e, glow, {});
 }
 
-void UiMeshBuilder::build(const std::vector<UiElement>& layout) {
+void UiMeshBuilder::clear() {
     vertices_.clear();
     commands_.clear();
+}
+
+void UiMeshBuilder::build(const std::vector<UiElement>& layout) {
+    clear();
     for (const UiElement& e : layout) {
         if (e.alpha <= 0) continue;
         const SceneObject& o = *e.object;

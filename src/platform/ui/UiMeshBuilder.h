@@ -47,6 +47,8 @@ public:
         : bold_(bold), regular_(regular), lookup_(std::move(lookup)) {}
 
     void build(const std::vector<UiElement>& layout);
+    // Empties the lists, keeping their room, and lets go of the textures they name.
+    void clear();
 
     const std::vector<UiVertex>& vertices() const { return vertices_; }
     const std::vector<UiDrawCommand>& commands() const { return commands_; }

@@ -119,7 +119,7 @@ unsigned compile(GLenum type, const char* src) {
 
 }  // namespace
 
-UiRenderer::UiRenderer() = default;
+UiRenderer::UiRenderer() : mesh_(&bold_, &regular_, [this](const std::string& n) { return texture(n); }) {}
 UiRenderer::~UiRenderer() = default;  // GL objects go in shutdown(), while a context exists
 
 bool UiRenderer::preloadFonts() {
@@ -266,10 +266,8 @@ void UiRenderer::draw(Engine& engine, int fbWidth, int fbHeight) {
             ++it;
         }
     }
-    auto layout = UiLayout::build(engine, fbWidth, fbHeight);
-    UiMeshBuilder mesh(&bold_, &regular_, [this](const std::string& n) { return texture(n); });
-    mesh.build(layout);
-    if (mesh.vertices().empty()) return;
+    mesh_.build(UiLayout::build(engine, fbWidth, fbHeight));
+    if (mesh_.vertices().empty()) return;
 
     // Save what this pass changes.
     GLboolean blend = glIsEnabled(GL_BLEND), depth = glIsEnabled(GL_DEPTH_TEST), cull = glIsEnabled(GL_CULL_FACE),
@@ -301,20 +299,21 @@ void UiRenderer::draw(Engine& engine, int fbWidth, int fbHeight) {
     glUniform1i(uTex_, 0);
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    size_t bytes = mesh.vertices().size() * sizeof(UiVertex);
+    size_t bytes = mesh_.vertices().size() * sizeof(UiVertex);
     if (bytes > vboCapacity_) {
         vboCapacity_ = bytes * 2;
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vboCapacity_), nullptr, GL_STREAM_DRAW);
     } else {
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vboCapacity_), nullptr, GL_STREAM_DRAW);  // orphan
     }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), mesh.vertices().data());
-    for (const UiDrawCommand& cmd : mesh.commands()) {
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), mesh_.vertices().data());
+    for (const UiDrawCommand& cmd : mesh_.commands()) {
         glBindTexture(GL_TEXTURE_2D, textureFor(cmd.texture));
         glDrawArrays(GL_TRIANGLES, cmd.first, cmd.count);
         ++stats_.drawCalls;
     }
-    stats_.quads = mesh.quads();
+    stats_.quads = mesh_.quads();
+    mesh_.clear();  // holds no texture past this frame: the next one frees those the game dropped
 
     glBindTexture(GL_TEXTURE_2D, GLuint(tex));
     glActiveTexture(GLenum(active));

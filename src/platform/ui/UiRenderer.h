@@ -66,6 +66,8 @@ private:
     size_t vboCapacity_ = 0;
     std::unordered_map<const Texture*, GpuTexture> textures_;
     std::unordered_map<std::string, TexturePtr> named_;
+    // Kept from frame to frame so its vertex and command lists keep their room.
+    UiMeshBuilder mesh_;
     Stats stats_;
 };
 
