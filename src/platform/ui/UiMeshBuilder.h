@@ -80,6 +80,7 @@ private:
     TextureLookup lookup_;
     std::vector<UiVertex> vertices_;
     std::vector<UiDrawCommand> commands_;
+    std::vector<GlyphQuad> glyphs_;  // the text being built, placed in its element
 };
 
 }  // namespace lap
