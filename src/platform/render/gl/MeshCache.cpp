@@ -97,7 +97,6 @@ void MeshCache::upload(GpuMesh& g, const Mesh& src) {
     g.hasUvs = uvs;
     g.revision = src.revision;
     g.bounds = meshBounds(src);
-    ++uploads_;
 }
 
 namespace {
