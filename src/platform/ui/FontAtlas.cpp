@@ -8,7 +8,6 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <memory>
 
 #include "platform/core/Log.h"
 
@@ -17,13 +16,6 @@ namespace lap {
 namespace {
 constexpr uint32_t kFirst = 0x20, kLast = 0xFF;
 }
-
-struct FontAtlas::Face {
-    stbtt_fontinfo info;
-};
-
-FontAtlas::FontAtlas() = default;
-FontAtlas::~FontAtlas() { delete face_; }
 
 bool FontAtlas::load(const std::string& ttfPath, int atlasSize) {
     std::ifstream in(ttfPath, std::ios::binary);
@@ -34,13 +26,13 @@ bool FontAtlas::load(const std::string& ttfPath, int atlasSize) {
         return false;
     };
     if (data.empty()) return fail("cannot be read");
-    auto face = std::make_unique<Face>();
+    stbtt_fontinfo face;
     int offset = stbtt_GetFontOffsetForIndex(data.data(), 0);
-    if (offset < 0 || !stbtt_InitFont(&face->info, data.data(), offset)) return fail("not a TrueType font");
+    if (offset < 0 || !stbtt_InitFont(&face, data.data(), offset)) return fail("not a TrueType font");
 
-    float scale = stbtt_ScaleForPixelHeight(&face->info, kBakeSize);
+    float scale = stbtt_ScaleForPixelHeight(&face, kBakeSize);
     int asc = 0, desc = 0, gap = 0;
-    stbtt_GetFontVMetrics(&face->info, &asc, &desc, &gap);
+    stbtt_GetFontVMetrics(&face, &asc, &desc, &gap);
 
     // Fields of every glyph first, then one packing pass over their sizes.
     struct Bitmap {
@@ -50,16 +42,18 @@ bool FontAtlas::load(const std::string& ttfPath, int atlasSize) {
     const int count = int(kLast - kFirst + 1);
     std::vector<Bitmap> bitmaps(static_cast<size_t>(count));
     std::vector<Glyph> glyphs(static_cast<size_t>(count));
+    std::vector<int> indices(static_cast<size_t>(count));
     std::vector<stbrp_rect> rects;
     for (int i = 0; i < count; ++i) {
         uint32_t cp = kFirst + uint32_t(i);
-        int gi = stbtt_FindGlyphIndex(&face->info, int(cp));
+        int gi = stbtt_FindGlyphIndex(&face, int(cp));
+        indices[size_t(i)] = gi;
         int adv = 0, lsb = 0;
-        stbtt_GetGlyphHMetrics(&face->info, gi, &adv, &lsb);
+        stbtt_GetGlyphHMetrics(&face, gi, &adv, &lsb);
         glyphs[size_t(i)].advance = float(adv) * scale;
         if (gi == 0 && cp != 0x20) continue;  // the face lacks it: measured as nothing
         Bitmap& b = bitmaps[size_t(i)];
-        b.data = stbtt_GetGlyphSDF(&face->info, scale, gi, kPadding, 128, distanceScale(), &b.w, &b.h, &b.xoff,
+        b.data = stbtt_GetGlyphSDF(&face, scale, gi, kPadding, 128, distanceScale(), &b.w, &b.h, &b.xoff,
                                    &b.yoff);
         if (!b.data) continue;  // blank glyphs (space, no-break space)
         stbrp_rect r{};
@@ -95,16 +89,20 @@ bool FontAtlas::load(const std::string& ttfPath, int atlasSize) {
     }
     freeAll();
 
-    ttf_ = std::move(data);
-    // The font info points into the file's bytes, which moved: initialise again.
-    stbtt_InitFont(&face->info, ttf_.data(), offset);
-    delete face_;
-    face_ = face.release();
+    // The kerning of every pair, looked up once: searching the face's tables costs more
+    // than all the rest of laying out a line, which asks for each pair of neighbours.
+    std::vector<float> kerning(size_t(count) * size_t(count), 0.0f);
+    if (face.kern || face.gpos)
+        for (int l = 0; l < count; ++l)
+            for (int r = 0; r < count; ++r)
+                kerning[size_t(l) * size_t(count) + size_t(r)] =
+                    float(stbtt_GetGlyphKernAdvance(&face, indices[size_t(l)], indices[size_t(r)])) * scale;
+
     pixels_ = std::move(pixels);
+    kerning_ = std::move(kerning);
     glyphs_ = std::move(glyphs);
     width_ = w;
     height_ = h;
-    scale_ = scale;
     ascent_ = float(asc) * scale;
     descent_ = float(desc) * scale;
     return true;
@@ -116,8 +114,8 @@ const Glyph* FontAtlas::glyph(uint32_t cp) const {
 }
 
 float FontAtlas::kerning(uint32_t left, uint32_t right) const {
-    if (!face_) return 0;
-    return float(stbtt_GetCodepointKernAdvance(&face_->info, int(left), int(right))) * scale_;
+    if (left < kFirst || left > kLast || right < kFirst || right > kLast || kerning_.empty()) return 0;
+    return kerning_[size_t(left - kFirst) * size_t(kLast - kFirst + 1) + size_t(right - kFirst)];
 }
 
 std::vector<uint32_t> FontAtlas::decode(std::string_view s) {

@@ -35,8 +35,7 @@ public:
     static constexpr float kBakeSize = 48;  // pixel height the field is computed at
     static constexpr int kPadding = 8;      // bake pixels of field around each glyph
 
-    FontAtlas();
-    ~FontAtlas();
+    FontAtlas() = default;
     FontAtlas(const FontAtlas&) = delete;
     FontAtlas& operator=(const FontAtlas&) = delete;
 
@@ -54,7 +53,7 @@ public:
     const Glyph* glyph(uint32_t codepoint) const;
     float ascent() const { return ascent_; }    // bake pixels above the baseline
     float descent() const { return descent_; }  // bake pixels below (negative)
-    float kerning(uint32_t left, uint32_t right) const;  // bake pixels
+    float kerning(uint32_t left, uint32_t right) const;  // bake pixels; Latin-1 pairs only, others 0
 
     // Width in units of `size` (the rendered font size) of one line.
     float measure(std::string_view utf8Line, float size, float letterSpacing = 0) const;
@@ -65,13 +64,11 @@ public:
     static std::vector<uint32_t> decode(std::string_view utf8);
 
 private:
-    struct Face;
-    Face* face_ = nullptr;
-    std::vector<uint8_t> ttf_;
     std::vector<uint8_t> pixels_;
     std::vector<Glyph> glyphs_;  // index = code point - 0x20
+    std::vector<float> kerning_;  // bake pixels, by left then right glyph index
     int width_ = 0, height_ = 0;
-    float ascent_ = 0, descent_ = 0, scale_ = 0;
+    float ascent_ = 0, descent_ = 0;
 };
 
 }  // namespace lap

@@ -67,7 +67,6 @@ struct Walker {
             UiElement e;
             e.object = &child;
             e.canvasOrder = canvasOrder;
-            e.depth = parent.depth + 1;
             e.rect = child.getComponent<RectTransform>();
             Vec2 pivotPos;
             if (e.rect) {

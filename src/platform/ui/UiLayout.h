@@ -40,7 +40,6 @@ struct UiElement {
     bool interactable = true;       // no canvas group above or here forbids interaction
     bool blocksInput = true;        // no canvas group above or here lets pointers through
     int canvasOrder = 0;            // index of its root canvas in draw order
-    int depth = 0;                  // 0 for the canvas object itself
 
     Vec2 size() const { return max - min; }
     // Whether a framebuffer point (origin bottom-left) falls inside the turned rectangle.

@@ -166,29 +166,33 @@ void UiMeshBuilder::text(const UiElement& e, const Text& t) {
     float pxPerBake = k * ppu;
     // The field reaches kPadding bake pixels beyond the ink: outlines and blur stay inside.
     float reach = float(FontAtlas::kPadding) * pxPerBake * 0.9f;
+    // Every line is measured and laid out once: the shadow and the fill draw the same glyphs.
+    glyphs_.clear();
+    for (size_t li = 0; li < lines.size(); ++li) {
+        float width = font->measure(lines[li], t.fontSize, t.letterSpacing);
+        float x0 = t.align == TextAlign::Left    ? e.min.x
+                   : t.align == TextAlign::Right ? e.max.x - width
+                                                 : (e.min.x + e.max.x - width) * 0.5f;
+        Vec2 pen(x0, firstBaseline - float(li) * lineH);
+        for (const GlyphQuad& g : font->layoutLine(lines[li], t.fontSize, t.letterSpacing))
+            glyphs_.push_back({g.min + pen, g.max + pen, g.uv});
+    }
     auto glyphQuads = [&](Vec2 offset, UiShade shade, Vec4 col, float outlinePx, float soft) {
-        for (size_t li = 0; li < lines.size(); ++li) {
-            float width = font->measure(lines[li], t.fontSize, t.letterSpacing);
-            float x0 = t.align == TextAlign::Left    ? e.min.x
-                       : t.align == TextAlign::Right ? e.max.x - width
-                                                     : (e.min.x + e.max.x - width) * 0.5f;
-            float baseline = firstBaseline - float(li) * lineH;
-            for (const GlyphQuad& g : font->layoutLine(lines[li], t.fontSize, t.letterSpacing)) {
-                Quad q;
-                q.localMin = g.min + Vec2(x0, baseline) + offset;
-                q.localMax = g.max + Vec2(x0, baseline) + offset;
-                q.center = (q.localMin + q.localMax) * 0.5f;
-                q.half = Vec2(0);
-                q.uvMin = Vec2(g.uv.x, g.uv.w);
-                q.uvMax = Vec2(g.uv.z, g.uv.y);
-                q.colorTop = q.colorBottom = col;
-                q.shade = shade;
-                q.pxPerBake = pxPerBake;
-                q.outline = outlinePx;
-                q.softness = soft;
-                q.color2 = outline;
-                emit(e, q, slot);
-            }
+        for (const GlyphQuad& g : glyphs_) {
+            Quad q;
+            q.localMin = g.min + offset;
+            q.localMax = g.max + offset;
+            q.center = (q.localMin + q.localMax) * 0.5f;
+            q.half = Vec2(0);
+            q.uvMin = Vec2(g.uv.x, g.uv.w);
+            q.uvMax = Vec2(g.uv.z, g.uv.y);
+            q.colorTop = q.colorBottom = col;
+            q.shade = shade;
+            q.pxPerBake = pxPerBake;
+            q.outline = outlinePx;
+            q.softness = soft;
+            q.color2 = outline;
+            emit(e, q, slot);
         }
     };
     if (t.shadow && t.shadowColor.a > 0)
@@ -231,9 +235,13 @@ void UiMeshBuilder::focusRing(const UiElement& e, const Button& b, bool glowPass
     emit(e, glow, {});
 }
 
-void UiMeshBuilder::build(const std::vector<UiElement>& layout) {
+void UiMeshBuilder::clear() {
     vertices_.clear();
     commands_.clear();
+}
+
+void UiMeshBuilder::build(const std::vector<UiElement>& layout) {
+    clear();
     for (const UiElement& e : layout) {
         if (e.alpha <= 0) continue;
         const SceneObject& o = *e.object;

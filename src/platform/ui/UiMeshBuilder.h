@@ -47,6 +47,8 @@ public:
         : bold_(bold), regular_(regular), lookup_(std::move(lookup)) {}
 
     void build(const std::vector<UiElement>& layout);
+    // Empties the lists, keeping their room, and lets go of the textures they name.
+    void clear();
 
     const std::vector<UiVertex>& vertices() const { return vertices_; }
     const std::vector<UiDrawCommand>& commands() const { return commands_; }
@@ -78,6 +80,7 @@ private:
     TextureLookup lookup_;
     std::vector<UiVertex> vertices_;
     std::vector<UiDrawCommand> commands_;
+    std::vector<GlyphQuad> glyphs_;  // the text being built, placed in its element
 };
 
 }  // namespace lap

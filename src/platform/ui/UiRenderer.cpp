@@ -9,6 +9,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/render/gl/GlProgram.h"
 #include "platform/ui/UiLayout.h"
 
 namespace lap {
@@ -17,7 +18,8 @@ namespace {
 
 const char* kFontDir = "/usr/share/fonts/truetype/dejavu/";
 
-const char* kVertex = R"(#version 330 core
+// The version line comes from the shared program builder.
+const char* kVertex = R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
@@ -40,7 +42,7 @@ void main() {
 
 // Shapes are rounded boxes measured by their signed distance in pixels, so edges, corners,
 // outlines and shadows are all smooth at any size; text reads the font's distance field.
-const char* kFragment = R"(#version 330 core
+const char* kFragment = R"(
 precision mediump float;
 in vec2 vUv;
 in vec4 vColor;
@@ -101,25 +103,9 @@ void main() {
 }
 )";
 
-unsigned compile(GLenum type, const char* src) {
-    GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &src, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char msg[1024];
-        glGetShaderInfoLog(s, sizeof msg, nullptr, msg);
-        log::error(std::string("interface shader: ") + msg);
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
 }  // namespace
 
-UiRenderer::UiRenderer() = default;
+UiRenderer::UiRenderer() : mesh_(&bold_, &regular_, [this](const std::string& n) { return texture(n); }) {}
 UiRenderer::~UiRenderer() = default;  // GL objects go in shutdown(), while a context exists
 
 bool UiRenderer::preloadFonts() {
@@ -134,30 +120,15 @@ bool UiRenderer::init() {
     if (program_) return true;
     if (!bold_.loaded() && !bold_.load(std::string(kFontDir) + "DejaVuSans-Bold.ttf")) return false;
     if (!regular_.loaded() && !regular_.load(std::string(kFontDir) + "DejaVuSans.ttf")) return false;
-    GLuint vs = compile(GL_VERTEX_SHADER, kVertex), fs = compile(GL_FRAGMENT_SHADER, kFragment);
-    if (!vs || !fs) {
-        if (vs) glDeleteShader(vs);
-        if (fs) glDeleteShader(fs);
+    auto program = std::make_unique<gl::Program>();
+    std::string error;
+    if (!program->build(kVertex, kFragment, "", &error)) {
+        log::error("interface shader: " + error);
         return false;
     }
-    GLuint p = glCreateProgram();
-    glAttachShader(p, vs);
-    glAttachShader(p, fs);
-    glLinkProgram(p);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char msg[1024];
-        glGetProgramInfoLog(p, sizeof msg, nullptr, msg);
-        log::error(std::string("interface shader link: ") + msg);
-        glDeleteProgram(p);
-        return false;
-    }
-    program_ = p;
-    uViewport_ = glGetUniformLocation(p, "uViewport");
-    uTex_ = glGetUniformLocation(p, "uTex");
+    program_ = std::move(program);
+    uViewport_ = program_->uniform("uViewport");
+    uTex_ = program_->uniform("uTex");
 
     GLint prevVao = 0, prevVbo = 0;
     glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &prevVao);
@@ -266,10 +237,8 @@ void UiRenderer::draw(Engine& engine, int fbWidth, int fbHeight) {
             ++it;
         }
     }
-    auto layout = UiLayout::build(engine, fbWidth, fbHeight);
-    UiMeshBuilder mesh(&bold_, &regular_, [this](const std::string& n) { return texture(n); });
-    mesh.build(layout);
-    if (mesh.vertices().empty()) return;
+    mesh_.build(UiLayout::build(engine, fbWidth, fbHeight));
+    if (mesh_.vertices().empty()) return;
 
     // Save what this pass changes.
     GLboolean blend = glIsEnabled(GL_BLEND), depth = glIsEnabled(GL_DEPTH_TEST), cull = glIsEnabled(GL_CULL_FACE),
@@ -296,25 +265,26 @@ void UiRenderer::draw(Engine& engine, int fbWidth, int fbHeight) {
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
-    glUseProgram(program_);
+    program_->use();
     glUniform2f(uViewport_, float(fbWidth), float(fbHeight));
     glUniform1i(uTex_, 0);
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    size_t bytes = mesh.vertices().size() * sizeof(UiVertex);
+    size_t bytes = mesh_.vertices().size() * sizeof(UiVertex);
     if (bytes > vboCapacity_) {
         vboCapacity_ = bytes * 2;
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vboCapacity_), nullptr, GL_STREAM_DRAW);
     } else {
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vboCapacity_), nullptr, GL_STREAM_DRAW);  // orphan
     }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), mesh.vertices().data());
-    for (const UiDrawCommand& cmd : mesh.commands()) {
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), mesh_.vertices().data());
+    for (const UiDrawCommand& cmd : mesh_.commands()) {
         glBindTexture(GL_TEXTURE_2D, textureFor(cmd.texture));
         glDrawArrays(GL_TRIANGLES, cmd.first, cmd.count);
         ++stats_.drawCalls;
     }
-    stats_.quads = mesh.quads();
+    stats_.quads = mesh_.quads();
+    mesh_.clear();  // holds no texture past this frame: the next one frees those the game dropped
 
     glBindTexture(GL_TEXTURE_2D, GLuint(tex));
     glActiveTexture(GLenum(active));
@@ -338,8 +308,8 @@ void UiRenderer::shutdown() {
     glDeleteTextures(3, texs);
     glDeleteBuffers(1, &vbo_);
     glDeleteVertexArrays(1, &vao_);
-    glDeleteProgram(program_);
-    program_ = vao_ = vbo_ = boldTex_ = regularTex_ = whiteTex_ = 0;
+    program_.reset();
+    vao_ = vbo_ = boldTex_ = regularTex_ = whiteTex_ = 0;
     vboCapacity_ = 0;
 }
 

@@ -17,6 +17,9 @@
 namespace lap {
 
 class Engine;
+namespace gl {
+class Program;
+}
 
 class UiRenderer {
 public:
@@ -34,7 +37,7 @@ public:
     bool preloadFonts();
     void draw(Engine& engine, int fbWidth, int fbHeight);
     void shutdown();
-    bool ready() const { return program_ != 0; }
+    bool ready() const { return program_ != nullptr; }
 
     // Textures an Image names by `texture` (icons, the house banner...).
     void registerTexture(const std::string& name, TexturePtr texture);
@@ -60,12 +63,15 @@ private:
     unsigned uploadFont(const FontAtlas& f);
 
     FontAtlas bold_, regular_;
-    unsigned program_ = 0, vao_ = 0, vbo_ = 0;
+    std::unique_ptr<gl::Program> program_;
+    unsigned vao_ = 0, vbo_ = 0;
     unsigned boldTex_ = 0, regularTex_ = 0, whiteTex_ = 0;
     int uViewport_ = -1, uTex_ = -1;
     size_t vboCapacity_ = 0;
     std::unordered_map<const Texture*, GpuTexture> textures_;
     std::unordered_map<std::string, TexturePtr> named_;
+    // Kept from frame to frame so its vertex and command lists keep their room.
+    UiMeshBuilder mesh_;
     Stats stats_;
 };
 

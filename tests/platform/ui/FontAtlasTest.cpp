@@ -77,3 +77,18 @@ TEST(FontAtlas, MeasureMatchesTheLaidOutGlyphsAndScalesWithSize) {
     EXPECT_NEAR(quads.back().max.x, w32, FontAtlas::kPadding * 32 / FontAtlas::kBakeSize + 3);
     EXPECT_NEAR(f.measure("AB", 32, 4), f.measure("AB", 32) + 4, 0.01f);
 }
+
+TEST(FontAtlas, KerningPullsPairsTogetherInTheirOwnOrderAndReachesTheMeasuredWidth) {
+    FontAtlas f;
+    ASSERT_TRUE(f.load(kBold));
+    EXPECT_LT(f.kerning('T', 'o'), -1.0f);
+    EXPECT_EQ(f.kerning('o', 'T'), 0.0f) << "the pair the other way round is not kerned";
+    EXPECT_LT(f.kerning('L', 'T'), -1.0f);
+    EXPECT_EQ(f.kerning('T', 'L'), 0.0f);
+    EXPECT_EQ(f.kerning('A', 'B'), 0.0f);
+    EXPECT_EQ(f.kerning(0x100, 'o'), 0.0f) << "past Latin-1";
+    // At the bake size one text unit is one bake pixel.
+    float apart = f.glyph('T')->advance + f.glyph('o')->advance;
+    EXPECT_NEAR(f.measure("To", FontAtlas::kBakeSize), apart + f.kerning('T', 'o'), 1e-3f);
+    EXPECT_NEAR(f.measure("oT", FontAtlas::kBakeSize), apart, 1e-3f);
+}

@@ -1,22 +1,26 @@
 #pragma once
-// An offscreen GL 3.3 core context for the tests that draw (SDL's offscreen video driver,
-// through EGL, needs no X server), rendering into a framebuffer object of any size. When
-// no context can be had, `available()` is false and the tests skip.
-#include <SDL.h>
+// The interface tests that draw: the test program's one hidden GL window (see
+// ../render/GlTestContext.h), rendering into a framebuffer object of any size. When no
+// context can be had, `available()` is false and the tests skip.
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
+
+#include "../render/GlTestContext.h"
 
 namespace lap::gltest {
 
 class GlTestContext {
 public:
+    // The shared context, made current.
     static GlTestContext& get() {
         static GlTestContext ctx;
+        if (ctx.available_) ::lap::test::glTestContext();
         return ctx;
     }
-    bool available() const { return context_ != nullptr; }
+    bool available() const { return available_; }
     const std::string& why() const { return why_; }
 
     // Binds a w x h colour target, cleared to `clear`.
@@ -48,38 +52,16 @@ public:
     int height() const { return h_; }
 
     ~GlTestContext() {
-        if (context_) {
-            if (fbo_) {
-                glDeleteFramebuffers(1, &fbo_);
-                glDeleteRenderbuffers(1, &color_);
-            }
-            SDL_GL_DeleteContext(context_);
+        // The shared context was made before this and so outlives it.
+        if (fbo_ && ::lap::test::glTestContext()) {
+            glDeleteFramebuffers(1, &fbo_);
+            glDeleteRenderbuffers(1, &color_);
         }
-        if (window_) SDL_DestroyWindow(window_);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
 private:
-    GlTestContext() {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            why_ = SDL_GetError();
-            return;
-        }
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        window_ = SDL_CreateWindow("ui-test", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!window_) {
-            why_ = SDL_GetError();
-            return;
-        }
-        context_ = SDL_GL_CreateContext(window_);
-        if (!context_) why_ = SDL_GetError();
-        else SDL_GL_MakeCurrent(window_, context_);
-    }
-    SDL_Window* window_ = nullptr;
-    SDL_GLContext context_ = nullptr;
+    GlTestContext() { available_ = ::lap::test::glTestContext(&why_) != nullptr; }
+    bool available_ = false;
     std::string why_;
     GLuint fbo_ = 0, color_ = 0;
     int w_ = 0, h_ = 0;

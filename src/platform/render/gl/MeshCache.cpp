@@ -41,9 +41,9 @@ void setVertexLayout() {
 const GpuMesh* MeshCache::get(const MeshPtr& mesh) {
     if (!mesh || mesh->indices.size() < 3 || mesh->positions.empty()) return nullptr;
     GpuMesh& g = meshes_[mesh.get()];
-    // An address can be reused by a new mesh once the old one is gone: the weak handle tells.
-    bool stale = g.source.expired() || g.source.lock() != mesh;
-    if (stale || g.revision != mesh->revision || !g.vao) {
+    // An address can be reused by a new mesh once the old one is gone: the weak handle
+    // tells (while it lives, the mesh at this address is the one it was made from).
+    if (g.source.expired() || g.revision != mesh->revision || !g.vao) {
         g.source = mesh;
         upload(g, *mesh);
     }
@@ -97,16 +97,22 @@ void MeshCache::upload(GpuMesh& g, const Mesh& src) {
     g.hasUvs = uvs;
     g.revision = src.revision;
     g.bounds = meshBounds(src);
-    ++uploads_;
 }
+
+namespace {
+
+void release(GpuMesh& g) {
+    if (g.vao) glDeleteVertexArrays(1, &g.vao);
+    if (g.vbo) glDeleteBuffers(1, &g.vbo);
+    if (g.ibo) glDeleteBuffers(1, &g.ibo);
+}
+
+}  // namespace
 
 void MeshCache::collect() {
     for (auto it = meshes_.begin(); it != meshes_.end();) {
         if (it->second.source.expired()) {
-            GpuMesh& g = it->second;
-            if (g.vao) glDeleteVertexArrays(1, &g.vao);
-            if (g.vbo) glDeleteBuffers(1, &g.vbo);
-            if (g.ibo) glDeleteBuffers(1, &g.ibo);
+            release(it->second);
             it = meshes_.erase(it);
         } else {
             ++it;
@@ -115,11 +121,7 @@ void MeshCache::collect() {
 }
 
 void MeshCache::clear() {
-    for (auto& [key, g] : meshes_) {
-        if (g.vao) glDeleteVertexArrays(1, &g.vao);
-        if (g.vbo) glDeleteBuffers(1, &g.vbo);
-        if (g.ibo) glDeleteBuffers(1, &g.ibo);
-    }
+    for (auto& [key, g] : meshes_) release(g);
     meshes_.clear();
 }
 

@@ -30,13 +30,10 @@ public:
     // Frees the copies of meshes nobody holds any more.
     void collect();
     void clear();
-    size_t size() const { return meshes_.size(); }
-    int uploadsSinceStart() const { return uploads_; }
 
 private:
     void upload(GpuMesh& g, const Mesh& m);
     std::unordered_map<const Mesh*, GpuMesh> meshes_;
-    int uploads_ = 0;
 };
 
 // Attributes 4..7: model matrix columns; 8: tint (see the mesh shaders).

@@ -1,5 +1,7 @@
 #include "platform/render/gl/RenderTargets.h"
 
+#include <algorithm>
+
 #include "platform/core/Log.h"
 
 namespace lap::gl {
@@ -29,9 +31,12 @@ bool complete(const char* what) {
 
 void SceneTarget::ensure(int w, int h, int samples, bool direct) {
     if (samples > 0) {
-        GLint maxSamples = 0;
-        glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-        if (samples > maxSamples) samples = maxSamples;
+        if (maxSamples_ < 0) {  // the driver's limit never changes: asked once
+            GLint limit = 0;
+            glGetIntegerv(GL_MAX_SAMPLES, &limit);
+            maxSamples_ = limit;
+        }
+        samples = std::min(samples, maxSamples_);
     }
     if (w == width_ && h == height_ && samples == samples_ && direct == direct_ && (direct || fbo_)) return;
     release();
