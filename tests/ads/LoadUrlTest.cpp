@@ -153,10 +153,14 @@ TEST(LoadUrl, EveryKindOfDocumentFollowsItsPath) {
         EXPECT_EQ(s.loader->hasDocument(), c.parsed);
         EXPECT_EQ(s.gm->hasFetchedJSON, c.fetched);
         EXPECT_EQ(s.img->texture != nullptr, c.image);
-        if (c.image && s.img->texture) EXPECT_EQ(s.img->texture->width, 8);
+        if (c.image && s.img->texture) {
+            EXPECT_EQ(s.img->texture->width, 8);
+        }
         EXPECT_EQ(!s.splash->activeSelf(), c.splashHidden);
         EXPECT_EQ(!s.cover->activeSelf(), c.coverHidden);
-        if (*c.message) EXPECT_EQ(s.loggedCount(c.message), 1);
+        if (*c.message) {
+            EXPECT_EQ(s.loggedCount(c.message), 1);
+        }
         EXPECT_EQ(s.loggedCount("Error al parsear") + s.loggedCount("Imagen obtenida") +
                       s.loggedCount("promotion document is not valid"),
                   *c.message ? 1 : 0)
