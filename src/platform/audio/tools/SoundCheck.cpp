@@ -28,44 +28,24 @@
 #include "platform/audio/synth/Analysis.h"
 #include "platform/audio/synth/SynthKit.h"
 #include "platform/core/HeadlessHost.h"
+#include "vehicle/EngineSound.h"
 
 using namespace lap;
 
 namespace {
 
-// The car's crossfade rule with its default tables (layer 15 above its band keeps its
-// last volume, as in the game).
+// The player car's crossfade of its engine layers, with the car's default tables.
 struct EngineMix {
-    const std::array<float, 16> minRpm{50, 75, 112, 166.9f, 222.4f, 278.3f, 333.5f, 388.2f,
-                                       435.5f, 483.3f, 538.4f, 594.3f, 643.6f, 692.8f, 741.9f, 790};
-    const std::array<float, 16> normalRpm{72, 93, 155.9f, 202.8f, 267, 314.5f, 377.4f, 423.9f,
-                                          472.1f, 519.4f, 582.3f, 631.3f, 680.8f, 729.4f, 778.8f, 826.1f};
-    const std::array<float, 16> maxRpm{92, 136, 182.9f, 247.4f, 294.3f, 357.5f, 403.6f, 452.5f,
-                                       499.3f, 562.5f, 612.3f, 661.6f, 708.8f, 758.9f, 806, 2000};
-    const std::array<float, 16> pitching{0.12f, 0.12f, 0.12f, 0.12f, 0.11f, 0.1f, 0.09f, 0.08f,
-                                         0.06f, 0.06f, 0.06f, 0.06f, 0.06f, 0.06f, 0.06f, 0.06f};
+    const SoundTable minRpm = EngineSoundTables::initialMin(), normalRpm = EngineSoundTables::initialNormal(),
+                     maxRpm = EngineSoundTables::initialMax(), pitching = EngineSoundTables::initialPitching();
     const float rangeDivider = 4;
     std::array<float, 16> volume{}, pitch{};
 
-    void refresh(float r) {
+    void refresh(float rpm) {
         for (int i = 0; i < 16; ++i) {
-            pitch[size_t(i)] = 1;
-            if (i == 0) {
-                volume[0] = 1;
-                continue;
-            }
-            float m = minRpm[size_t(i)], n = normalRpm[size_t(i)], x = maxRpm[size_t(i)], p = pitching[size_t(i)];
-            if (r < m) {
-                volume[size_t(i)] = 0;
-            } else if (r < n) {
-                volume[size_t(i)] = i == 10 ? 2 * (r - m) / (n - m) - 1 : (r - m) / (n - m);
-                pitch[size_t(i)] = (r - m) * p / (n - m) + (1 - p);
-            } else if (r <= x) {
-                volume[size_t(i)] = 1;
-                pitch[size_t(i)] = (r - n) * (i == 15 ? p + 0.1f : p) / (x - n) + 1;
-            } else if (i < 15) {
-                volume[size_t(i)] = 1 - (r - x) / ((maxRpm[size_t(i) + 1] - x) / rangeDivider);
-            }
+            LayerSetting s = engineLayer(i, rpm, minRpm, normalRpm, maxRpm, pitching, rangeDivider);
+            pitch[size_t(i)] = s.pitch;
+            if (!s.keepVolume) volume[size_t(i)] = s.volume;
         }
     }
 };
