@@ -15,6 +15,9 @@ void fft(std::vector<std::complex<float>>& data);
 double fundamentalHz(const std::vector<float>& x, double rate, double minHz, double maxHz,
                      double tolerance = 0.12);
 
+// The Hann window over `frame` samples (0 at both ends).
+std::vector<float> hannWindow(int frame);
+
 // Magnitude spectrum averaged over Hann-windowed frames of `frame` samples (power of 2).
 std::vector<float> averageSpectrum(const std::vector<float>& x, int frame);
 

@@ -141,12 +141,10 @@ bool writeSpectrogram(const std::string& path, const std::vector<float>& x, int 
     if (width <= 0) return false;
     std::vector<float> db(size_t(width) * height);
     std::vector<std::complex<float>> buf(frame);
+    const std::vector<float> window = synth::hannWindow(frame);
     float top = -200;
     for (int col = 0; col < width; ++col) {
-        for (int i = 0; i < frame; ++i) {
-            float w = 0.5f - 0.5f * float(std::cos(synth::kTau * i / (frame - 1)));
-            buf[size_t(i)] = {x[size_t(col * hop + i)] * w, 0};
-        }
+        for (int i = 0; i < frame; ++i) buf[size_t(i)] = {x[size_t(col * hop + i)] * window[size_t(i)], 0};
         synth::fft(buf);
         for (int row = 0; row < height; ++row) {
             double hz = 20 * std::pow(8000.0 / 20, double(height - 1 - row) / (height - 1));
