@@ -6,6 +6,12 @@
 
 namespace lap::synth {
 
+std::vector<float> toFloats(const std::vector<int16_t>& samples) {
+    std::vector<float> f(samples.size());
+    for (size_t i = 0; i < samples.size(); ++i) f[i] = float(samples[i]) / 32768.0f;
+    return f;
+}
+
 void fft(std::vector<std::complex<float>>& a) {
     const size_t n = a.size();
     for (size_t i = 1, j = 0; i < n; ++i) {

@@ -2,9 +2,13 @@
 // Measurements of rendered or synthesised sound, for the sound checks and tests: the
 // fundamental by autocorrelation, the spectrum by FFT, the spectral centroid.
 #include <complex>
+#include <cstdint>
 #include <vector>
 
 namespace lap::synth {
+
+// 16-bit samples as floats, full scale at -1..1.
+std::vector<float> toFloats(const std::vector<int16_t>& samples);
 
 // In-place radix-2 FFT; the size must be a power of two.
 void fft(std::vector<std::complex<float>>& data);

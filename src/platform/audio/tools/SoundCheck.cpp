@@ -55,12 +55,6 @@ struct Options {
     double seconds = -1;
 };
 
-std::vector<float> toFloat(const std::vector<int16_t>& s) {
-    std::vector<float> f(s.size());
-    for (size_t i = 0; i < s.size(); ++i) f[i] = float(s[i]) / 32768.0f;
-    return f;
-}
-
 double dbfs(double rms) { return rms > 0 ? 20 * std::log10(rms) : -120; }
 
 void report(const SoundBank& bank) {
@@ -69,7 +63,7 @@ void report(const SoundBank& bank) {
                 "f0 Hz", "centroid", "seam/p99");
     for (const std::string& name : bank.names()) {
         auto c = bank.clip(name);
-        std::vector<float> x = toFloat(c->samples);
+        std::vector<float> x = synth::toFloats(c->samples);
         // The seam against the 99th percentile of neighbouring-sample steps.
         std::vector<float> steps(x.size() - 1);
         for (size_t i = 0; i + 1 < x.size(); ++i) steps[i] = std::abs(x[i + 1] - x[i]);
@@ -170,7 +164,7 @@ bool writeSpectrogram(const std::string& path, const std::vector<float>& x, int 
 
 void summarise(const std::vector<int16_t>& s, const std::vector<float>& rpm, int rate) {
     std::printf("%5s %5s %8s %8s %9s\n", "t s", "rpm", "rms dB", "f0 Hz", "centroid");
-    std::vector<float> x = toFloat(s);
+    std::vector<float> x = synth::toFloats(s);
     for (size_t start = 0; start + size_t(rate) / 2 <= x.size(); start += size_t(rate) / 2) {
         std::vector<float> w(x.begin() + long(start), x.begin() + long(start + size_t(rate) / 2));
         double t = double(start) / rate;
@@ -250,7 +244,7 @@ int main(int argc, char** argv) {
     }
     if (!o.spectrogram.empty()) {
         auto c = bank->clip(o.clip);
-        if (!c || !writeSpectrogram(o.spectrogram, toFloat(c->samples), c->sampleRate)) return 1;
+        if (!c || !writeSpectrogram(o.spectrogram, synth::toFloats(c->samples), c->sampleRate)) return 1;
     }
     if (!o.sweep.empty()) {
         std::vector<float> rpm;
@@ -258,7 +252,7 @@ int main(int argc, char** argv) {
         if (s.empty()) return 1;
         writeWav(o.sweep, WavData{22050, 1, s});
         summarise(s, rpm, 22050);
-        if (!o.png.empty() && !writeSpectrogram(o.png, toFloat(s), 22050)) return 1;
+        if (!o.png.empty() && !writeSpectrogram(o.png, synth::toFloats(s), 22050)) return 1;
     }
     return 0;
 }
