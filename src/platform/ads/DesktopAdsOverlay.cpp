@@ -205,8 +205,8 @@ void DesktopAdsOverlay::buildInterstitial() {
 
     SceneObject& art = box(root, "InterstitialCircuit", {0.5f, 0.5f}, {0.5f, 0.5f}, {300, 0}, {520, 520});
     auto& raw = art.addComponent<RawImage>();
-    raw.texture = paintCircuitLoop(512);
     raw.raycastTarget = false;
+    circuitArt_ = &raw;  // painted when first shown
 
     SceneObject& adTag = box(root, "InterstitialAdTag", {0, 1}, {0, 1}, {24, -24}, {52, 26});
     plate(adTag, {1, 1, 1, 0.88f}, {1, 1, 1, 0.88f}, 5);
@@ -267,6 +267,9 @@ void DesktopAdsOverlay::sync() {
     }
     if (SceneObject* i = interstitial_.get()) {
         if (i->activeSelf() != s.interstitialShowing) i->setActive(s.interstitialShowing);
+        // Painting the circuit takes a while: runs that never show an interstitial skip it.
+        if (RawImage* art = circuitArt_.get(); art && s.interstitialShowing && !art->texture)
+            art->texture = paintCircuitLoop(512);
         if (Button* x = close_.get(); x && x->object().activeSelf() != s.interstitialClosable)
             x->object().setActive(s.interstitialClosable);
         if (SceneObject* chip = closeChip_.get(); chip && chip->activeSelf() == s.interstitialClosable)

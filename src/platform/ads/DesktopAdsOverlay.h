@@ -52,6 +52,7 @@ private:
     Ref<RectTransform> bannerCard_;
     Ref<Button> close_;
     Ref<Text> countdown_;
+    Ref<RawImage> circuitArt_;
 };
 
 }  // namespace lap
