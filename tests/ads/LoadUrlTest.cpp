@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <chrono>
 #include <thread>
 
-#include "../platform/net/TestImages.h"
+#include "../platform/net/LoopbackServer.h"
 #include "ads/LoadUrl.h"
 #include "platform/core/Engine.h"
 #include "platform/core/HeadlessHost.h"
@@ -21,12 +20,11 @@ using namespace lap;
 namespace {
 
 // Serves promotion documents and images by path on a loopback port.
-class PromoServer {
+class PromoServer : public testnet::LoopbackServer {
 public:
     PromoServer() {
-        port_ = server_.bind_to_any_port("127.0.0.1");  // first: the documents name it
         auto json = [this](const char* path, std::string body) {
-            server_.Get(path, [body](const httplib::Request&, httplib::Response& res) {
+            routes.Get(path, [body](const httplib::Request&, httplib::Response& res) {
                 res.set_content(body, "application/json");
             });
         };
@@ -40,36 +38,19 @@ public:
         json("/invalid", R"({"showAds": 1,)");
         json("/wrong-type", R"({"showAds": "yes"})");
         json("/oversized", std::string(200 * 1024, ' ') + doc(1, "/image.png"));
-        server_.Get("/image.png", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content(testimages::smallPng(), "image/png");
-        });
-        server_.Get("/corrupt.png", [](const httplib::Request&, httplib::Response& res) {
-            std::string png = testimages::smallPng();
-            res.set_content(png.substr(0, png.size() / 2), "image/png");
-        });
-        server_.Get("/huge.png", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content(testimages::withDeclaredSize(testimages::smallPng(), 5000, 5000), "image/png");
-        });
-        server_.Get("/stall", [](const httplib::Request&, httplib::Response& res) {
+        serveTestImages();
+        routes.Get("/stall", [](const httplib::Request&, httplib::Response& res) {
             std::this_thread::sleep_for(std::chrono::milliseconds(900));
             res.set_content(R"({"showAds": 1})", "application/json");
         });
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        start();
     }
-    ~PromoServer() {
-        server_.stop();
-        thread_.join();
-    }
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
 
 private:
     std::string doc(int ads, const std::string& image) {
         return R"({"showAds": )" + std::to_string(ads) + R"(, "image": ")" + url(image) +
                R"(", "google_play": "https://store.example/lapline", "extra": [1, 2]})";
     }
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
 };
 
 struct StartScene {
@@ -172,10 +153,14 @@ TEST(LoadUrl, EveryKindOfDocumentFollowsItsPath) {
         EXPECT_EQ(s.loader->hasDocument(), c.parsed);
         EXPECT_EQ(s.gm->hasFetchedJSON, c.fetched);
         EXPECT_EQ(s.img->texture != nullptr, c.image);
-        if (c.image && s.img->texture) EXPECT_EQ(s.img->texture->width, 8);
+        if (c.image && s.img->texture) {
+            EXPECT_EQ(s.img->texture->width, 8);
+        }
         EXPECT_EQ(!s.splash->activeSelf(), c.splashHidden);
         EXPECT_EQ(!s.cover->activeSelf(), c.coverHidden);
-        if (*c.message) EXPECT_EQ(s.loggedCount(c.message), 1);
+        if (*c.message) {
+            EXPECT_EQ(s.loggedCount(c.message), 1);
+        }
         EXPECT_EQ(s.loggedCount("Error al parsear") + s.loggedCount("Imagen obtenida") +
                       s.loggedCount("promotion document is not valid"),
                   *c.message ? 1 : 0)

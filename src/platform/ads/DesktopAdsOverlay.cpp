@@ -136,7 +136,7 @@ void DesktopAdsOverlay::buildBanner() {
     banner_ = &root;
     // The standard 320 x 50 banner: the game's own advert.
     SceneObject& card = box(root, "HouseBanner", {0.5f, 0}, {0.5f, 0}, {0, 0}, {320, 50});
-    bannerCard_ = &card;
+    bannerCard_ = card.getComponent<RectTransform>();
     auto& bg = plate(card, {0.1f, 0.12f, 0.22f, 0.97f}, {0.04f, 0.05f, 0.1f, 0.97f}, 6);
     bg.outlineWidth = 1;
     bg.outlineColor = {1, 1, 1, 0.18f};
@@ -205,8 +205,8 @@ void DesktopAdsOverlay::buildInterstitial() {
 
     SceneObject& art = box(root, "InterstitialCircuit", {0.5f, 0.5f}, {0.5f, 0.5f}, {300, 0}, {520, 520});
     auto& raw = art.addComponent<RawImage>();
-    raw.texture = paintCircuitLoop(512);
     raw.raycastTarget = false;
+    circuitArt_ = &raw;  // painted when first shown
 
     SceneObject& adTag = box(root, "InterstitialAdTag", {0, 1}, {0, 1}, {24, -24}, {52, 26});
     plate(adTag, {1, 1, 1, 0.88f}, {1, 1, 1, 0.88f}, 5);
@@ -258,7 +258,7 @@ void DesktopAdsOverlay::sync() {
     DesktopAds::State s = ads_.state();
     if (SceneObject* b = banner_.get()) {
         if (b->activeSelf() != s.bannerVisible) b->setActive(s.bannerVisible);
-        if (auto* rt = bannerCard_ ? bannerCard_->getComponent<RectTransform>() : nullptr) {
+        if (RectTransform* rt = bannerCard_.get()) {
             bool top = s.bannerPosition == AdPosition::Top;
             rt->anchorMin = rt->anchorMax = {0.5f, top ? 1.0f : 0.0f};
             rt->pivot = {0.5f, top ? 1.0f : 0.0f};
@@ -267,11 +267,15 @@ void DesktopAdsOverlay::sync() {
     }
     if (SceneObject* i = interstitial_.get()) {
         if (i->activeSelf() != s.interstitialShowing) i->setActive(s.interstitialShowing);
+        // Painting the circuit takes a while: runs that never show an interstitial skip it.
+        if (RawImage* art = circuitArt_.get(); art && s.interstitialShowing && !art->texture)
+            art->texture = paintCircuitLoop(512);
         if (Button* x = close_.get(); x && x->object().activeSelf() != s.interstitialClosable)
             x->object().setActive(s.interstitialClosable);
         if (SceneObject* chip = closeChip_.get(); chip && chip->activeSelf() == s.interstitialClosable)
             chip->setActive(!s.interstitialClosable);
-        if (Text* t = countdown_.get()) {
+        // The seconds left are only read while the chip shows them.
+        if (Text* t = countdown_.get(); t && s.interstitialShowing && !s.interstitialClosable) {
             double left = std::max(0.0, ads_.options().closableAfterSeconds - s.interstitialShownFor);
             t->text = std::to_string(int(std::ceil(left)));
         }

@@ -48,9 +48,11 @@ private:
 
     Engine& engine_;
     DesktopAds& ads_;
-    Ref<SceneObject> banner_, bannerCard_, interstitial_, closeChip_;
+    Ref<SceneObject> banner_, interstitial_, closeChip_;
+    Ref<RectTransform> bannerCard_;
     Ref<Button> close_;
     Ref<Text> countdown_;
+    Ref<RawImage> circuitArt_;
 };
 
 }  // namespace lap

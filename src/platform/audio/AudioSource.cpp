@@ -1,5 +1,7 @@
 #include "platform/audio/AudioSource.h"
 
+#include <algorithm>
+
 #include "platform/audio/AudioDevice.h"
 #include "platform/core/Engine.h"
 
@@ -50,6 +52,7 @@ void AudioSource::onDestroy() {
 }
 
 void AudioSystem::endFrame(Engine& engine) {
+    const float master = std::clamp(masterGain, 0.0f, 1.0f);
     engine.forEach<AudioSource>([&](AudioSource& s) {
         bool audible = s.isPlaying() && s.object().activeInHierarchy() && s.enabled();
         if (s.voice < 0) {
@@ -71,7 +74,6 @@ void AudioSystem::endFrame(Engine& engine) {
             s.deviceClip = nullptr;
         }
         if (audible) {
-            float master = masterGain < 0 ? 0 : masterGain > 1 ? 1 : masterGain;
             device_.setGain(s.voice, s.outputVolume() * master);
             device_.setPitch(s.voice, s.pitch() < 0 ? 0 : s.pitch());
         }

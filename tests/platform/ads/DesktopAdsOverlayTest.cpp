@@ -170,6 +170,11 @@ TEST_F(AdsOnDesktop, TheHouseInterstitialAndBannerAreDrawn) {
     EXPECT_LT(before.r, ring.r);
     screenshot::Px centre = shot.at(640, 360);
     EXPECT_LT(centre.r + centre.g + centre.b, 600) << "the white game button must not show through";
+    // The circuit picture on the right: grey asphalt at the left of its loop, over the
+    // card's dark blue inside the loop.
+    screenshot::Px road = shot.at(765, 360), inside = shot.at(940, 360);
+    EXPECT_GT(road.r, inside.r + 30);
+    EXPECT_GT(road.g, inside.g + 30);
     ad.reset();
     uiprobe::tap(ui, game.engine, overlay->closeButton()->object());
 

@@ -17,12 +17,6 @@ const SoundBank& bank() {
     return *b;
 }
 
-std::vector<float> floats(const AudioClip& c) {
-    std::vector<float> f(c.samples.size());
-    for (size_t i = 0; i < f.size(); ++i) f[i] = c.samples[i] / 32768.0f;
-    return f;
-}
-
 // How the step from the last sample back to the first compares with the largest step
 // inside the clip: a click at the loop point stands far above every other step.
 double seamRatio(const std::vector<float>& x) {
@@ -50,7 +44,7 @@ TEST(SoundBank, HasEveryClipByNameWithoutClipping) {
         ASSERT_NE(c, nullptr);
         EXPECT_EQ(c, bank().clip(name));  // the same object every time
         EXPECT_GT(c->lengthSeconds(), 0.2f);
-        std::vector<float> x = floats(*c);
+        std::vector<float> x = synth::toFloats(c->samples);
         EXPECT_LT(synth::peak(x), 0.99f);
         EXPECT_GT(synth::rms(x), 0.01);
     }
@@ -62,7 +56,7 @@ TEST(SoundBank, HasEveryClipByNameWithoutClipping) {
 TEST(SoundBank, LoopsJoinWithoutAClickAndOneShotsStartAndEndSilent) {
     for (const std::string& name : loopNames()) {
         SCOPED_TRACE(name);
-        EXPECT_LT(seamRatio(floats(*bank().clip(name))), 0.5);
+        EXPECT_LT(seamRatio(synth::toFloats(bank().clip(name)->samples)), 0.5);
     }
     // The measure does catch a click: a sine cut in the middle of a period.
     std::vector<float> cut(44100);
@@ -76,7 +70,7 @@ TEST(SoundBank, LoopsJoinWithoutAClickAndOneShotsStartAndEndSilent) {
         EXPECT_LE(std::abs(s.back()), 64);
     }
     auto beep = bank().clip(sounds::kCountdown);
-    EXPECT_NEAR(synth::fundamentalHz(floats(*beep), beep->sampleRate, 200, 2000), 880, 9);
+    EXPECT_NEAR(synth::fundamentalHz(synth::toFloats(beep->samples), beep->sampleRate, 200, 2000), 880, 9);
 }
 
 TEST(SoundBank, EngineLayersRiseInPitchAndMatchTheirNeighbours) {
@@ -85,7 +79,7 @@ TEST(SoundBank, EngineLayersRiseInPitchAndMatchTheirNeighbours) {
     for (int i = 0; i < sounds::kEngineLayerCount; ++i) {
         SCOPED_TRACE(sounds::engineLayer(i));
         AudioClipPtr c = bank().clip(sounds::engineLayer(i));
-        std::vector<float> x = floats(*c);
+        std::vector<float> x = synth::toFloats(c->samples);
         std::vector<float> excerpt(x.begin(), x.begin() + c->sampleRate / 2);  // half a second is plenty
         double hz = synth::fundamentalHz(excerpt, c->sampleRate, 20, 400);
         // The firing rate of a four-cylinder at the band's speed, within the loop's rounding.

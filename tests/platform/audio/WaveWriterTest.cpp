@@ -42,8 +42,7 @@ TEST(WaveWriter, WritesWhatThePlayedSourceSounds) {
     double seconds = double(wav.samples.size()) / wav.sampleRate;
     EXPECT_GT(seconds, 0.25);
     EXPECT_LT(seconds, 1.0);
-    std::vector<float> x(wav.samples.size());
-    for (size_t i = 0; i < x.size(); ++i) x[i] = wav.samples[i] / 32768.0f;
+    std::vector<float> x = synth::toFloats(wav.samples);
     EXPECT_GT(synth::rms(x), 0.03);
     std::vector<float> tail(x.begin() + long(x.size() / 3), x.end());
     double expected = SoundBank::engineLayerFiringHz()[5];

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../ui/UiTestScene.h"
 #include "platform/core/HeadlessHost.h"
 #include "platform/input/DeviceInputFeeder.h"
 #include "platform/input/Input.h"
@@ -12,14 +13,9 @@ using namespace lap;
 
 namespace {
 
+// A 150-unit square control centred at `center` from the bottom left corner.
 Button& control(Engine& e, SceneObject& canvas, const char* name, Vec2 center) {
-    SceneObject& o = e.createObject(name, &canvas);
-    auto& rt = o.addComponent<RectTransform>();
-    rt.anchorMin = rt.anchorMax = {0, 0};
-    rt.anchoredPosition = center;
-    rt.size = {150, 150};
-    o.addComponent<Image>();
-    auto& b = o.addComponent<Button>();
+    Button& b = uitest::button(e, canvas, name, center, {150, 150});
     b.pressOnEnter = true;
     return b;
 }

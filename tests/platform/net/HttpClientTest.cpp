@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -8,7 +7,7 @@
 #include <chrono>
 #include <thread>
 
-#include "TestImages.h"
+#include "LoopbackServer.h"
 #include "platform/core/HeadlessHost.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/ImageDecode.h"
@@ -19,18 +18,18 @@ using namespace lap;
 namespace {
 
 // A loopback HTTP server with the answers the tests need, on a free port.
-class TestServer {
+class TestServer : public testnet::LoopbackServer {
 public:
     TestServer() {
-        server_.Get("/doc", [](const httplib::Request&, httplib::Response& res) {
+        routes.Get("/doc", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(R"({"showAds": 1})", "application/json");
         });
-        server_.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+        routes.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
             res.status = 404;
             res.set_content("not here", "text/plain");
         });
         // A megabyte in 16 KiB chunks, with no Content-Length.
-        server_.Get("/chunked", [](const httplib::Request&, httplib::Response& res) {
+        routes.Get("/chunked", [](const httplib::Request&, httplib::Response& res) {
             res.set_chunked_content_provider("application/octet-stream", [sent = 0](size_t, httplib::DataSink& sink) mutable {
                 if (sent >= 64) {
                     sink.done();
@@ -41,36 +40,16 @@ public:
                 return sink.write(chunk.data(), chunk.size());
             });
         });
-        server_.Get("/large", [](const httplib::Request&, httplib::Response& res) {
+        routes.Get("/large", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(std::string(200 * 1024, 'y'), "application/octet-stream");
         });
-        server_.Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
+        routes.Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
             res.set_redirect("file:///etc/passwd");
         });
-        server_.Get("/to-doc", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/doc"); });
-        server_.Get("/image.png", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content(testimages::smallPng(), "image/png");
-        });
-        server_.Get("/corrupt.png", [](const httplib::Request&, httplib::Response& res) {
-            std::string png = testimages::smallPng();
-            res.set_content(png.substr(0, png.size() - 20), "image/png");
-        });
-        server_.Get("/huge.png", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content(testimages::withDeclaredSize(testimages::smallPng(), 5000, 5000), "image/png");
-        });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        routes.Get("/to-doc", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/doc"); });
+        serveTestImages();
+        start();
     }
-    ~TestServer() {
-        server_.stop();
-        thread_.join();
-    }
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-
-private:
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
 };
 
 // A listening socket that is never accepted from: connections open, nothing answers.

@@ -6,6 +6,12 @@
 
 namespace lap::synth {
 
+std::vector<float> toFloats(const std::vector<int16_t>& samples) {
+    std::vector<float> f(samples.size());
+    for (size_t i = 0; i < samples.size(); ++i) f[i] = float(samples[i]) / 32768.0f;
+    return f;
+}
+
 void fft(std::vector<std::complex<float>>& a) {
     const size_t n = a.size();
     for (size_t i = 1, j = 0; i < n; ++i) {
@@ -61,15 +67,19 @@ double fundamentalHz(const std::vector<float>& x, double rate, double minHz, dou
     return 0;
 }
 
+std::vector<float> hannWindow(int frame) {
+    std::vector<float> w(static_cast<size_t>(frame));
+    for (int i = 0; i < frame; ++i) w[size_t(i)] = 0.5f - 0.5f * float(std::cos(kTau * i / (frame - 1)));
+    return w;
+}
+
 std::vector<float> averageSpectrum(const std::vector<float>& x, int frame) {
     std::vector<float> mag(size_t(frame / 2), 0.0f);
     std::vector<std::complex<float>> buf(static_cast<size_t>(frame));
+    const std::vector<float> window = hannWindow(frame);
     int frames = 0;
     for (size_t start = 0; start + size_t(frame) <= x.size(); start += size_t(frame / 2), ++frames) {
-        for (int i = 0; i < frame; ++i) {
-            float w = 0.5f - 0.5f * float(std::cos(kTau * i / (frame - 1)));
-            buf[size_t(i)] = {x[start + size_t(i)] * w, 0.0f};
-        }
+        for (int i = 0; i < frame; ++i) buf[size_t(i)] = {x[start + size_t(i)] * window[size_t(i)], 0.0f};
         fft(buf);
         for (int k = 0; k < frame / 2; ++k) mag[size_t(k)] += std::abs(buf[size_t(k)]);
     }

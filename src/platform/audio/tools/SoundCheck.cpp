@@ -28,44 +28,24 @@
 #include "platform/audio/synth/Analysis.h"
 #include "platform/audio/synth/SynthKit.h"
 #include "platform/core/HeadlessHost.h"
+#include "vehicle/EngineSound.h"
 
 using namespace lap;
 
 namespace {
 
-// The car's crossfade rule with its default tables (layer 15 above its band keeps its
-// last volume, as in the game).
+// The player car's crossfade of its engine layers, with the car's default tables.
 struct EngineMix {
-    const std::array<float, 16> minRpm{50, 75, 112, 166.9f, 222.4f, 278.3f, 333.5f, 388.2f,
-                                       435.5f, 483.3f, 538.4f, 594.3f, 643.6f, 692.8f, 741.9f, 790};
-    const std::array<float, 16> normalRpm{72, 93, 155.9f, 202.8f, 267, 314.5f, 377.4f, 423.9f,
-                                          472.1f, 519.4f, 582.3f, 631.3f, 680.8f, 729.4f, 778.8f, 826.1f};
-    const std::array<float, 16> maxRpm{92, 136, 182.9f, 247.4f, 294.3f, 357.5f, 403.6f, 452.5f,
-                                       499.3f, 562.5f, 612.3f, 661.6f, 708.8f, 758.9f, 806, 2000};
-    const std::array<float, 16> pitching{0.12f, 0.12f, 0.12f, 0.12f, 0.11f, 0.1f, 0.09f, 0.08f,
-                                         0.06f, 0.06f, 0.06f, 0.06f, 0.06f, 0.06f, 0.06f, 0.06f};
+    const SoundTable minRpm = EngineSoundTables::initialMin(), normalRpm = EngineSoundTables::initialNormal(),
+                     maxRpm = EngineSoundTables::initialMax(), pitching = EngineSoundTables::initialPitching();
     const float rangeDivider = 4;
     std::array<float, 16> volume{}, pitch{};
 
-    void refresh(float r) {
+    void refresh(float rpm) {
         for (int i = 0; i < 16; ++i) {
-            pitch[size_t(i)] = 1;
-            if (i == 0) {
-                volume[0] = 1;
-                continue;
-            }
-            float m = minRpm[size_t(i)], n = normalRpm[size_t(i)], x = maxRpm[size_t(i)], p = pitching[size_t(i)];
-            if (r < m) {
-                volume[size_t(i)] = 0;
-            } else if (r < n) {
-                volume[size_t(i)] = i == 10 ? 2 * (r - m) / (n - m) - 1 : (r - m) / (n - m);
-                pitch[size_t(i)] = (r - m) * p / (n - m) + (1 - p);
-            } else if (r <= x) {
-                volume[size_t(i)] = 1;
-                pitch[size_t(i)] = (r - n) * (i == 15 ? p + 0.1f : p) / (x - n) + 1;
-            } else if (i < 15) {
-                volume[size_t(i)] = 1 - (r - x) / ((maxRpm[size_t(i) + 1] - x) / rangeDivider);
-            }
+            LayerSetting s = engineLayer(i, rpm, minRpm, normalRpm, maxRpm, pitching, rangeDivider);
+            pitch[size_t(i)] = s.pitch;
+            if (!s.keepVolume) volume[size_t(i)] = s.volume;
         }
     }
 };
@@ -75,12 +55,6 @@ struct Options {
     double seconds = -1;
 };
 
-std::vector<float> toFloat(const std::vector<int16_t>& s) {
-    std::vector<float> f(s.size());
-    for (size_t i = 0; i < s.size(); ++i) f[i] = float(s[i]) / 32768.0f;
-    return f;
-}
-
 double dbfs(double rms) { return rms > 0 ? 20 * std::log10(rms) : -120; }
 
 void report(const SoundBank& bank) {
@@ -89,7 +63,7 @@ void report(const SoundBank& bank) {
                 "f0 Hz", "centroid", "seam/p99");
     for (const std::string& name : bank.names()) {
         auto c = bank.clip(name);
-        std::vector<float> x = toFloat(c->samples);
+        std::vector<float> x = synth::toFloats(c->samples);
         // The seam against the 99th percentile of neighbouring-sample steps.
         std::vector<float> steps(x.size() - 1);
         for (size_t i = 0; i + 1 < x.size(); ++i) steps[i] = std::abs(x[i + 1] - x[i]);
@@ -161,12 +135,10 @@ bool writeSpectrogram(const std::string& path, const std::vector<float>& x, int 
     if (width <= 0) return false;
     std::vector<float> db(size_t(width) * height);
     std::vector<std::complex<float>> buf(frame);
+    const std::vector<float> window = synth::hannWindow(frame);
     float top = -200;
     for (int col = 0; col < width; ++col) {
-        for (int i = 0; i < frame; ++i) {
-            float w = 0.5f - 0.5f * float(std::cos(synth::kTau * i / (frame - 1)));
-            buf[size_t(i)] = {x[size_t(col * hop + i)] * w, 0};
-        }
+        for (int i = 0; i < frame; ++i) buf[size_t(i)] = {x[size_t(col * hop + i)] * window[size_t(i)], 0};
         synth::fft(buf);
         for (int row = 0; row < height; ++row) {
             double hz = 20 * std::pow(8000.0 / 20, double(height - 1 - row) / (height - 1));
@@ -192,7 +164,7 @@ bool writeSpectrogram(const std::string& path, const std::vector<float>& x, int 
 
 void summarise(const std::vector<int16_t>& s, const std::vector<float>& rpm, int rate) {
     std::printf("%5s %5s %8s %8s %9s\n", "t s", "rpm", "rms dB", "f0 Hz", "centroid");
-    std::vector<float> x = toFloat(s);
+    std::vector<float> x = synth::toFloats(s);
     for (size_t start = 0; start + size_t(rate) / 2 <= x.size(); start += size_t(rate) / 2) {
         std::vector<float> w(x.begin() + long(start), x.begin() + long(start + size_t(rate) / 2));
         double t = double(start) / rate;
@@ -272,7 +244,7 @@ int main(int argc, char** argv) {
     }
     if (!o.spectrogram.empty()) {
         auto c = bank->clip(o.clip);
-        if (!c || !writeSpectrogram(o.spectrogram, toFloat(c->samples), c->sampleRate)) return 1;
+        if (!c || !writeSpectrogram(o.spectrogram, synth::toFloats(c->samples), c->sampleRate)) return 1;
     }
     if (!o.sweep.empty()) {
         std::vector<float> rpm;
@@ -280,7 +252,7 @@ int main(int argc, char** argv) {
         if (s.empty()) return 1;
         writeWav(o.sweep, WavData{22050, 1, s});
         summarise(s, rpm, 22050);
-        if (!o.png.empty() && !writeSpectrogram(o.png, toFloat(s), 22050)) return 1;
+        if (!o.png.empty() && !writeSpectrogram(o.png, synth::toFloats(s), 22050)) return 1;
     }
     return 0;
 }
