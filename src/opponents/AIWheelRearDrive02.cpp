@@ -24,7 +24,7 @@ float AIWheelRearDrive02::pushFor(int carNumber, bool playerAhead) {
 }
 
 void AIWheelRearDrive02::fixedUpdate() {
-    ScenePlayManager& spm = environment();
+    ScenePlayManager& spm = standingsOf(*this);
     const bool* stop = nullptr;
     if (carNumber >= 1 && carNumber <= 4) {
         const bool* stops[4] = {&spm.stopCar02, &spm.stopCar03, &spm.stopCar04, &spm.stopCar05};

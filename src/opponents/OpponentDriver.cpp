@@ -19,11 +19,6 @@ void OpponentDriver::visitRefs(RefRemap& r) {
     r(nodes);
 }
 
-ScenePlayManager& OpponentDriver::environment() const {
-    SceneObject* env = require(find(contract::kEnvironment), "ENVIRONMENT");
-    return *require(env->getComponent<ScenePlayManager>(), "ScenePlayManager on ENVIRONMENT");
-}
-
 void OpponentDriver::CarSounds() {
     SceneObject* canvas = require(find(contract::kCanvas), "CANVAS");
     PlayMenuManager& menu = *require(canvas->getComponent<PlayMenuManager>(), "PlayMenuManager on CANVAS");

@@ -17,10 +17,6 @@
 namespace lap {
 
 namespace {
-ScenePlayManager& environment(const Component& c) {
-    SceneObject* env = require(c.find(contract::kEnvironment), "ENVIRONMENT");
-    return *require(env->getComponent<ScenePlayManager>(), "ScenePlayManager on ENVIRONMENT");
-}
 template <class T>
 T& clock(const Component& c, std::string_view name) {
     SceneObject* o = require(c.find(name), std::string(name).c_str());
@@ -99,7 +95,7 @@ Goal::ResultTexts Goal::resultTexts(int place) {
 
 void Goal::onTriggerEnter(Collider& other) {
     const std::string& tag = other.object().tag();
-    ScenePlayManager& spm = environment(*this);
+    ScenePlayManager& spm = standingsOf(*this);
     for (int slot = 1; slot <= 5; ++slot) {
         if (tag != contract::kCarTags[slot - 1]) continue;
         if (slot >= 4 && !findWithTag(contract::kCarTags[slot - 1])) continue;  // optional cars

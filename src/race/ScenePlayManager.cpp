@@ -10,6 +10,11 @@
 
 namespace lap {
 
+ScenePlayManager& standingsOf(const Component& c) {
+    SceneObject* env = require(c.find(contract::kEnvironment), "ENVIRONMENT");
+    return *require(env->getComponent<ScenePlayManager>(), "ScenePlayManager on ENVIRONMENT");
+}
+
 Transform& checkpointAt(const RefList<Transform>& list, int index) {
     if (index < 0 || size_t(index) >= list.size())
         throw MissingCollaborator("checkpoint list has no element " + std::to_string(index));

@@ -11,13 +11,6 @@
 
 namespace lap {
 
-namespace {
-ScenePlayManager& environment(const Component& c) {
-    SceneObject* env = require(c.find(contract::kEnvironment), "ENVIRONMENT");
-    return *require(env->getComponent<ScenePlayManager>(), "ScenePlayManager on ENVIRONMENT");
-}
-}  // namespace
-
 void PlayMenuManager::visitRefs(RefRemap& r) {
     r(gameMenu);
     r(infoMenu);
@@ -60,7 +53,7 @@ void PlayMenuManager::onStart() {
     infoMenu->alpha = 1;
     enableButton(*pauseBtn, true);
     enableButton(*camBtn, true);
-    environment(*this).blockAction = false;
+    standingsOf(*this).blockAction = false;
 }
 
 Sequence PlayMenuManager::Intro() {
@@ -75,19 +68,19 @@ Sequence PlayMenuManager::Intro() {
 
     countdownSound->setVolume(GameManager::GM->soundOff ? 0.0f : 1.0f);
     countdownSound->clip = countdownClip;
-    environment(*this).countdownText->text = "";
+    standingsOf(*this).countdownText->text = "";
     co_await waitSeconds(0.7);
 
     countdownSound->play();
-    environment(*this).countdownText->text = "3";
+    standingsOf(*this).countdownText->text = "3";
     co_await waitSeconds(1.0);
 
     countdownSound->play();
-    environment(*this).countdownText->text = "2";
+    standingsOf(*this).countdownText->text = "2";
     co_await waitSeconds(1.0);
 
     countdownSound->play();
-    environment(*this).countdownText->text = "1";
+    standingsOf(*this).countdownText->text = "1";
     co_await waitSeconds(0.65);
 
     if (!GameManager::GM->soundOff) {
@@ -107,7 +100,7 @@ Sequence PlayMenuManager::Intro() {
     infoMenu->alpha = 1;
     enableButton(*pauseBtn, true);
     enableButton(*camBtn, true);
-    environment(*this).blockAction = false;
+    standingsOf(*this).blockAction = false;
 }
 
 void PlayMenuManager::update() {

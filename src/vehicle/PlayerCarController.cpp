@@ -17,11 +17,6 @@ float PlayerCarController::displayedSpeed(float s, float factor) {
     return s > 0 && s < 0.05f ? 0.0f : s * factor;
 }
 
-ScenePlayManager& PlayerCarController::standings() const {
-    SceneObject* env = require(find(contract::kEnvironment), "ENVIRONMENT");
-    return *require(env->getComponent<ScenePlayManager>(), "ScenePlayManager on ENVIRONMENT");
-}
-
 float PlayerCarController::deviceAxis(std::string_view name) const {
     const Input* in = engine().service<Input>();
     return in ? in->deviceAxis(name) : 0.0f;
@@ -107,14 +102,14 @@ void PlayerCarController::onStart() {
 
 void PlayerCarController::update() {
     speedometer();
-    setBrakes(standings().stopCarPlayer ? holdBrake() : 0.0f);
+    setBrakes(standingsOf(*this).stopCarPlayer ? holdBrake() : 0.0f);
     wheelRPM = wheelRpmFromRotation(wheelRear->rpm());
     soundRPM = roundHalfEven(std::abs(wheelRPM));
     angle = maxAngle * inputAxis(contract::kAxisHorizontal);
     torque = maxTorque * inputAxis(contract::kAxisVertical);
     for (const Ref<WheelCollider>& w : wheels) {
         CarSounds();
-        if (standings().blockAction) break;
+        if (standingsOf(*this).blockAction) break;
         Transform& wt = w->transform();
         float z = wt.localPosition().z;
         if (z > 0) w->steerAngle = angle;
@@ -131,7 +126,7 @@ void PlayerCarController::update() {
 }
 
 void PlayerCarController::fixedUpdate() {
-    if (standings().stopCarPlayer) return;
+    if (standingsOf(*this).stopCarPlayer) return;
     physicsStep();
 }
 
