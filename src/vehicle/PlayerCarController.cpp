@@ -102,14 +102,17 @@ void PlayerCarController::onStart() {
 
 void PlayerCarController::update() {
     speedometer();
-    setBrakes(standingsOf(*this).stopCarPlayer ? holdBrake() : 0.0f);
+    const ScenePlayManager& spm = standingsOf(*this);
+    setBrakes(spm.stopCarPlayer ? holdBrake() : 0.0f);
     wheelRPM = wheelRpmFromRotation(wheelRear->rpm());
     soundRPM = roundHalfEven(std::abs(wheelRPM));
     angle = maxAngle * inputAxis(contract::kAxisHorizontal);
     torque = maxTorque * inputAxis(contract::kAxisVertical);
+    // The sound refresh depends only on soundRPM and the switches: once a frame is enough
+    // (while there are wheels, even when the car is held).
+    if (!wheels.empty()) CarSounds();
+    if (spm.blockAction) return;
     for (const Ref<WheelCollider>& w : wheels) {
-        CarSounds();
-        if (standingsOf(*this).blockAction) break;
         Transform& wt = w->transform();
         float z = wt.localPosition().z;
         if (z > 0) w->steerAngle = angle;
