@@ -160,12 +160,10 @@ void Goal::bestRaceTime() {
 void Goal::finalTimeDisplay() {
     RaceTimer& race = clock<RaceTimer>(*this, contract::kTimerTotal);
     ShowTimer& shown = clock<ShowTimer>(*this, contract::kTimerFinal);
-    auto copy = [](Text& to, const Text& from, int number) {
-        to.text = (number <= 9 ? "0" : "") + from.text;
-    };
-    copy(*shown.minutesText, *race.minutesText, race.minutesNumber);
-    copy(*shown.secondsText, *race.secondsText, race.secondsNumber);
-    copy(*shown.millisecondsText, *race.millisecondsText, int(race.millisecondsNumber));
+    shown.minutesText->text = withFrontZero(race.minutesText->text, race.minutesNumber);
+    shown.secondsText->text = withFrontZero(race.secondsText->text, race.secondsNumber);
+    shown.millisecondsText->text =
+        withFrontZero(race.millisecondsText->text, int(race.millisecondsNumber));
 }
 
 Sequence Goal::ShowIntersticialRaceEnd() {
