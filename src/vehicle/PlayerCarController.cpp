@@ -10,6 +10,7 @@
 #include "state/SceneContract.h"
 #include "vehicle/RigidbodyDynamics.h"
 #include "vehicle/WheelSpeed.h"
+#include "vehicle/WheelVisuals.h"
 
 namespace lap {
 
@@ -78,23 +79,9 @@ void PlayerCarController::onStart() {
     firstActivationExtra();
     wheels.clear();
     for (WheelCollider* w : object().getComponentsInChildren<WheelCollider>()) wheels.push_back(w);
-    if (wheelShape) {
-        for (const Ref<WheelCollider>& w : wheels) {
-            Transform& wt = w->transform();
-            SceneObject& copy = engine().instantiate(*wheelShape);
-            copy.transform().setParent(&wt, true);
-            if (wt.localPosition().x > 0) {
-                Vec3 s = copy.transform().localScale();
-                copy.transform().setLocalScale(Vec3(-s.x, s.y, s.z));
-            }
-            // Put on its wheel at once, so the car does not stand without wheels through
-            // the countdown (the frame step poses them only once the car may be driven).
-            Vec3 p;
-            Quat q;
-            w->getWorldPose(p, q);
-            copy.transform().setPositionAndRotation(p, q);
-        }
-    }
+    // Posed at once, so the car does not stand without wheels through the countdown (the
+    // frame step poses them only once the car may be driven).
+    if (wheelShape) attachWheelVisuals(engine(), *wheelShape, wheels);
     // Sound start: every layer but the base silent, then all sixteen from the top.
     for (int i = 1; i < 16; ++i) layer(i).setVolume(0);
     for (int i = 0; i < 16; ++i) layer(i).play();
@@ -120,10 +107,7 @@ void PlayerCarController::update() {
         if (wheelShape) {
             if (wt.childCount() == 0)
                 throw MissingCollaborator("visual wheel under " + wt.object().name());
-            Vec3 p;
-            Quat q;
-            w->getWorldPose(p, q);
-            wt.child(0)->setPositionAndRotation(p, q);
+            poseVisualWheel(*w);
         }
     }
 }
