@@ -49,11 +49,7 @@ void PlayMenuManager::onStart() {
     music.setVolume(g.soundOff ? 0.0f : 1.05f);
     SceneObject* timer = require(find(contract::kTimer), "Timer");
     require(timer->getComponent<RaceTimer>(), "RaceTimer on Timer")->StartCounter();
-    introMenu->setActive(false);
-    infoMenu->alpha = 1;
-    enableButton(*pauseBtn, true);
-    enableButton(*camBtn, true);
-    standingsOf(*this).blockAction = false;
+    openRace();
 }
 
 Sequence PlayMenuManager::Intro() {
@@ -96,6 +92,10 @@ Sequence PlayMenuManager::Intro() {
     require(total->getComponent<RaceTimer>(), "RaceTimer on TimerTotal")->StartCounter();
     SceneObject* lap = require(find(contract::kTimerLap), "TimerLap");
     require(lap->getComponent<LapTimer>(), "LapTimer on TimerLap")->StartCounter();
+    openRace();
+}
+
+void PlayMenuManager::openRace() {
     introMenu->setActive(false);
     infoMenu->alpha = 1;
     enableButton(*pauseBtn, true);
@@ -138,15 +138,9 @@ void PlayMenuManager::SwitchCamera() {
     manager.thirdP = !manager.thirdP;
 }
 
-void PlayMenuManager::Retry() {
-    GameManager::GM->raceEnded = false;
-    startSequence(WaitForAd(std::string(contract::kRace02)));
-}
+void PlayMenuManager::Retry() { LoadSceneWithAdd(std::string(contract::kRace02)); }
 
-void PlayMenuManager::GoToMenu() {
-    GameManager::GM->raceEnded = false;
-    startSequence(WaitForAd(std::string(contract::kMainMenu)));
-}
+void PlayMenuManager::GoToMenu() { LoadSceneWithAdd(std::string(contract::kMainMenu)); }
 
 void PlayMenuManager::LoadSceneWithAdd(std::string sceneName) {
     GameManager::GM->raceEnded = false;
