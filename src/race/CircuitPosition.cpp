@@ -17,7 +17,7 @@ Text& ownText(const Component& c) {
 
 std::string CircuitPosition::placeText(int finishedRaces, int place) {
     if (finishedRaces == 0) return "- - - - - -";
-    return formatInt(place) + "\u00BA  PLACE";
+    return placeLabel(place);
 }
 
 void CircuitPosition::onEnable() {

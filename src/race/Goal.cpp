@@ -46,7 +46,7 @@ void keepBest(const Component& c, GameManager& g, const TimeRecordFields& f, boo
 void Goal::visitRefs(RefRemap& r) { r(menuManager); }
 
 Goal::ResultTexts Goal::resultTexts(int place) {
-    std::string p = std::to_string(place) + "\u00BA  PLACE";
+    std::string p = placeLabel(place);
     if (place == 1) return {"VICTORY", p, "RESTART"};
     return {"YOU  LOSE", p, "RETRY"};
 }
