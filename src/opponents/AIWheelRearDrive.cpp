@@ -3,16 +3,17 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/WheelCollider.h"
 #include "race/ScenePlayManager.h"
+#include "race/Slots.h"
 
 namespace lap {
 
 void AIWheelRearDrive::fixedUpdate() {
     RigidBody* body = require(getComponent<RigidBody>(), "rigid body of the car");
     body->addRelativeForce({0, 0, extraForce});
-    ScenePlayManager& spm = environment();
-    bool ahead = carNumber == 1 ? spm.aheadOfCar02 : spm.aheadOfCar03;
-    const bool& stop = carNumber == 1 ? spm.stopCar02 : spm.stopCar03;
-    extraForce = ahead ? 6000.0f : 0.0f;
+    ScenePlayManager& spm = standingsOf(*this);
+    SlotFields slot = slotFields(spm, carNumber == 1 ? 2 : 3);
+    const bool& stop = *slot.stopCar;
+    extraForce = *slot.aheadOf ? 6000.0f : 0.0f;
     if (stop)
         brakeFirstFour(12000, 50000);
     else

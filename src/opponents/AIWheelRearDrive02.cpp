@@ -4,6 +4,7 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/WheelCollider.h"
 #include "race/ScenePlayManager.h"
+#include "race/Slots.h"
 
 namespace lap {
 
@@ -24,12 +25,11 @@ float AIWheelRearDrive02::pushFor(int carNumber, bool playerAhead) {
 }
 
 void AIWheelRearDrive02::fixedUpdate() {
-    ScenePlayManager& spm = environment();
+    ScenePlayManager& spm = standingsOf(*this);
     const bool* stop = nullptr;
     if (carNumber >= 1 && carNumber <= 4) {
-        const bool* stops[4] = {&spm.stopCar02, &spm.stopCar03, &spm.stopCar04, &spm.stopCar05};
-        const bool aheads[4] = {spm.aheadOfCar02, spm.aheadOfCar03, spm.aheadOfCar04, spm.aheadOfCar05};
-        stop = stops[carNumber - 1];
+        SlotFields slot = slotFields(spm, carNumber + 1);  // opponent n races in slot n + 1
+        stop = slot.stopCar;
         if (*stop) {
             brakeFirstFour(20000, 20000);
         } else {
@@ -38,7 +38,7 @@ void AIWheelRearDrive02::fixedUpdate() {
             float factor = probe.onSlopeUp ? 0.91f : probe.onSlopeDown ? 0.21f : probe.onFlat ? 0.6f : 0.0f;
             if (factor > 0) rb->addRelativeForce({0, 0, PARACHUTE * factor});
         }
-        PARACHUTE = pushFor(carNumber, aheads[carNumber - 1]);
+        PARACHUTE = pushFor(carNumber, *slot.aheadOf);
     }
     driveTail(spm, stop, sensibilityCheckP);
 }

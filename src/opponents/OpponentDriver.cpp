@@ -8,6 +8,7 @@
 #include "state/GameManager.h"
 #include "state/SceneContract.h"
 #include "vehicle/WheelSpeed.h"
+#include "vehicle/WheelVisuals.h"
 
 namespace lap {
 
@@ -17,11 +18,6 @@ void OpponentDriver::visitRefs(RefRemap& r) {
     r(carSound);
     r(path);
     r(nodes);
-}
-
-ScenePlayManager& OpponentDriver::environment() const {
-    SceneObject* env = require(find(contract::kEnvironment), "ENVIRONMENT");
-    return *require(env->getComponent<ScenePlayManager>(), "ScenePlayManager on ENVIRONMENT");
 }
 
 void OpponentDriver::CarSounds() {
@@ -36,22 +32,7 @@ void OpponentDriver::setUp() {
     lowerCentreOfMass();
     wheels.clear();
     for (WheelCollider* w : object().getComponentsInChildren<WheelCollider>()) wheels.emplace_back(w);
-    if (wheelShape) {
-        for (auto& w : wheels) {
-            SceneObject& visual = engine().instantiate(*wheelShape);
-            visual.transform().setParent(&w->transform(), true);
-            if (w->transform().localPosition().x > 0) {
-                Vec3 s = visual.transform().localScale();
-                visual.transform().setLocalScale({-s.x, s.y, s.z});
-            }
-        }
-        for (auto& w : wheels) {
-            Vec3 p;
-            Quat q;
-            w->getWorldPose(p, q);
-            w->transform().child(0)->setPositionAndRotation(p, q);
-        }
-    }
+    if (wheelShape) attachWheelVisuals(engine(), *wheelShape, wheels);
     nodes = collectPathNodes(*path);
 }
 
@@ -88,12 +69,7 @@ void OpponentDriver::driveTail(ScenePlayManager& spm, const bool* slotStop, floa
 
     for (auto& wheelRef : wheels) {
         WheelCollider& w = *wheelRef;
-        if (wheelShape) {
-            Vec3 wp;
-            Quat wq;
-            w.getWorldPose(wp, wq);
-            w.transform().child(0)->setPositionAndRotation(wp, wq);
-        }
+        if (wheelShape) poseVisualWheel(w);
         if (spm.blockAction) return;
         float z = w.transform().localPosition().z;
         if (z > 0) w.steerAngle = angle;

@@ -48,7 +48,6 @@ protected:
     // The shared tail of a physics step. `slotStop` is the slot's stop flag, or null when
     // the opponent number selects no slot (no sound switching then).
     void driveTail(ScenePlayManager& spm, const bool* slotStop, float reachDistance);
-    ScenePlayManager& environment() const;
     void brakeFirstFour(float front, float rear);
 };
 

@@ -1,32 +1,25 @@
 #include "race/BestLap.h"
 
 #include "race/ClockText.h"
-#include "state/GameManager.h"
-#include "state/SceneContract.h"
 
 namespace lap {
 
-void showRecordTime(Text& minutes, Text& seconds, Text& hundredths, bool exists, int m, int s,
-                    int h) {
+void showRecordTime(Text& minutes, Text& seconds, Text& hundredths, bool exists,
+                    const GameManager& g, const TimeRecordFields& f) {
     if (!exists) {
         minutes.text = seconds.text = hundredths.text = "--";
         return;
     }
-    minutes.text = clockField(m);
-    seconds.text = clockField(s);
-    hundredths.text = clockHundredths(float(h));
+    minutes.text = clockField(g.*f.minutes);
+    seconds.text = clockField(g.*f.seconds);
+    hundredths.text = clockHundredths(float(g.*f.hundredths));
 }
 
 void BestLap::update() {
     const GameManager& g = *GameManager::GM;
-    if (g.circuitSelected == contract::kCircuit01)
-        showRecordTime(*MinutesText, *SecondsText, *MillisecondsText,
-                       g.hasEndedALapRace01ATime != 0, g.race01BestLapMinutesNumber,
-                       g.race01BestLapSecondsNumber, g.race01BestLapMillisecondsNumber);
-    else if (g.circuitSelected == contract::kCircuit02)
-        showRecordTime(*MinutesText, *SecondsText, *MillisecondsText,
-                       g.hasEndedALapRace02ATime != 0, g.race02BestLapMinutesNumber,
-                       g.race02BestLapSecondsNumber, g.race02BestLapMillisecondsNumber);
+    if (const CircuitRecordFields* r = selectedCircuitRecords(g))
+        showRecordTime(*MinutesText, *SecondsText, *MillisecondsText, g.*r->lapsDone != 0,
+                       g, r->bestLap);
 }
 
 void BestLap::visitRefs(RefRemap& remap) {

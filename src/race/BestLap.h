@@ -4,6 +4,7 @@
 // completed on that circuit.
 #include "platform/core/Component.h"
 #include "platform/ui/Ui.h"
+#include "race/CircuitRecords.h"
 
 namespace lap {
 
@@ -17,9 +18,9 @@ public:
     void visitRefs(RefRemap& remap) override;
 };
 
-// Writes a stored time triple in the clock text format, or "--" in all three texts when
-// there is no record.
-void showRecordTime(Text& minutes, Text& seconds, Text& hundredths, bool exists, int m, int s,
-                    int h);
+// Writes a kept time's minutes, seconds and hundredths in the clock text format, or "--"
+// in all three texts when there is no record.
+void showRecordTime(Text& minutes, Text& seconds, Text& hundredths, bool exists,
+                    const GameManager& g, const TimeRecordFields& f);
 
 }  // namespace lap

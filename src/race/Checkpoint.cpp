@@ -10,13 +10,8 @@
 
 namespace lap {
 
-ScenePlayManager& Checkpoint::standings() const {
-    SceneObject* env = require(find(contract::kEnvironment), "ENVIRONMENT");
-    return *require(env->getComponent<ScenePlayManager>(), "ScenePlayManager on ENVIRONMENT");
-}
-
 void Checkpoint::onTriggerEnter(Collider& other) {
-    ScenePlayManager& spm = standings();
+    ScenePlayManager& spm = standingsOf(*this);
     const std::string& tag = other.object().tag();
     // The same transform, not merely one at the same place.
     auto isNext = [&](int n) {
@@ -32,7 +27,7 @@ void Checkpoint::onTriggerEnter(Collider& other) {
 }
 
 void Checkpoint::VisualAid() {
-    ScenePlayManager& spm = standings();
+    ScenePlayManager& spm = standingsOf(*this);
     // The red component goes in as 255 (the renderer clamps it), as the scene expects.
     const Color faint{255, 0, 0, 0.2f}, strong{255, 0, 0, 0.8f};
     for (const Ref<Transform>& element : spm.checkpointArray01)

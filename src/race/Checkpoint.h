@@ -7,16 +7,11 @@
 
 namespace lap {
 
-class ScenePlayManager;
-
 class Checkpoint : public Cloneable<Checkpoint> {
 public:
     void onTriggerEnter(Collider& other) override;
     // All of the player's checkpoints faint, the next one strong.
     void VisualAid();
-
-private:
-    ScenePlayManager& standings() const;
 };
 
 }  // namespace lap

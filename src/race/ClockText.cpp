@@ -20,6 +20,10 @@ std::string formatInt(int value) {
     return std::to_string(value);
 }
 
+std::string placeLabel(int place) {
+    return formatInt(place) + "\u00BA  PLACE";
+}
+
 std::string withFrontZero(const std::string& text, int value) {
     return value <= 9 ? "0" + text : text;
 }

@@ -16,6 +16,8 @@ std::string formatInt(int value);
 std::string clockField(int value);
 // Hundredths: "f0", with "0" in front when the unrounded value is below 10 (9.6 -> "010").
 std::string clockHundredths(float value);
+// A final place as the race screen and the records show it: 1 -> "1º  PLACE".
+std::string placeLabel(int place);
 // Puts "0" in front of an already formatted text when the number it shows is 9 or less.
 std::string withFrontZero(const std::string& text, int value);
 

@@ -4,6 +4,7 @@
 #include "platform/core/Engine.h"
 #include "platform/physics/Collider.h"
 #include "platform/store/SettingsStore.h"
+#include "race/CircuitRecords.h"
 #include "race/ClockText.h"
 #include "race/LapTimer.h"
 #include "race/RaceTimer.h"
@@ -17,10 +18,6 @@
 namespace lap {
 
 namespace {
-ScenePlayManager& environment(const Component& c) {
-    SceneObject* env = require(c.find(contract::kEnvironment), "ENVIRONMENT");
-    return *require(env->getComponent<ScenePlayManager>(), "ScenePlayManager on ENVIRONMENT");
-}
 template <class T>
 T& clock(const Component& c, std::string_view name) {
     SceneObject* o = require(c.find(name), std::string(name).c_str());
@@ -28,78 +25,35 @@ T& clock(const Component& c, std::string_view name) {
 }
 SettingsStore& store(const Component& c) { return *require(c.engine().service<SettingsStore>(), "settings store"); }
 
-// Per circuit number, the record fields and keys of that circuit.
-struct CircuitRecords {
-    int* finishedRaces;
-    int* lapsDone;
-    float* bestLap;
-    int *bestLapMinutes, *bestLapSeconds, *bestLapHundredths;
-    float* bestRace;
-    int *raceMinutes, *raceSeconds, *raceHundredths;
-    std::string finishedKey, lapsKey, bestLapKey, bestLapMinutesKey, bestLapSecondsKey, bestLapHundredthsKey;
-    std::string bestRaceKey, raceMinutesKey, raceSecondsKey, raceHundredthsKey;
-};
-
-// The fields of both circuits, and the keys built from their "01" / "02".
-struct CircuitFields {
-    int GameManager::*finishedRaces;
-    int GameManager::*lapsDone;
-    float GameManager::*bestLap;
-    int GameManager::*bestLapTriple[3];
-    float GameManager::*bestRace;
-    int GameManager::*raceTriple[3];
-    const char* number;
-};
-using G = GameManager;
-const CircuitFields kCircuits[2] = {
-    {&G::hasEndedRace01ATime, &G::hasEndedALapRace01ATime, &G::race01LastLapTime,
-     {&G::race01BestLapMinutesNumber, &G::race01BestLapSecondsNumber, &G::race01BestLapMillisecondsNumber},
-     &G::race01LastTimeTotal, {&G::race01MinutesNumber, &G::race01SecondsNumber, &G::race01MillisecondsNumber}, "01"},
-    {&G::hasEndedRace02ATime, &G::hasEndedALapRace02ATime, &G::race02LastLapTime,
-     {&G::race02BestLapMinutesNumber, &G::race02BestLapSecondsNumber, &G::race02BestLapMillisecondsNumber},
-     &G::race02LastTimeTotal, {&G::race02MinutesNumber, &G::race02SecondsNumber, &G::race02MillisecondsNumber}, "02"},
-};
-
-bool recordsFor(GameManager& g, CircuitRecords& r) {
-    int i = g.circuitSelected == contract::kCircuit01 ? 0 : g.circuitSelected == contract::kCircuit02 ? 1 : -1;
-    if (i < 0) return false;
-    const CircuitFields& f = kCircuits[i];
-    const std::string n = f.number;
-    r.finishedRaces = &(g.*f.finishedRaces);
-    r.lapsDone = &(g.*f.lapsDone);
-    r.bestLap = &(g.*f.bestLap);
-    r.bestLapMinutes = &(g.*f.bestLapTriple[0]);
-    r.bestLapSeconds = &(g.*f.bestLapTriple[1]);
-    r.bestLapHundredths = &(g.*f.bestLapTriple[2]);
-    r.bestRace = &(g.*f.bestRace);
-    r.raceMinutes = &(g.*f.raceTriple[0]);
-    r.raceSeconds = &(g.*f.raceTriple[1]);
-    r.raceHundredths = &(g.*f.raceTriple[2]);
-    r.finishedKey = "HasEndedRace" + n + "ATime";
-    r.lapsKey = "HasEndedALapRace" + n + "ATime";
-    r.bestLapKey = "Race" + n + "LastLapTime";
-    r.bestLapMinutesKey = "RecordMinutesNumber_Race" + n + "BestLap";
-    r.bestLapSecondsKey = "RecordSecondsNumber_Race" + n + "BestLap";
-    r.bestLapHundredthsKey = "RecordMillisecondsNumber_Race" + n + "BestLap";
-    r.bestRaceKey = "Race" + n + "LastTimeTotal";
-    r.raceMinutesKey = "RecordMinutesNumber_Race" + n;
-    r.raceSecondsKey = "RecordSecondsNumber_Race" + n;
-    r.raceHundredthsKey = "RecordMillisecondsNumber_Race" + n;
-    return true;
+// A new best time is kept (in the game state and the store) when it is the circuit's
+// first, or no slower than the one kept.
+void keepBest(const Component& c, GameManager& g, const TimeRecordFields& f, bool first,
+              const RaceClock& clock) {
+    if (!(first || g.*f.time >= clock.t)) return;
+    g.*f.time = clock.t;
+    g.*f.minutes = clock.minutesNumber;
+    g.*f.seconds = clock.secondsNumber;
+    g.*f.hundredths = int(clock.millisecondsNumber);
+    SettingsStore& s = store(c);
+    s.setFloat(recordKey(f.time), g.*f.time);
+    s.setInt(recordKey(f.minutes), g.*f.minutes);
+    s.setInt(recordKey(f.seconds), g.*f.seconds);
+    s.setInt(recordKey(f.hundredths), g.*f.hundredths);
+    s.save();
 }
 }  // namespace
 
 void Goal::visitRefs(RefRemap& r) { r(menuManager); }
 
 Goal::ResultTexts Goal::resultTexts(int place) {
-    std::string p = std::to_string(place) + "\u00BA  PLACE";
+    std::string p = placeLabel(place);
     if (place == 1) return {"VICTORY", p, "RESTART"};
     return {"YOU  LOSE", p, "RETRY"};
 }
 
 void Goal::onTriggerEnter(Collider& other) {
     const std::string& tag = other.object().tag();
-    ScenePlayManager& spm = environment(*this);
+    ScenePlayManager& spm = standingsOf(*this);
     for (int slot = 1; slot <= 5; ++slot) {
         if (tag != contract::kCarTags[slot - 1]) continue;
         if (slot >= 4 && !findWithTag(contract::kCarTags[slot - 1])) continue;  // optional cars
@@ -138,23 +92,13 @@ void Goal::carLap(ScenePlayManager& spm, int slot) {
 
 void Goal::lapBookkeeping() {
     GameManager& g = *GameManager::GM;
-    CircuitRecords r;
-    if (!recordsFor(g, r)) return;
+    const CircuitRecordFields* r = selectedCircuitRecords(g);
+    if (!r) return;
     SettingsStore& s = store(*this);
-    *r.lapsDone += 1;
-    s.setInt(r.lapsKey, *r.lapsDone);
-    LapTimer& lap = clock<LapTimer>(*this, contract::kTimerLap);
-    if (*r.lapsDone == 1 || *r.bestLap >= lap.t) {
-        *r.bestLap = lap.t;
-        *r.bestLapMinutes = lap.minutesNumber;
-        *r.bestLapSeconds = lap.secondsNumber;
-        *r.bestLapHundredths = int(lap.millisecondsNumber);
-        s.setFloat(r.bestLapKey, *r.bestLap);
-        s.setInt(r.bestLapMinutesKey, *r.bestLapMinutes);
-        s.setInt(r.bestLapSecondsKey, *r.bestLapSeconds);
-        s.setInt(r.bestLapHundredthsKey, *r.bestLapHundredths);
-        s.save();
-    }
+    int& lapsDone = g.*r->lapsDone;
+    lapsDone += 1;
+    s.setInt(recordKey(r->lapsDone), lapsDone);
+    keepBest(*this, g, r->bestLap, lapsDone == 1, clock<LapTimer>(*this, contract::kTimerLap));
 }
 
 void Goal::playerLastLap(ScenePlayManager& spm) {
@@ -172,11 +116,11 @@ void Goal::playerLastLap(ScenePlayManager& spm) {
     GameManager& g = *GameManager::GM;
     g.raceEnded = true;
     clock<RaceTimer>(*this, contract::kTimerTotal).Finnish();
-    CircuitRecords r;
-    if (recordsFor(g, r)) {
-        *r.finishedRaces += 1;
+    if (const CircuitRecordFields* r = selectedCircuitRecords(g)) {
+        int& finished = g.*r->finishedRaces;
+        finished += 1;
         SettingsStore& s = store(*this);
-        s.setInt(r.finishedKey, *r.finishedRaces);
+        s.setInt(recordKey(r->finishedRaces), finished);
         s.save();
     }
     finalPlace(spm);
@@ -196,42 +140,30 @@ void Goal::finalPlace(ScenePlayManager& spm) {
     spm.playerPosition = place;
 
     GameManager& g = *GameManager::GM;
-    int& record = fiveCars ? g.playerPositionRace02 : g.playerPositionRace01;
-    int counter = fiveCars ? g.hasEndedRace02ATime : g.hasEndedRace01ATime;
-    if (counter == 1 || record >= place) record = place;
+    // The place record follows the field: five cars race on the second circuit.
+    const CircuitRecordFields& r = circuitRecordFields(fiveCars ? 1 : 0);
+    int& record = g.*r.bestPlace;
+    if (g.*r.finishedRaces == 1 || record >= place) record = place;
     SettingsStore& s = store(*this);
-    s.setInt(fiveCars ? "PlayerPosition_Race02" : "PlayerPosition_Race01", record);
+    s.setInt(recordKey(r.bestPlace), record);
     s.save();
 }
 
 void Goal::bestRaceTime() {
     GameManager& g = *GameManager::GM;
-    CircuitRecords r;
-    if (!recordsFor(g, r)) return;
-    RaceTimer& race = clock<RaceTimer>(*this, contract::kTimerTotal);
-    if (*r.finishedRaces == 1 || *r.bestRace >= race.t) {
-        *r.bestRace = race.t;
-        *r.raceMinutes = race.minutesNumber;
-        *r.raceSeconds = race.secondsNumber;
-        *r.raceHundredths = int(race.millisecondsNumber);
-        SettingsStore& s = store(*this);
-        s.setFloat(r.bestRaceKey, *r.bestRace);
-        s.setInt(r.raceMinutesKey, *r.raceMinutes);
-        s.setInt(r.raceSecondsKey, *r.raceSeconds);
-        s.setInt(r.raceHundredthsKey, *r.raceHundredths);
-        s.save();
-    }
+    const CircuitRecordFields* r = selectedCircuitRecords(g);
+    if (!r) return;
+    keepBest(*this, g, r->bestRace, g.*r->finishedRaces == 1,
+             clock<RaceTimer>(*this, contract::kTimerTotal));
 }
 
 void Goal::finalTimeDisplay() {
     RaceTimer& race = clock<RaceTimer>(*this, contract::kTimerTotal);
     ShowTimer& shown = clock<ShowTimer>(*this, contract::kTimerFinal);
-    auto copy = [](Text& to, const Text& from, int number) {
-        to.text = (number <= 9 ? "0" : "") + from.text;
-    };
-    copy(*shown.minutesText, *race.minutesText, race.minutesNumber);
-    copy(*shown.secondsText, *race.secondsText, race.secondsNumber);
-    copy(*shown.millisecondsText, *race.millisecondsText, int(race.millisecondsNumber));
+    shown.minutesText->text = withFrontZero(race.minutesText->text, race.minutesNumber);
+    shown.secondsText->text = withFrontZero(race.secondsText->text, race.secondsNumber);
+    shown.millisecondsText->text =
+        withFrontZero(race.millisecondsText->text, int(race.millisecondsNumber));
 }
 
 Sequence Goal::ShowIntersticialRaceEnd() {

@@ -1,18 +1,13 @@
 #include "race/LapTimer.h"
 
-#include "platform/core/Engine.h"
-#include "platform/core/SceneObject.h"
 #include "race/ScenePlayManager.h"
-#include "state/SceneContract.h"
 
 namespace lap {
 
 void LapTimer::afterReading() {
-    SceneObject* env = require(find(contract::kEnvironment), "ENVIRONMENT");
-    ScenePlayManager& spm =
-        *require(env->getComponent<ScenePlayManager>(), "ScenePlayManager on ENVIRONMENT");
+    ScenePlayManager& spm = standingsOf(*this);
     if (spm.restartTimer) {
-        restartNow();
+        StartCounter();
         spm.restartTimer = false;
     }
 }

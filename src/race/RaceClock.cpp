@@ -13,10 +13,6 @@ void RaceClock::StartCounter() {
     startTime = time().time();
 }
 
-void RaceClock::restartNow() {
-    startTime = time().time();
-}
-
 RaceClock::Reading RaceClock::split(float t) {
     Reading r;
     int whole = int(t);  // toward zero

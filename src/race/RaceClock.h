@@ -50,7 +50,6 @@ protected:
     virtual float adjustHundredths(float h) const { return h; }
     // Called after the reading, before the texts.
     virtual void afterReading() {}
-    void restartNow();
 };
 
 }  // namespace lap

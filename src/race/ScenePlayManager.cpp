@@ -10,61 +10,56 @@
 
 namespace lap {
 
+ScenePlayManager& standingsOf(const Component& c) {
+    SceneObject* env = require(c.find(contract::kEnvironment), "ENVIRONMENT");
+    return *require(env->getComponent<ScenePlayManager>(), "ScenePlayManager on ENVIRONMENT");
+}
+
 Transform& checkpointAt(const RefList<Transform>& list, int index) {
     if (index < 0 || size_t(index) >= list.size())
         throw MissingCollaborator("checkpoint list has no element " + std::to_string(index));
     return *list[size_t(index)];
 }
 
+namespace {
+// The fields of each slot; the player's (slot 1) stop flag is stopCarPlayer and it has no
+// ahead flag.
+struct SlotMembers {
+    Ref<Transform> ScenePlayManager::*car;
+    RefList<Transform> ScenePlayManager::*checkpoints;
+    int ScenePlayManager::*currentCheckpoint;
+    float ScenePlayManager::*checkpointDistance;
+    float ScenePlayManager::*lapCount;
+    bool ScenePlayManager::*carWinner;
+    bool ScenePlayManager::*stopCar;
+    bool ScenePlayManager::*aheadOf;
+};
+using M = ScenePlayManager;
+const SlotMembers kSlots[5] = {
+    {&M::car01, &M::checkpointArray01, &M::currentCheckpoint01, &M::checkpointDistance01,
+     &M::lapCount01, &M::carWinner01, &M::stopCarPlayer, nullptr},
+    {&M::car02, &M::checkpointArray02, &M::currentCheckpoint02, &M::checkpointDistance02,
+     &M::lapCount02, &M::carWinner02, &M::stopCar02, &M::aheadOfCar02},
+    {&M::car03, &M::checkpointArray03, &M::currentCheckpoint03, &M::checkpointDistance03,
+     &M::lapCount03, &M::carWinner03, &M::stopCar03, &M::aheadOfCar03},
+    {&M::car04, &M::checkpointArray04, &M::currentCheckpoint04, &M::checkpointDistance04,
+     &M::lapCount04, &M::carWinner04, &M::stopCar04, &M::aheadOfCar04},
+    {&M::car05, &M::checkpointArray05, &M::currentCheckpoint05, &M::checkpointDistance05,
+     &M::lapCount05, &M::carWinner05, &M::stopCar05, &M::aheadOfCar05},
+};
+}  // namespace
+
 SlotFields slotFields(ScenePlayManager& m, int n) {
-    switch (n) {
-        case 1:
-            return {&m.car01,
-                    &m.checkpointArray01,
-                    &m.currentCheckpoint01,
-                    &m.checkpointDistance01,
-                    &m.lapCount01,
-                    &m.carWinner01,
-                    &m.stopCarPlayer,
-                    nullptr};
-        case 2:
-            return {&m.car02,
-                    &m.checkpointArray02,
-                    &m.currentCheckpoint02,
-                    &m.checkpointDistance02,
-                    &m.lapCount02,
-                    &m.carWinner02,
-                    &m.stopCar02,
-                    &m.aheadOfCar02};
-        case 3:
-            return {&m.car03,
-                    &m.checkpointArray03,
-                    &m.currentCheckpoint03,
-                    &m.checkpointDistance03,
-                    &m.lapCount03,
-                    &m.carWinner03,
-                    &m.stopCar03,
-                    &m.aheadOfCar03};
-        case 4:
-            return {&m.car04,
-                    &m.checkpointArray04,
-                    &m.currentCheckpoint04,
-                    &m.checkpointDistance04,
-                    &m.lapCount04,
-                    &m.carWinner04,
-                    &m.stopCar04,
-                    &m.aheadOfCar04};
-        case 5:
-            return {&m.car05,
-                    &m.checkpointArray05,
-                    &m.currentCheckpoint05,
-                    &m.checkpointDistance05,
-                    &m.lapCount05,
-                    &m.carWinner05,
-                    &m.stopCar05,
-                    &m.aheadOfCar05};
-    }
-    throw MissingCollaborator("car slot " + std::to_string(n));
+    if (n < 1 || n > 5) throw MissingCollaborator("car slot " + std::to_string(n));
+    const SlotMembers& s = kSlots[n - 1];
+    return {&(m.*s.car),
+            &(m.*s.checkpoints),
+            &(m.*s.currentCheckpoint),
+            &(m.*s.checkpointDistance),
+            &(m.*s.lapCount),
+            &(m.*s.carWinner),
+            &(m.*s.stopCar),
+            s.aheadOf ? &(m.*s.aheadOf) : nullptr};
 }
 
 bool ScenePlayManager::playerAhead(int n) {

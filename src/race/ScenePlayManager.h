@@ -75,6 +75,10 @@ public:
     void visitRefs(RefRemap& remap) override;
 };
 
+// The standings on "ENVIRONMENT" as seen from a component of the running scene, looked up
+// afresh on every call; a missing object or component stops the calling step.
+ScenePlayManager& standingsOf(const Component& c);
+
 // The element of a checkpoint list at an index; a missing list or element stops the
 // calling step, as an index outside the list does.
 Transform& checkpointAt(const RefList<Transform>& list, int index);

@@ -34,13 +34,7 @@ void MainMenuManager::onStart() {
     GameManager& gm = *GameManager::GM;
     // While this is set the start scene no longer shows its promotion screen.
     gm.appHasBeenOpened = true;
-    gm.music->setVolume(menu::menuMusicVolume(gm.soundOff));
-    // Coming back from a race the clip differs; coming from the start scene the menu
-    // music goes on without a restart.
-    if (gm.music->clip != gm.mainMusic) {
-        gm.music->clip = gm.mainMusic;
-        gm.music->play();
-    }
+    menu::resumeMenuMusic(gm);
     // The circuit choice always starts at the first circuit; the car choice is kept.
     gm.circuitSelected = contract::kCircuit01;
     time().setTimeScale(1);

@@ -1,11 +1,13 @@
 #pragma once
-// What the menus write into their option texts, and the menu music level, shared by the
-// main menu, its options panel and the start scene.
+// What the menus write into their option texts, and the menu music, shared by the main
+// menu, its options panel and the start scene.
 #include <string>
 #include <string_view>
 
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/Ui.h"
+#include "state/GameManager.h"
 
 namespace lap::menu {
 
@@ -23,6 +25,17 @@ inline const std::string_view* qualityLabel(int level) {
 // The menus play their music at this volume while sound is on.
 inline constexpr float kMenuMusicVolume = 0.35f;
 inline float menuMusicVolume(bool soundOff) { return soundOff ? 0.0f : kMenuMusicVolume; }
+
+// On entering a menu: the music at the menu level, and the menu music started from its
+// beginning only when another clip was playing (coming back from a race); the menu music
+// itself goes on without a restart.
+inline void resumeMenuMusic(GameManager& gm) {
+    gm.music->setVolume(menuMusicVolume(gm.soundOff));
+    if (gm.music->clip != gm.mainMusic) {
+        gm.music->clip = gm.mainMusic;
+        gm.music->play();
+    }
+}
 
 // The text element on the active object called `name`; a missing one stops the call.
 inline Text& namedText(const Engine& engine, std::string_view name) {

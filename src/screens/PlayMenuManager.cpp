@@ -11,13 +11,6 @@
 
 namespace lap {
 
-namespace {
-ScenePlayManager& environment(const Component& c) {
-    SceneObject* env = require(c.find(contract::kEnvironment), "ENVIRONMENT");
-    return *require(env->getComponent<ScenePlayManager>(), "ScenePlayManager on ENVIRONMENT");
-}
-}  // namespace
-
 void PlayMenuManager::visitRefs(RefRemap& r) {
     r(gameMenu);
     r(infoMenu);
@@ -56,11 +49,7 @@ void PlayMenuManager::onStart() {
     music.setVolume(g.soundOff ? 0.0f : 1.05f);
     SceneObject* timer = require(find(contract::kTimer), "Timer");
     require(timer->getComponent<RaceTimer>(), "RaceTimer on Timer")->StartCounter();
-    introMenu->setActive(false);
-    infoMenu->alpha = 1;
-    enableButton(*pauseBtn, true);
-    enableButton(*camBtn, true);
-    environment(*this).blockAction = false;
+    openRace();
 }
 
 Sequence PlayMenuManager::Intro() {
@@ -75,19 +64,19 @@ Sequence PlayMenuManager::Intro() {
 
     countdownSound->setVolume(GameManager::GM->soundOff ? 0.0f : 1.0f);
     countdownSound->clip = countdownClip;
-    environment(*this).countdownText->text = "";
+    standingsOf(*this).countdownText->text = "";
     co_await waitSeconds(0.7);
 
     countdownSound->play();
-    environment(*this).countdownText->text = "3";
+    standingsOf(*this).countdownText->text = "3";
     co_await waitSeconds(1.0);
 
     countdownSound->play();
-    environment(*this).countdownText->text = "2";
+    standingsOf(*this).countdownText->text = "2";
     co_await waitSeconds(1.0);
 
     countdownSound->play();
-    environment(*this).countdownText->text = "1";
+    standingsOf(*this).countdownText->text = "1";
     co_await waitSeconds(0.65);
 
     if (!GameManager::GM->soundOff) {
@@ -103,11 +92,15 @@ Sequence PlayMenuManager::Intro() {
     require(total->getComponent<RaceTimer>(), "RaceTimer on TimerTotal")->StartCounter();
     SceneObject* lap = require(find(contract::kTimerLap), "TimerLap");
     require(lap->getComponent<LapTimer>(), "LapTimer on TimerLap")->StartCounter();
+    openRace();
+}
+
+void PlayMenuManager::openRace() {
     introMenu->setActive(false);
     infoMenu->alpha = 1;
     enableButton(*pauseBtn, true);
     enableButton(*camBtn, true);
-    environment(*this).blockAction = false;
+    standingsOf(*this).blockAction = false;
 }
 
 void PlayMenuManager::update() {
@@ -145,15 +138,9 @@ void PlayMenuManager::SwitchCamera() {
     manager.thirdP = !manager.thirdP;
 }
 
-void PlayMenuManager::Retry() {
-    GameManager::GM->raceEnded = false;
-    startSequence(WaitForAd(std::string(contract::kRace02)));
-}
+void PlayMenuManager::Retry() { LoadSceneWithAdd(std::string(contract::kRace02)); }
 
-void PlayMenuManager::GoToMenu() {
-    GameManager::GM->raceEnded = false;
-    startSequence(WaitForAd(std::string(contract::kMainMenu)));
-}
+void PlayMenuManager::GoToMenu() { LoadSceneWithAdd(std::string(contract::kMainMenu)); }
 
 void PlayMenuManager::LoadSceneWithAdd(std::string sceneName) {
     GameManager::GM->raceEnded = false;

@@ -56,6 +56,11 @@ public:
     Sequence WaitFor(std::string sceneToLoad);
 
     AudioSource* countdownSource() const { return countdownSound.get(); }
+
+private:
+    // The end of the start: the intro panel goes, the race's info and buttons come, and
+    // the cars may drive.
+    void openRace();
 };
 
 // A canvas group's button is enabled when it is interactable and blocks input.

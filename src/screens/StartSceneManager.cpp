@@ -32,11 +32,7 @@ Sequence StartSceneManager::StartSequence() {
     }
     blackScreen->setActive(true);
     startSequence(WaitForStart());
-    gm.music->setVolume(menu::menuMusicVolume(gm.soundOff));
-    if (gm.music->clip != gm.mainMusic) {
-        gm.music->clip = gm.mainMusic;
-        gm.music->play();
-    }
+    menu::resumeMenuMusic(gm);
     time().setTimeScale(1);
 }
 

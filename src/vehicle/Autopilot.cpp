@@ -95,7 +95,7 @@ void Autopilot::update() {
     float wantSteer = std::clamp(wheelAngle / maxAngle, -1.0f, 1.0f);
 
     size_t idx = size_t(line_.wrap(progress_ + 3.0f) / kSample) % profile_.size();
-    targetSpeed = profile_[idx];
+    float targetSpeed = profile_[idx];
     if (closeAhead < 10.0f) targetSpeed = std::min(targetSpeed, 3.0f + closeAhead * 0.8f);
     float wantThrottle = std::clamp((targetSpeed - speed_) * 0.6f + 0.2f, -1.0f, 1.0f);
     if (speed_ < 3.0f && wantThrottle < 0.3f) wantThrottle = 0.3f;  // never back away from a slow corner
@@ -114,10 +114,8 @@ void Autopilot::update() {
     } else {
         stuckFor_ = 0;
     }
-    steer = wantSteer;
-    throttle = wantThrottle;
-    input->virtualLayer.setAxis(contract::kAxisHorizontal, steer);
-    input->virtualLayer.setAxis(contract::kAxisVertical, throttle);
+    input->virtualLayer.setAxis(contract::kAxisHorizontal, wantSteer);
+    input->virtualLayer.setAxis(contract::kAxisVertical, wantThrottle);
 }
 
 }  // namespace lap

@@ -24,21 +24,13 @@ public:
     void update() override;
     void visitRefs(RefRemap& r) override { r(path); }
 
-    // What it asked for in the last frame.
-    float steer = 0, throttle = 0;
-    float targetSpeed = 0;
-    // The speed it aims for at each 2 m of the line (for reports and tests).
-    const std::vector<float>& speedProfile() const { return profile_; }
-    // Forward speed it last measured, m/s.
-    float measuredSpeed() const { return speed_; }
-
 private:
     void buildProfile();
     float offsetAt(float s) const;
     RacingLine line_;
-    std::vector<float> profile_;
+    std::vector<float> profile_;  // the speed it aims for at each 2 m of the line
     float progress_ = -1;
-    float speed_ = 0;
+    float speed_ = 0;  // forward speed it last measured, m/s
     Vec3 lastPosition_{0.0f};
     bool havePosition_ = false;
     bool everMoved_ = false;

@@ -209,39 +209,22 @@ void addCarBodyVisuals(SceneObject& parent, const CarSpec& s, const CarMeshes& m
     ShadowBlob& blob = parent.addComponent<ShadowBlob>();
     blob.size = {s.track + 0.6f, s.bodySize.z + 0.5f};
     blob.height = -carOriginHeight(s) + 0.03f;
-    Material paint;
-    paint.color = s.paint;
-    paint.surface = SurfaceKind::Paint;
-    Material glass;
-    glass.color = Color{0.12f, 0.16f, 0.2f, 0.85f};
-    glass.surface = SurfaceKind::Glass;
-    Material trim;
-    trim.color = s.trim;
-    trim.surface = SurfaceKind::Plain;
-    Material head;
-    head.color = Color{1.0f, 0.96f, 0.8f, 1};
-    head.surface = SurfaceKind::Emissive;
-    Material tail;
-    tail.color = Color{0.9f, 0.08f, 0.05f, 1};
-    tail.surface = SurfaceKind::Emissive;
-    part(parent, "Body", m.body, paint);
-    part(parent, "Glass", m.glass, glass);
-    part(parent, "Trim", m.trim, trim);
-    part(parent, "HeadLights", m.headLights, head);
-    part(parent, "TailLights", m.tailLights, tail);
+    part(parent, "Body", m.body, {.color = s.paint, .surface = SurfaceKind::Paint});
+    part(parent, "Glass", m.glass,
+         {.color = Color{0.12f, 0.16f, 0.2f, 0.85f}, .surface = SurfaceKind::Glass});
+    part(parent, "Trim", m.trim, {.color = s.trim, .surface = SurfaceKind::Plain});
+    part(parent, "HeadLights", m.headLights,
+         {.color = Color{1.0f, 0.96f, 0.8f, 1}, .surface = SurfaceKind::Emissive});
+    part(parent, "TailLights", m.tailLights,
+         {.color = Color{0.9f, 0.08f, 0.05f, 1}, .surface = SurfaceKind::Emissive});
 }
 
 void addWheelVisuals(SceneObject& wheel, const CarMeshes& m) {
-    Material rubber;
-    rubber.color = Color{0.08f, 0.08f, 0.09f, 1};
-    rubber.surface = SurfaceKind::Rubber;
-    Material chrome;
-    chrome.color = Color{0.75f, 0.76f, 0.78f, 1};
-    chrome.surface = SurfaceKind::Chrome;
     auto& tyre = wheel.addComponent<MeshRenderer>();
     tyre.mesh = m.tyre;
-    tyre.material = rubber;
-    part(wheel, "Rim", m.rim, chrome);
+    tyre.material = {.color = Color{0.08f, 0.08f, 0.09f, 1}, .surface = SurfaceKind::Rubber};
+    part(wheel, "Rim", m.rim,
+         {.color = Color{0.75f, 0.76f, 0.78f, 1}, .surface = SurfaceKind::Chrome});
 }
 
 }  // namespace lap

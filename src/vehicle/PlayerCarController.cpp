@@ -10,16 +10,12 @@
 #include "state/SceneContract.h"
 #include "vehicle/RigidbodyDynamics.h"
 #include "vehicle/WheelSpeed.h"
+#include "vehicle/WheelVisuals.h"
 
 namespace lap {
 
 float PlayerCarController::displayedSpeed(float s, float factor) {
     return s > 0 && s < 0.05f ? 0.0f : s * factor;
-}
-
-ScenePlayManager& PlayerCarController::standings() const {
-    SceneObject* env = require(find(contract::kEnvironment), "ENVIRONMENT");
-    return *require(env->getComponent<ScenePlayManager>(), "ScenePlayManager on ENVIRONMENT");
 }
 
 float PlayerCarController::deviceAxis(std::string_view name) const {
@@ -83,23 +79,9 @@ void PlayerCarController::onStart() {
     firstActivationExtra();
     wheels.clear();
     for (WheelCollider* w : object().getComponentsInChildren<WheelCollider>()) wheels.push_back(w);
-    if (wheelShape) {
-        for (const Ref<WheelCollider>& w : wheels) {
-            Transform& wt = w->transform();
-            SceneObject& copy = engine().instantiate(*wheelShape);
-            copy.transform().setParent(&wt, true);
-            if (wt.localPosition().x > 0) {
-                Vec3 s = copy.transform().localScale();
-                copy.transform().setLocalScale(Vec3(-s.x, s.y, s.z));
-            }
-            // Put on its wheel at once, so the car does not stand without wheels through
-            // the countdown (the frame step poses them only once the car may be driven).
-            Vec3 p;
-            Quat q;
-            w->getWorldPose(p, q);
-            copy.transform().setPositionAndRotation(p, q);
-        }
-    }
+    // Posed at once, so the car does not stand without wheels through the countdown (the
+    // frame step poses them only once the car may be driven).
+    if (wheelShape) attachWheelVisuals(engine(), *wheelShape, wheels);
     // Sound start: every layer but the base silent, then all sixteen from the top.
     for (int i = 1; i < 16; ++i) layer(i).setVolume(0);
     for (int i = 0; i < 16; ++i) layer(i).play();
@@ -107,14 +89,17 @@ void PlayerCarController::onStart() {
 
 void PlayerCarController::update() {
     speedometer();
-    setBrakes(standings().stopCarPlayer ? holdBrake() : 0.0f);
+    const ScenePlayManager& spm = standingsOf(*this);
+    setBrakes(spm.stopCarPlayer ? holdBrake() : 0.0f);
     wheelRPM = wheelRpmFromRotation(wheelRear->rpm());
     soundRPM = roundHalfEven(std::abs(wheelRPM));
     angle = maxAngle * inputAxis(contract::kAxisHorizontal);
     torque = maxTorque * inputAxis(contract::kAxisVertical);
+    // The sound refresh depends only on soundRPM and the switches: once a frame is enough
+    // (while there are wheels, even when the car is held).
+    if (!wheels.empty()) CarSounds();
+    if (spm.blockAction) return;
     for (const Ref<WheelCollider>& w : wheels) {
-        CarSounds();
-        if (standings().blockAction) break;
         Transform& wt = w->transform();
         float z = wt.localPosition().z;
         if (z > 0) w->steerAngle = angle;
@@ -122,16 +107,13 @@ void PlayerCarController::update() {
         if (wheelShape) {
             if (wt.childCount() == 0)
                 throw MissingCollaborator("visual wheel under " + wt.object().name());
-            Vec3 p;
-            Quat q;
-            w->getWorldPose(p, q);
-            wt.child(0)->setPositionAndRotation(p, q);
+            poseVisualWheel(*w);
         }
     }
 }
 
 void PlayerCarController::fixedUpdate() {
-    if (standings().stopCarPlayer) return;
+    if (standingsOf(*this).stopCarPlayer) return;
     physicsStep();
 }
 

@@ -67,7 +67,6 @@ protected:
     // speedOnKmh of a measured speed: 0 below 0.05 m/s, else speed x factor.
     static float displayedSpeed(float speed, float factor);
 
-    ScenePlayManager& standings() const;
     float deviceAxis(std::string_view name) const;
     float virtualAxis(std::string_view name) const;
     // The device axis if it is not 0, else the virtual one.
