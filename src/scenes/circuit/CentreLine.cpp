@@ -270,16 +270,26 @@ Vec3 CentreLine::surfacePoint(float s, float lateral) const {
     return fr.position + fr.right * lateral;
 }
 
-float CentreLine::heightAt(float s) const { return frameAt(s).position.y; }
-float CentreLine::curvatureAt(float s) const { return frameAt(s).curvature; }
-
-float CentreLine::runoffAt(float s, Side side) const {
+template <class Get>
+float CentreLine::interpolated(float s, Get get) const {
     size_t i;
     float f;
     locate(s, i, f);
-    int k = side == Side::Left ? 0 : 1;
-    float a = samples_[i].runoff[k], b = samples_[(i + 1) % samples_.size()].runoff[k];
+    float a = get(samples_[i]), b = get(samples_[(i + 1) % samples_.size()]);
     return a + (b - a) * f;
+}
+
+float CentreLine::heightAt(float s) const {
+    return interpolated(s, [](const Sample& x) { return x.height; });
+}
+
+float CentreLine::curvatureAt(float s) const {
+    return interpolated(s, [](const Sample& x) { return x.curvature; });
+}
+
+float CentreLine::runoffAt(float s, Side side) const {
+    int k = side == Side::Left ? 0 : 1;
+    return interpolated(s, [k](const Sample& x) { return x.runoff[k]; });
 }
 
 float CentreLine::barrierOffsetAt(float s, Side side) const {

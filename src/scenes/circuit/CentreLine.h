@@ -101,6 +101,9 @@ private:
     void buildGrid();
     // Sample index below s and the fraction towards the next one.
     void locate(float s, size_t& i, float& f) const;
+    // get(sample) at s, straight between the samples either side.
+    template <class Get>
+    float interpolated(float s, Get get) const;
     float segmentDistance2(size_t i, const Vec2& p, float& t) const;
     void testCoarse(size_t i, const Vec2& p, float& best2, float& bestS) const;
     static constexpr size_t kCoarse = 8;  // fine samples per chord in the search grid
