@@ -88,7 +88,7 @@ float TerrainField::height(float x, float z, bool* inside) const {
     float sign = tp.lateral >= 0 ? 1.0f : -1.0f;
     float lat = std::abs(tp.lateral);
     float back = barrierBack(line_, tp.s, side);
-    float runoffEnd = back + 0.6f;
+    float runoffEnd = back + kRunoffPastBarrier;
     TrackFrame f = line_.frameAt(tp.s);
     if (lat <= runoffEnd) {
         if (inside) *inside = lat < runoffEnd - 0.5f;
@@ -201,9 +201,7 @@ void buildTerrain(Build& b, const TerrainGrid& g) {
     };
     for (size_t j = 0; j + 1 < nz; ++j) {
         for (size_t i = 0; i + 1 < nx; ++i) {
-            if (g.inside[g.index(i, j)] && g.inside[g.index(i + 1, j)] && g.inside[g.index(i, j + 1)] &&
-                g.inside[g.index(i + 1, j + 1)])
-                continue;  // wholly under the run-off
+            if (g.cellUnderRunoff(i, j)) continue;
             Vec3 c = 0.25f * (g.vertex(i, j) + g.vertex(i + 1, j + 1) + g.vertex(i + 1, j) + g.vertex(i, j + 1));
             bool inner = c.x >= g.innerMin.x && c.x <= g.innerMax.x && c.z >= g.innerMin.y && c.z <= g.innerMax.y;
             ShapeBuilder& m = inner ? b.chunks.at(c, Part::Terrain) : b.chunks.far(Part::Terrain);
