@@ -398,8 +398,7 @@ TrackPoint CentreLine::nearest(const Vec3& world) const {
 bool CentreLine::isOnCircuit(const Vec3& world) const {
     TrackPoint tp;
     if (!nearestWithin(world, halfWidth_ + runoff_ + 1.0f, tp)) return false;
-    Side side = tp.lateral >= 0 ? Side::Right : Side::Left;
-    return std::abs(tp.lateral) <= barrierOffsetAt(tp.s, side);
+    return std::abs(tp.lateral) <= barrierOffsetAt(tp.s, tp.side());
 }
 
 }  // namespace lap

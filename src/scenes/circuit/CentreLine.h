@@ -34,6 +34,7 @@ struct TrackPoint {
     float lateral = 0;    // signed distance from the centre line, positive to the right
     float distance = 0;   // horizontal distance to the centre line
     Vec3 centre{0};       // the nearest centre-line point
+    Side side() const { return lateral >= 0 ? Side::Right : Side::Left; }
 };
 
 class CentreLine {

@@ -68,7 +68,7 @@ void buildRoad(Build& b) {
         bool kerbs = peakCurvature(line, sm, 8) > 1.0f / kKerbRadius;
         bool tight = peakCurvature(line, sm, 10) > 1.0f / kGravelRadius;
         for (Side side : {Side::Left, Side::Right}) {
-            float sign = side == Side::Left ? -1.0f : 1.0f;
+            float sign = sideSign(side);
             float backA = runoffEdge(line, s0, side), backB = runoffEdge(line, s1, side);
             // A gravel trap on the outside of a tight corner; grass everywhere else.
             bool gravel = tight && isOutside(line, sm, side);

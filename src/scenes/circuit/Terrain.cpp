@@ -84,8 +84,8 @@ float TerrainField::height(float x, float z, bool* inside) const {
     if (inside) *inside = false;
     TrackPoint tp;
     if (!line_.nearestWithin({x, 0, z}, reach_, tp)) return farHeight(x, z);
-    Side side = tp.lateral >= 0 ? Side::Right : Side::Left;
-    float sign = tp.lateral >= 0 ? 1.0f : -1.0f;
+    Side side = tp.side();
+    float sign = sideSign(side);
     float lat = std::abs(tp.lateral);
     float back = barrierBack(line_, tp.s, side);
     float runoffEnd = back + kRunoffPastBarrier;
