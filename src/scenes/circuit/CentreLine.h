@@ -47,9 +47,7 @@ public:
     explicit CentreLine(const CircuitData& data, float step = 0.5f);
 
     float length() const { return length_; }
-    float step() const { return step_; }
     float halfWidth() const { return halfWidth_; }
-    size_t sampleCount() const { return samples_.size(); }
     // s folded into [0, length).
     float wrap(float s) const;
     // How far ahead `to` lies from `from`, driving forward: [0, length).
