@@ -1,6 +1,5 @@
 """Millbrook Park ("Race_01"): level, three cars. python3 circuit01.py writes ../circuit01.json"""
 import math
-import os
 
 import layout
 
@@ -29,22 +28,13 @@ def height(s, b):
 
 
 points, length = layout.control_points(segs, 1, heights=height, banks={7: 4, 16: 3}, line_room=3.2)
-header = '''{
-  "name": "Race_01",
-  "title": "Millbrook Park",
-  "cars": 3,
-  "laps": 3,
-  "checkpoints": 10,
-  "road": { "width": 10, "runoff": 5, "barrier": "tyres" },
-  "smoothing": { "height": 60, "bank": 24, "line": 8 },'''
-footer = '''  "grid": { "rearGap": 6, "slotSpacing": 7, "lateral": 2.6, "poleSide": "left",
-            "playerSlot": 2, "opponentSlots": [0, 1, 3, 4] },
-  "scenery": {
-    "seed": 1101, "trees": 190, "billboards": 6, "cones": 12, "hills": 14,
-    "grandstands": [ { "at": -34, "side": "left", "length": 40 },
-                     { "at": 60, "side": "left", "length": 30 } ]
-  }
-}
-'''
-layout.write(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'circuit01.json'), header, points, footer)
-print('circuit01.json: %.1f m' % length)
+layout.save(__file__, {
+    'name': 'Race_01', 'title': 'Millbrook Park', 'cars': 3, 'laps': 3, 'checkpoints': 10,
+    'road': {'width': 10, 'runoff': 5, 'barrier': 'tyres'},
+    'smoothing': {'height': 60, 'bank': 24, 'line': 8},
+    'grid': {'rearGap': 6, 'slotSpacing': 7, 'lateral': 2.6, 'poleSide': 'left',
+             'playerSlot': 2, 'opponentSlots': [0, 1, 3, 4]},
+    'scenery': {'seed': 1101, 'trees': 190, 'billboards': 6, 'cones': 12, 'hills': 14,
+                'grandstands': [{'at': -34, 'side': 'left', 'length': 40},
+                                {'at': 60, 'side': 'left', 'length': 30}]},
+}, points, length)

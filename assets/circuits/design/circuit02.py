@@ -1,7 +1,6 @@
 """Kestrel Ridge ("Race_02"): a climb into a corner, a plateau, a long downhill straight;
 five cars. python3 circuit02.py writes ../circuit02.json"""
 import math
-import os
 
 import layout
 
@@ -30,22 +29,13 @@ height = layout.piecewise([(0, 0.0), (b[3] - 10, 0.0), (b[3] + 5, 0.0), (b[4] - 
                            (b[8] + 14, top), (b[12], -0.6), (b[14], -1.0), (b[16], 0.0), (b[17], 0.0)])
 
 points, length = layout.control_points(segs, 1, heights=height, banks={4: 5, 13: 4}, line_room=3.6)
-header = '''{
-  "name": "Race_02",
-  "title": "Kestrel Ridge",
-  "cars": 5,
-  "laps": 3,
-  "checkpoints": 12,
-  "road": { "width": 11, "runoff": 5, "barrier": "rails" },
-  "smoothing": { "height": 40, "bank": 24, "line": 8 },'''
-footer = '''  "grid": { "rearGap": 6, "slotSpacing": 7, "lateral": 2.8, "poleSide": "right",
-            "playerSlot": 4, "opponentSlots": [0, 1, 2, 3] },
-  "scenery": {
-    "seed": 2207, "trees": 200, "billboards": 8, "cones": 16, "hills": 22,
-    "grandstands": [ { "at": -30, "side": "right", "length": 40 },
-                     { "at": 45, "side": "left", "length": 30 } ]
-  }
-}
-'''
-layout.write(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'circuit02.json'), header, points, footer)
-print('circuit02.json: %.1f m' % length)
+layout.save(__file__, {
+    'name': 'Race_02', 'title': 'Kestrel Ridge', 'cars': 5, 'laps': 3, 'checkpoints': 12,
+    'road': {'width': 11, 'runoff': 5, 'barrier': 'rails'},
+    'smoothing': {'height': 40, 'bank': 24, 'line': 8},
+    'grid': {'rearGap': 6, 'slotSpacing': 7, 'lateral': 2.8, 'poleSide': 'right',
+             'playerSlot': 4, 'opponentSlots': [0, 1, 2, 3]},
+    'scenery': {'seed': 2207, 'trees': 200, 'billboards': 8, 'cones': 16, 'hills': 22,
+                'grandstands': [{'at': -30, 'side': 'right', 'length': 40},
+                                {'at': 45, 'side': 'left', 'length': 30}]},
+}, points, length)

@@ -13,6 +13,7 @@ Used to make circuit01.json and circuit02.json; the JSON files are what the game
 import bisect
 import json
 import math
+import os
 
 
 def _run(segs, step_straight, step_angle, arc_step=None):
@@ -140,6 +141,35 @@ def piecewise(keys):
             return vs[-1]
         return vs[i - 1] + (vs[i] - vs[i - 1]) * (s - ks[i - 1]) / (ks[i] - ks[i - 1])
     return h
+
+
+def _value(v):
+    """A value as the circuit files write it: an object on one line, anything else as JSON."""
+    if isinstance(v, dict):
+        return '{ ' + _fields(v) + ' }'
+    return json.dumps(v)
+
+
+def _fields(d):
+    return ', '.join('"%s": %s' % (k, _value(v)) for k, v in d.items())
+
+
+def save(script, circuit, points, length):
+    """Writes the circuit file named after `script` one folder up: `circuit` holds its fields
+    but the centre line, by their names in the file."""
+    head = ['{'] + ['  "%s": %s,' % (k, _value(circuit[k]))
+                    for k in ('name', 'title', 'cars', 'laps', 'checkpoints', 'road', 'smoothing')]
+    grid = list(circuit['grid'].items())
+    scenery = dict(circuit['scenery'])
+    stands = scenery.pop('grandstands')
+    footer = ('  "grid": { ' + _fields(dict(grid[:4])) + ',\n            ' + _fields(dict(grid[4:])) + ' },\n'
+              '  "scenery": {\n    ' + _fields(scenery) + ',\n'
+              '    "grandstands": [ ' + ',\n                     '.join(_value(g) for g in stands) + ' ]\n'
+              '  }\n}\n')
+    here = os.path.dirname(os.path.abspath(script))
+    name = os.path.splitext(os.path.basename(script))[0] + '.json'
+    write(os.path.join(here, '..', name), '\n'.join(head), points, footer)
+    print('%s: %.1f m' % (name, length))
 
 
 def write(path, header, points, footer):

@@ -39,7 +39,7 @@ void buildBarriers(Build& b) {
         float s0 = b.rows[r], s1 = b.rows[r + 1];
         TrackFrame fa = line.frameAt(s0), fb = line.frameAt(s1);
         for (Side side : {Side::Left, Side::Right}) {
-            float sign = side == Side::Left ? -1.0f : 1.0f;
+            float sign = sideSign(side);
             float la = sign * (line.barrierOffsetAt(s0, side) + 0.5f * T);
             float lb = sign * (line.barrierOffsetAt(s1, side) + 0.5f * T);
             Vec3 pa = fa.position + fa.right * la, pb = fb.position + fb.right * lb;

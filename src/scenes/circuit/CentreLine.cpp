@@ -10,6 +10,15 @@ namespace {
 
 float cross2(const Vec2& a, const Vec2& b) { return a.x * b.y - a.y * b.x; }
 
+// Squared distance from p to the segment a-b; t is where the closest point lies on it, 0 to 1.
+float distance2ToSegment(const Vec2& p, const Vec2& a, const Vec2& b, float& t) {
+    Vec2 ab = b - a;
+    float len2 = glm::dot(ab, ab);
+    t = len2 > 0 ? std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+    Vec2 d = p - (a + ab * t);
+    return glm::dot(d, d);
+}
+
 // Centripetal Catmull-Rom (Barry-Goldman form): no cusps or loops between control points
 // however unevenly they are spaced.
 Vec2 catmullRom(const Vec2& p0, const Vec2& p1, const Vec2& p2, const Vec2& p3, float u) {
@@ -270,16 +279,26 @@ Vec3 CentreLine::surfacePoint(float s, float lateral) const {
     return fr.position + fr.right * lateral;
 }
 
-float CentreLine::heightAt(float s) const { return frameAt(s).position.y; }
-float CentreLine::curvatureAt(float s) const { return frameAt(s).curvature; }
-
-float CentreLine::runoffAt(float s, Side side) const {
+template <class Get>
+float CentreLine::interpolated(float s, Get get) const {
     size_t i;
     float f;
     locate(s, i, f);
-    int k = side == Side::Left ? 0 : 1;
-    float a = samples_[i].runoff[k], b = samples_[(i + 1) % samples_.size()].runoff[k];
+    float a = get(samples_[i]), b = get(samples_[(i + 1) % samples_.size()]);
     return a + (b - a) * f;
+}
+
+float CentreLine::heightAt(float s) const {
+    return interpolated(s, [](const Sample& x) { return x.height; });
+}
+
+float CentreLine::curvatureAt(float s) const {
+    return interpolated(s, [](const Sample& x) { return x.curvature; });
+}
+
+float CentreLine::runoffAt(float s, Side side) const {
+    int k = side == Side::Left ? 0 : 1;
+    return interpolated(s, [k](const Sample& x) { return x.runoff[k]; });
 }
 
 float CentreLine::barrierOffsetAt(float s, Side side) const {
@@ -307,21 +326,13 @@ size_t CentreLine::controlPointNear(float s) const {
 
 float CentreLine::segmentDistance2(size_t i, const Vec2& p, float& t) const {
     size_t n = samples_.size();
-    Vec2 a = samples_[i % n].xz, ab = samples_[(i + 1) % n].xz - a;
-    float len2 = glm::dot(ab, ab);
-    t = len2 > 0 ? std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
-    Vec2 d = p - (a + ab * t);
-    return glm::dot(d, d);
+    return distance2ToSegment(p, samples_[i % n].xz, samples_[(i + 1) % n].xz, t);
 }
 
 void CentreLine::testCoarse(size_t i, const Vec2& p, float& best2, float& bestS) const {
     // The chord of kCoarse samples: its distance is within a few centimetres of the curve's.
-    size_t n = samples_.size();
-    Vec2 a = samples_[i].xz, ab = samples_[(i + kCoarse) % n].xz - a;
-    float len2 = glm::dot(ab, ab);
-    float t = len2 > 0 ? std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
-    Vec2 d = p - (a + ab * t);
-    float d2 = glm::dot(d, d);
+    float t;
+    float d2 = distance2ToSegment(p, samples_[i].xz, samples_[(i + kCoarse) % samples_.size()].xz, t);
     if (d2 < best2) {
         best2 = d2;
         bestS = float(i) + t * float(kCoarse);  // in samples
@@ -387,8 +398,7 @@ TrackPoint CentreLine::nearest(const Vec3& world) const {
 bool CentreLine::isOnCircuit(const Vec3& world) const {
     TrackPoint tp;
     if (!nearestWithin(world, halfWidth_ + runoff_ + 1.0f, tp)) return false;
-    Side side = tp.lateral >= 0 ? Side::Right : Side::Left;
-    return std::abs(tp.lateral) <= barrierOffsetAt(tp.s, side);
+    return std::abs(tp.lateral) <= barrierOffsetAt(tp.s, tp.side());
 }
 
 }  // namespace lap

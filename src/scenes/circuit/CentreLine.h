@@ -34,6 +34,7 @@ struct TrackPoint {
     float lateral = 0;    // signed distance from the centre line, positive to the right
     float distance = 0;   // horizontal distance to the centre line
     Vec3 centre{0};       // the nearest centre-line point
+    Side side() const { return lateral >= 0 ? Side::Right : Side::Left; }
 };
 
 class CentreLine {
@@ -46,9 +47,7 @@ public:
     explicit CentreLine(const CircuitData& data, float step = 0.5f);
 
     float length() const { return length_; }
-    float step() const { return step_; }
     float halfWidth() const { return halfWidth_; }
-    size_t sampleCount() const { return samples_.size(); }
     // s folded into [0, length).
     float wrap(float s) const;
     // How far ahead `to` lies from `from`, driving forward: [0, length).
@@ -101,6 +100,9 @@ private:
     void buildGrid();
     // Sample index below s and the fraction towards the next one.
     void locate(float s, size_t& i, float& f) const;
+    // get(sample) at s, straight between the samples either side.
+    template <class Get>
+    float interpolated(float s, Get get) const;
     float segmentDistance2(size_t i, const Vec2& p, float& t) const;
     void testCoarse(size_t i, const Vec2& p, float& best2, float& bestS) const;
     static constexpr size_t kCoarse = 8;  // fine samples per chord in the search grid

@@ -93,6 +93,11 @@ struct TerrainGrid {
     Vec3 vertex(size_t i, size_t j) const { return {xs[i], at(i, j), zs[j]}; }
     // Height of the triangulated surface (what is drawn) at a point.
     float heightAt(float x, float z) const;
+    // All four corners of cell (i, j) lie under the run-off.
+    bool cellUnderRunoff(size_t i, size_t j) const {
+        return inside[index(i, j)] && inside[index(i + 1, j)] && inside[index(i, j + 1)] &&
+               inside[index(i + 1, j + 1)];
+    }
 };
 TerrainGrid makeTerrainGrid(const TerrainField& field, Vec2 innerMin, Vec2 innerMax);
 
@@ -122,6 +127,15 @@ void gridSlotPlace(const CircuitData& data, int k, float& s, float& lateral);
 // Distance from the centre line to the outer face of the barrier on one side.
 inline float barrierBack(const CentreLine& line, float s, Side side) {
     return line.barrierOffsetAt(s, side) + CentreLine::kBarrierThickness;
+}
+
+// The run-off's strip (and the ground the physics drives on) reaches this far beyond
+// the barrier, so that no terrain shows between them.
+constexpr float kRunoffPastBarrier = 0.6f;
+
+// Distance from the centre line to the outer edge of the run-off on one side.
+inline float runoffEdge(const CentreLine& line, float s, Side side) {
+    return barrierBack(line, s, side) + kRunoffPastBarrier;
 }
 
 // Is this side of the track the outside of the corner at s?

@@ -50,8 +50,11 @@ public:
     }
 
     [[noreturn]] void fail(const std::string& key, const std::string& problem) const {
-        std::string field = key.empty() ? path_ : jsonChildPath(path_, key);
-        throw CircuitDataError(source_, doc_.lineOf(field), field, problem);
+        failAt(key.empty() ? path_ : jsonChildPath(path_, key), problem);
+    }
+    // A problem with item i of the list `key`.
+    [[noreturn]] void failItem(const char* key, size_t i, const std::string& problem) const {
+        failAt(itemPath(key, i), problem);
     }
 
     // Every field present must be one of `known`: a misspelt name is a mistake, not a default.
@@ -128,12 +131,19 @@ public:
 
     Fields child(const char* key) const { return Fields(doc_, source_, get(key), jsonChildPath(path_, key)); }
     Fields element(const char* key, size_t i) const {
-        return Fields(doc_, source_, obj_.at(key).at(i), jsonChildPath(jsonChildPath(path_, key), i));
+        return Fields(doc_, source_, obj_.at(key).at(i), itemPath(key, i));
     }
-    std::string path(const char* key) const { return jsonChildPath(path_, key); }
-    int lineOf(const std::string& field) const { return doc_.lineOf(field); }
+    // The file line of this object.
+    int line() const { return doc_.lineOf(path_); }
 
 private:
+    std::string itemPath(const char* key, size_t i) const {
+        return jsonChildPath(jsonChildPath(path_, key), i);
+    }
+    [[noreturn]] void failAt(const std::string& field, const std::string& problem) const {
+        throw CircuitDataError(source_, doc_.lineOf(field), field, problem);
+    }
+
     const JsonWithLines& doc_;
     const std::string& source_;
     const json& obj_;
@@ -156,13 +166,14 @@ void readCentreLine(const Fields& top, CircuitData& c) {
         cp.bank = p.num("bank", -15, 15, 0);
         cp.line = p.num("line", -maxLine, maxLine, 0);
         c.centreLine.push_back(cp);
-        c.controlPointLines.push_back(top.lineOf(jsonChildPath(top.path("centreLine"), i)));
+        c.controlPointLines.push_back(p.line());
     }
     for (size_t i = 0; i < c.centreLine.size(); ++i) {
         size_t j = (i + 1) % c.centreLine.size();
         float d = glm::length(c.centreLine[j].xz - c.centreLine[i].xz);
         if (d < 1.0f)
-            top.element("centreLine", j).fail("", "lies " + number(d) + " m from the control point before it; keep them at least 1 m apart");
+            top.failItem("centreLine", j, "lies " + number(d) + " m from the control point before it; "
+                                          "keep them at least 1 m apart");
     }
 }
 
@@ -180,10 +191,7 @@ void readGrid(const Fields& top, CircuitData& c) {
     std::vector<bool> used(5, false);
     used[size_t(grid.playerSlot)] = true;
     for (size_t i = 0; i < opp.size(); ++i) {
-        std::string field = jsonChildPath(g.path("opponentSlots"), i);
-        auto bad = [&](const std::string& why) {
-            throw CircuitDataError(c.source, g.lineOf(field), field, why);
-        };
+        auto bad = [&](const std::string& why) { g.failItem("opponentSlots", i, why); };
         if (!opp[i].is_number_integer()) bad("must be a slot number 0 to 4");
         long long s = opp[i].get<long long>();
         if (s < 0 || s > 4) bad("must be a slot number 0 to 4, not " + std::to_string(s));

@@ -28,6 +28,8 @@ public:
 };
 
 enum class Side { Left, Right };
+// Lateral offsets grow to the right: -1 on the left, 1 on the right.
+inline float sideSign(Side side) { return side == Side::Left ? -1.0f : 1.0f; }
 
 struct ControlPoint {
     Vec2 xz{0, 0};                // world x and z, metres

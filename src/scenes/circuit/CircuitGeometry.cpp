@@ -88,18 +88,15 @@ bool CircuitBox::contains(const Vec3& world, float margin) const {
 }
 
 Vec2 CircuitMap::pixelOf(const Vec3& world) const {
-    float extent = metresPerPixel * float(size);
-    return {(world.x - worldMin.x) / metresPerPixel, (worldMin.y + extent - world.z) / metresPerPixel};
+    return {(world.x - worldMin.x) / metresPerPixel, (worldMin.y + extent() - world.z) / metresPerPixel};
 }
 
 Vec2 CircuitMap::uvOf(const Vec3& world) const {
-    float extent = metresPerPixel * float(size);
-    return {(world.x - worldMin.x) / extent, (world.z - worldMin.y) / extent};
+    return {(world.x - worldMin.x) / extent(), (world.z - worldMin.y) / extent()};
 }
 
 Vec3 CircuitMap::worldOf(const Vec2& pixel) const {
-    float extent = metresPerPixel * float(size);
-    return {worldMin.x + pixel.x * metresPerPixel, 0, worldMin.y + extent - pixel.y * metresPerPixel};
+    return {worldMin.x + pixel.x * metresPerPixel, 0, worldMin.y + extent() - pixel.y * metresPerPixel};
 }
 
 size_t CircuitGeometry::visualTriangleCount() const {

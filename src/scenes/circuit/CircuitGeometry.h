@@ -62,6 +62,8 @@ struct CircuitMap {
     float metresPerPixel = 1;
     int size = 0;              // the picture is square
 
+    float extent() const { return metresPerPixel * float(size); }  // metres across
+    Vec2 centre() const { return worldMin + Vec2(0.5f * extent()); }  // world x, z
     Vec2 pixelOf(const Vec3& world) const;
     Vec2 uvOf(const Vec3& world) const;
     Vec3 worldOf(const Vec2& pixel) const;  // at height 0

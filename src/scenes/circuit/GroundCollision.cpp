@@ -16,8 +16,8 @@ void buildGroundCollision(Build& b, const TerrainGrid& g) {
     uint32_t prev[4] = {0, 0, 0, 0};
     for (size_t r = 0; r < rows.size(); ++r) {
         TrackFrame f = line.frameAt(rows[r]);
-        float lats[4] = {-(barrierBack(line, rows[r], Side::Left) + 0.6f), -hw, hw,
-                         barrierBack(line, rows[r], Side::Right) + 0.6f};
+        float lats[4] = {-runoffEdge(line, rows[r], Side::Left), -hw, hw,
+                         runoffEdge(line, rows[r], Side::Right)};
         uint32_t cur[4];
         for (int k = 0; k < 4; ++k) cur[k] = m.vertex(f.position + f.right * lats[k], f.up);
         if (r > 0)
@@ -31,9 +31,7 @@ void buildGroundCollision(Build& b, const TerrainGrid& g) {
             if (g.xs[i] < g.innerMin.x || g.xs[i + 1] > g.innerMax.x || g.zs[j] < g.innerMin.y ||
                 g.zs[j + 1] > g.innerMax.y)
                 continue;
-            if (g.inside[g.index(i, j)] && g.inside[g.index(i + 1, j)] && g.inside[g.index(i, j + 1)] &&
-                g.inside[g.index(i + 1, j + 1)])
-                continue;
+            if (g.cellUnderRunoff(i, j)) continue;
             Vec3 c = 0.25f * (g.vertex(i, j) + g.vertex(i + 1, j) + g.vertex(i, j + 1) + g.vertex(i + 1, j + 1));
             TrackPoint tp;
             if (!line.nearestWithin(c, reach, tp)) continue;

@@ -24,8 +24,7 @@ bool blocked(const std::vector<KeepOut>& k, Vec2 p, float clearance) {
 float behindBarrier(const Build& b, Vec2 p) {
     TrackPoint tp;
     if (!b.line.nearestWithin({p.x, 0, p.y}, 80, tp)) return 1e6f;
-    Side side = tp.lateral >= 0 ? Side::Right : Side::Left;
-    return std::abs(tp.lateral) - barrierBack(b.line, tp.s, side);
+    return std::abs(tp.lateral) - barrierBack(b.line, tp.s, tp.side());
 }
 
 void gantry(Build& b, std::vector<KeepOut>& keep) {
@@ -61,7 +60,7 @@ void gantry(Build& b, std::vector<KeepOut>& keep) {
 void grandstand(Build& b, const GrandstandData& g, std::vector<KeepOut>& keep) {
     float s = b.line.wrap(g.at);
     TrackFrame f = b.line.frameAt(s);
-    float sign = g.side == Side::Left ? -1.0f : 1.0f;
+    float sign = sideSign(g.side);
     Vec3 out = f.flatRight * sign, y = kUp;
     // Box axes: x across (outwards), y up, z along; keep the rotation proper.
     Vec3 x = out, z = glm::cross(x, y);
@@ -144,7 +143,7 @@ void billboards(Build& b, Rng& rng, std::vector<KeepOut>& keep) {
         used.push_back(s);
         ++i;
         Side side = isOutside(b.line, s, Side::Left) ? Side::Left : Side::Right;
-        float sign = side == Side::Left ? -1.0f : 1.0f;
+        float sign = sideSign(side);
         TrackFrame f = b.line.frameAt(s);
         Vec3 base = b.line.surfacePoint(s, sign * (barrierBack(b.line, s, side) + 3.5f));
         // Turned towards the cars that come into the corner.
@@ -174,7 +173,7 @@ void cones(Build& b, Rng& rng) {
     while (left > 0) {
         float s = stations[size_t(rng.below(int(stations.size())))];
         Side side = isOutside(b.line, s, Side::Left) ? Side::Left : Side::Right;
-        float sign = side == Side::Left ? -1.0f : 1.0f;
+        float sign = sideSign(side);
         // A marshal's little stack of spare cones behind the barrier.
         for (int k = 0; k < 4 && left > 0; ++k, --left) {
             Vec3 p = b.line.surfacePoint(s + float(k) * 0.7f, sign * (barrierBack(b.line, s, side) + 1.2f));

@@ -68,9 +68,8 @@ void buildRoad(Build& b) {
         bool kerbs = peakCurvature(line, sm, 8) > 1.0f / kKerbRadius;
         bool tight = peakCurvature(line, sm, 10) > 1.0f / kGravelRadius;
         for (Side side : {Side::Left, Side::Right}) {
-            float sign = side == Side::Left ? -1.0f : 1.0f;
-            float backA = line.barrierOffsetAt(s0, side) + CentreLine::kBarrierThickness + 0.6f;
-            float backB = line.barrierOffsetAt(s1, side) + CentreLine::kBarrierThickness + 0.6f;
+            float sign = sideSign(side);
+            float backA = runoffEdge(line, s0, side), backB = runoffEdge(line, s1, side);
             // A gravel trap on the outside of a tight corner; grass everywhere else.
             bool gravel = tight && isOutside(line, sm, side);
             ShapeBuilder& runoff = b.chunks.at(mid, gravel ? Part::Gravel : Part::Grass);

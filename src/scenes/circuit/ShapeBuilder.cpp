@@ -61,11 +61,6 @@ void ShapeBuilder::box(const Vec3& centre, const Vec3& x, const Vec3& y, const V
     }
 }
 
-void ShapeBuilder::box(const Vec3& centre, const Quat& r, const Vec3& h, unsigned faces,
-                      const Color& col) {
-    box(centre, r * kRight, r * kUp, r * kForward, h, faces, col);
-}
-
 void ShapeBuilder::cone(const Vec3& base, float radius, float height, int sides, const Color& col,
                        float topRadius, float turn) {
     const float tau = 6.2831853f;

@@ -26,8 +26,6 @@ public:
     };
     void box(const Vec3& centre, const Vec3& x, const Vec3& y, const Vec3& z, const Vec3& h,
              unsigned faces = kNoBottom, const Color& col = {1, 1, 1, 1});
-    void box(const Vec3& centre, const Quat& rotation, const Vec3& h, unsigned faces = kNoBottom,
-             const Color& col = {1, 1, 1, 1});
     // An n-sided cone (no base) or, with topRadius > 0, a frustum.
     void cone(const Vec3& base, float radius, float height, int sides, const Color& col,
               float topRadius = 0, float turn = 0);
@@ -36,8 +34,6 @@ public:
     void setTint(const Color& c) { tint_ = c; }
 
     bool empty() const { return mesh_.indices.empty(); }
-    size_t vertexCount() const { return mesh_.positions.size(); }
-    size_t triangleCount() const { return mesh_.indices.size() / 3; }
     // Hands over the mesh; vertex colours are dropped when every one is white.
     MeshPtr finish(const std::string& name);
 

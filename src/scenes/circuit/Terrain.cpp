@@ -84,11 +84,11 @@ float TerrainField::height(float x, float z, bool* inside) const {
     if (inside) *inside = false;
     TrackPoint tp;
     if (!line_.nearestWithin({x, 0, z}, reach_, tp)) return farHeight(x, z);
-    Side side = tp.lateral >= 0 ? Side::Right : Side::Left;
-    float sign = tp.lateral >= 0 ? 1.0f : -1.0f;
+    Side side = tp.side();
+    float sign = sideSign(side);
     float lat = std::abs(tp.lateral);
     float back = barrierBack(line_, tp.s, side);
-    float runoffEnd = back + 0.6f;
+    float runoffEnd = back + kRunoffPastBarrier;
     TrackFrame f = line_.frameAt(tp.s);
     if (lat <= runoffEnd) {
         if (inside) *inside = lat < runoffEnd - 0.5f;
@@ -123,36 +123,58 @@ void sinkBelowRunoff(TerrainGrid& g, const TerrainField& field) {
         return g.inside[g.index(i, j)] || g.inside[g.index(i + 1, j)] || g.inside[g.index(i, j + 1)] ||
                g.inside[g.index(i + 1, j + 1)];
     };
+    // Each triangle is tested at ten points across it. Where a point lies under the
+    // run-off, the highest the triangle may reach there depends only on where it is, not
+    // on the corners' heights: it is found once, not again on every pass.
+    struct Probe {
+        float wa, wb, wc;  // the point's weights of the three corners
+        float limit;
+    };
+    struct Triangle {
+        size_t corner[3];
+        size_t firstProbe, probeCount;
+    };
+    std::vector<Triangle> triangles;
+    std::vector<Probe> probes;
+    for (size_t j = 0; j + 1 < nz; ++j) {
+        for (size_t i = 0; i + 1 < nx; ++i) {
+            // Cells next to one that reaches under the run-off may cross it too.
+            bool close = false;
+            for (size_t jj = j ? j - 1 : 0; jj <= std::min(j + 1, nz - 2) && !close; ++jj)
+                for (size_t ii = i ? i - 1 : 0; ii <= std::min(i + 1, nx - 2) && !close; ++ii)
+                    close = touchesRunoff(ii, jj);
+            if (!close) continue;
+            const size_t tris[2][3] = {{g.index(i, j), g.index(i, j + 1), g.index(i + 1, j + 1)},
+                                       {g.index(i, j), g.index(i + 1, j + 1), g.index(i + 1, j)}};
+            for (const auto& t : tris) {
+                Triangle tri{{t[0], t[1], t[2]}, probes.size(), 0};
+                for (int a = 0; a <= 3; ++a)
+                    for (int b = 0; a + b <= 3; ++b) {
+                        float wa = float(a) / 3, wb = float(b) / 3, wc = 1 - wa - wb;
+                        float x = g.xs[t[0] % nx] * wa + g.xs[t[1] % nx] * wb + g.xs[t[2] % nx] * wc;
+                        float z = g.zs[t[0] / nx] * wa + g.zs[t[1] / nx] * wb + g.zs[t[2] / nx] * wc;
+                        bool in = false;
+                        float under = field.height(x, z, &in);  // run-off surface less kUnder
+                        if (in) probes.push_back({wa, wb, wc, under + kUnder - clearance});
+                    }
+                tri.probeCount = probes.size() - tri.firstProbe;
+                if (tri.probeCount > 0) triangles.push_back(tri);
+            }
+        }
+    }
     for (int pass = 0; pass < 3; ++pass) {
         bool lowered = false;
-        for (size_t j = 0; j + 1 < nz; ++j) {
-            for (size_t i = 0; i + 1 < nx; ++i) {
-                // Cells next to one that reaches under the run-off may cross it too.
-                bool close = false;
-                for (size_t jj = j ? j - 1 : 0; jj <= std::min(j + 1, nz - 2) && !close; ++jj)
-                    for (size_t ii = i ? i - 1 : 0; ii <= std::min(i + 1, nx - 2) && !close; ++ii)
-                        close = touchesRunoff(ii, jj);
-                if (!close) continue;
-                const size_t tris[2][3] = {{g.index(i, j), g.index(i, j + 1), g.index(i + 1, j + 1)},
-                                           {g.index(i, j), g.index(i + 1, j + 1), g.index(i + 1, j)}};
-                for (const auto& t : tris) {
-                    Vec3 v[3];
-                    for (int k = 0; k < 3; ++k)
-                        v[k] = {g.xs[t[k] % nx], g.heights[t[k]], g.zs[t[k] / nx]};
-                    float worst = 0;
-                    for (int a = 0; a <= 3; ++a)
-                        for (int b = 0; a + b <= 3; ++b) {
-                            float wa = float(a) / 3, wb = float(b) / 3, wc = 1 - wa - wb;
-                            Vec3 p = v[0] * wa + v[1] * wb + v[2] * wc;
-                            bool in = false;
-                            float under = field.height(p.x, p.z, &in);  // run-off surface less kUnder
-                            if (in) worst = std::max(worst, p.y - (under + kUnder - clearance));
-                        }
-                    if (worst > 0) {
-                        for (int k = 0; k < 3; ++k) g.heights[t[k]] -= worst;
-                        lowered = true;
-                    }
-                }
+        for (const Triangle& t : triangles) {
+            float worst = 0;
+            for (size_t k = t.firstProbe; k < t.firstProbe + t.probeCount; ++k) {
+                const Probe& p = probes[k];
+                float y = g.heights[t.corner[0]] * p.wa + g.heights[t.corner[1]] * p.wb +
+                          g.heights[t.corner[2]] * p.wc;
+                worst = std::max(worst, y - p.limit);
+            }
+            if (worst > 0) {
+                for (size_t c : t.corner) g.heights[c] -= worst;
+                lowered = true;
             }
         }
         if (!lowered) break;
@@ -201,9 +223,7 @@ void buildTerrain(Build& b, const TerrainGrid& g) {
     };
     for (size_t j = 0; j + 1 < nz; ++j) {
         for (size_t i = 0; i + 1 < nx; ++i) {
-            if (g.inside[g.index(i, j)] && g.inside[g.index(i + 1, j)] && g.inside[g.index(i, j + 1)] &&
-                g.inside[g.index(i + 1, j + 1)])
-                continue;  // wholly under the run-off
+            if (g.cellUnderRunoff(i, j)) continue;
             Vec3 c = 0.25f * (g.vertex(i, j) + g.vertex(i + 1, j + 1) + g.vertex(i + 1, j) + g.vertex(i, j + 1));
             bool inner = c.x >= g.innerMin.x && c.x <= g.innerMax.x && c.z >= g.innerMin.y && c.z <= g.innerMax.y;
             ShapeBuilder& m = inner ? b.chunks.at(c, Part::Terrain) : b.chunks.far(Part::Terrain);

@@ -177,11 +177,10 @@ void writeMap(const CircuitGeometry& g, const std::string& path) {
 void writeViews(const CircuitGeometry& g, const std::string& dir, const std::string& stem) {
     // From above, the whole circuit.
     {
-        Vec2 lo = g.map.worldMin;
-        float extent = g.map.metresPerPixel * float(g.map.size);
+        float extent = g.map.extent();
         Picture pic(1024, 1024);
         PreviewCamera cam;
-        cam.eye = Vec3(lo.x + 0.5f * extent, 500, lo.y + 0.5f * extent);
+        cam.eye = Vec3(g.map.centre().x, 500, g.map.centre().y);
         cam.orthoMetres = extent;
         renderPreview(pic, g, cam);
         // The opponents' path nodes, the first one larger.
@@ -205,9 +204,8 @@ void writeViews(const CircuitGeometry& g, const std::string& dir, const std::str
         pic.writePng(dir + "/" + stem + "-grid-preview.png");
     }
     {
-        Vec2 lo = g.map.worldMin;
-        float extent = g.map.metresPerPixel * float(g.map.size);
-        Vec3 c(lo.x + 0.5f * extent, 0, lo.y + 0.5f * extent);
+        float extent = g.map.extent();
+        Vec3 c(g.map.centre().x, 0, g.map.centre().y);
         Picture pic(1280, 720);
         PreviewCamera cam;
         cam.eye = c + Vec3(-0.55f * extent, 0.45f * extent, -0.55f * extent);

@@ -54,9 +54,8 @@ std::vector<View> viewsOf(const CircuitGeometry& g) {
         v.push_back({"descent", f.position + f.up * 2.4f - f.tangent * 6.0f,
                      g.centre.frameAt(downAt - 10).position});
     }
-    Vec2 lo = g.map.worldMin;
-    float extent = g.map.metresPerPixel * float(g.map.size);
-    Vec3 c(lo.x + 0.5f * extent, 0, lo.y + 0.5f * extent);
+    float extent = g.map.extent();
+    Vec3 c(g.map.centre().x, 0, g.map.centre().y);
     v.push_back({"aerial", c + Vec3(-0.45f * extent, 0.32f * extent, -0.5f * extent), c});
     return v;
 }

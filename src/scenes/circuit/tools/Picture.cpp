@@ -229,7 +229,7 @@ void renderPreview(Picture& out, const CircuitGeometry& g, const PreviewCamera& 
                     };
                     float z = interp([](const PV& v) { return v.cam.z; });
                     size_t idx = size_t(y * W + x);
-                    if (z >= depth[idx] - (blend ? 0.0f : 0.0f)) continue;
+                    if (z >= depth[idx]) continue;
                     Vec3 n = glm::normalize(interp([](const PV& v) { return v.n; }));
                     Vec2 uv = interp([](const PV& v) { return v.uv; });
                     Vec3 base = interp([](const PV& v) { return v.col; });
