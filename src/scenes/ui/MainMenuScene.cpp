@@ -279,8 +279,7 @@ MainMenuScene assembleMainMenu(Scene& scene, const MainMenuAssets& assets) {
     for (int i = 0; i < 3; ++i) view.cars[i] = assets.cars[i];
     for (int i = 0; i < 2; ++i) {
         view.circuitNames[i] = assets.circuitName[i];
-        view.circuitInfos[i] = std::to_string(assets.circuitLaps[i]) + " LAPS  \xC2\xB7  " +
-                               std::to_string(assets.circuitCars[i]) + " CARS";
+        view.circuitInfos[i] = assets.circuitInfo(i);
     }
     SceneObject& carPanel = buildCarPanel(selection, assets, out, view);
     SceneObject& circuitPanel = buildCircuitPanel(selection, assets, out, view);
