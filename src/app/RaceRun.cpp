@@ -13,7 +13,6 @@
 #include "platform/store/SettingsStore.h"
 #include "race/RaceTimer.h"
 #include "race/ScenePlayManager.h"
-#include "race/Slots.h"
 #include "scenes/RaceScene.h"
 #include "screens/PlayMenuManager.h"
 #include "state/GameManager.h"
@@ -128,16 +127,7 @@ int runRace(Engine& engine, HeadlessHost& host, const Options& o, const std::str
     }
     j["lapTimes"] = laps;
     // Cars that crossed in the step that ended the run: the standings have them.
-    if (observer && spm)
-        for (size_t i = 0; i < observer->cars.size(); ++i) {
-            auto& c = observer->cars[i];
-            SlotFields f = slotFields(*spm, int(i) + 1);
-            c.laps = *f.lapCount;
-            if (*f.carWinner && !c.finished) {
-                c.finished = true;
-                c.arrival = ++observer->arrivals;
-            }
-        }
+    if (observer && spm) observer->closeStandings(*spm);
     nlohmann::json opponents = nlohmann::json::array();
     if (observer)
         for (size_t i = 1; i < observer->cars.size(); ++i) {
