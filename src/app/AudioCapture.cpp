@@ -1,8 +1,7 @@
 #include "app/AudioCapture.h"
 
-#include <cstdio>
-
 #include "platform/audio/OpenAlDevice.h"
+#include "platform/audio/WavFile.h"
 #include "platform/core/Log.h"
 
 namespace lap {
@@ -32,30 +31,12 @@ void AudioCapture::endFrame(Engine& engine) {
 bool AudioCapture::finish() {
     if (written_) return true;
     written_ = true;
-    std::FILE* f = std::fopen(path_.c_str(), "wb");
-    if (!f) {
+    if (!writeWav(path_, {rate_, channels_, std::move(samples_)})) {
         log::error("cannot write the sound recording to " + path_);
         return false;
     }
-    auto u32 = [&](uint32_t v) { std::fwrite(&v, 4, 1, f); };
-    auto u16 = [&](uint16_t v) { std::fwrite(&v, 2, 1, f); };
-    uint32_t bytes = uint32_t(samples_.size() * 2);
-    std::fwrite("RIFF", 1, 4, f);
-    u32(36 + bytes);
-    std::fwrite("WAVEfmt ", 1, 8, f);
-    u32(16);
-    u16(1);
-    u16(uint16_t(channels_));
-    u32(uint32_t(rate_));
-    u32(uint32_t(rate_ * channels_ * 2));
-    u16(uint16_t(channels_ * 2));
-    u16(16);
-    std::fwrite("data", 1, 4, f);
-    u32(bytes);
-    std::fwrite(samples_.data(), 2, samples_.size(), f);
-    bool ok = std::fclose(f) == 0;
-    if (ok) log::info("sound recording: " + path_ + " (" + std::to_string(renderedFrames_ / rate_) + " s)");
-    return ok;
+    log::info("sound recording: " + path_ + " (" + std::to_string(renderedFrames_ / rate_) + " s)");
+    return true;
 }
 
 }  // namespace lap

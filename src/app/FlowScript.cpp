@@ -1,10 +1,10 @@
 #include "app/FlowScript.h"
 
-#include "app/FlowCamera.h"
-
 #include <fstream>
 #include <sstream>
 
+#include "app/FlowCamera.h"
+#include "app/RaceRun.h"
 #include "platform/core/Engine.h"
 #include "platform/core/HeadlessHost.h"
 #include "platform/core/Log.h"
@@ -13,10 +13,8 @@
 #include "platform/ui/Ui.h"
 #include "platform/ui/UiLayout.h"
 #include "platform/ui/UiSystem.h"
-#include "scenes/RaceScene.h"
 #include "screens/PlayMenuManager.h"
 #include "state/SceneContract.h"
-#include "vehicle/Autopilot.h"
 
 namespace lap {
 
@@ -87,12 +85,6 @@ bool FlowScript::load(const std::string& path, FlowScript& out, std::string& err
 
 namespace {
 
-bool finishShown(Engine& e) {
-    SceneObject* canvas = e.find(contract::kCanvas);
-    PlayMenuManager* menu = canvas ? canvas->getComponent<PlayMenuManager>() : nullptr;
-    return menu && menu->finishMenu && menu->finishMenu->alpha >= 1;
-}
-
 std::string joined(const std::vector<std::string>& v, size_t from) {
     std::string s;
     for (size_t i = from; i < v.size(); ++i) s += (i > from ? " " : "") + v[i];
@@ -140,20 +132,14 @@ FlowResult runFlow(Engine& engine, HeadlessHost& host, DeviceInputFeeder& device
         } else if (s.verb == "until") {
             bool done = false;
             if (s.args[0] == "finish")
-                done = host.runUntil([&] { return finishShown(engine); }, seconds(s.seconds));
+                done = host.runUntil([&] { return raceResultShown(engine); }, seconds(s.seconds));
             else if (s.args[0] == "scene")
                 done = host.runUntil([&] { return engine.activeSceneName() == s.args[1]; }, seconds(s.seconds));
             else
                 done = host.runUntil([&] { return engine.find(s.args[1]) != nullptr; }, seconds(s.seconds));
             if (!done) return fail(s, "'" + joined(s.args, 0) + "' did not happen within " + std::to_string(int(s.seconds)) + " s");
         } else if (s.verb == "autopilot") {
-            SceneObject* env = engine.find(contract::kEnvironment);
-            CircuitInfo* info = env ? env->getComponent<CircuitInfo>() : nullptr;
-            if (!info) return fail(s, "the autopilot needs a race scene");
-            Autopilot& a = engine.createObject("Autopilot").addComponent<Autopilot>();
-            a.path = info->path;
-            a.skill = float(s.seconds);
-            a.seed = seed;
+            if (!addAutopilot(engine, float(s.seconds), seed)) return fail(s, "the autopilot needs a race scene");
         } else if (s.verb == "shot") {
             std::string error;
             if (!camera) return fail(s, "pictures need a display (run it under xvfb-run)");

@@ -120,7 +120,22 @@ GameServices installGameServices(Engine& engine, const Options& options) {
 }
 
 namespace {
-bool startScene(Engine& engine, const std::string& scene);
+
+// The start scene, then the one asked for if any; a scene that cannot start is logged.
+bool startScene(Engine& engine, const std::string& scene) {
+    bool started = engine.loadSceneNow(contract::kStartSceneIndex);
+    if (started && !scene.empty()) {
+        // Another scene first: the start scene still makes the game state that lasts the
+        // run, and the promotion request counts as made (there is none).
+        if (GameManager::GM) GameManager::GM->callHasbeenMade = true;
+        int index = 0;
+        auto [p, ec] = std::from_chars(scene.data(), scene.data() + scene.size(), index);
+        started = ec == std::errc() && p == scene.data() + scene.size() ? engine.loadSceneNow(index)
+                                                                         : engine.loadSceneNow(scene);
+    }
+    if (!started) log::error("cannot start: no scene '" + scene + "'");
+    return started;
+}
 
 class QualityForRun : public EngineSystem {
 public:
@@ -164,7 +179,6 @@ int runWithWindow(Engine& engine, GameServices& services, const Options& options
             return 2;
         }
     } else if (!startScene(engine, options.scene)) {
-        log::error("cannot start: no scene '" + options.scene + "'");
         return 2;
     }
     // The game state applies the stored level in the first frame; a level given for this
@@ -183,17 +197,7 @@ int runWithWindow(Engine& engine, GameServices& services, const Options& options
     return runWindowed(engine, w);
 }
 
-bool startScene(Engine& engine, const std::string& scene) {
-    if (scene.empty()) return engine.loadSceneNow(contract::kStartSceneIndex);
-    // Another scene first: the start scene still makes the game state that lasts the run,
-    // and the promotion request counts as made (there is none).
-    if (!engine.loadSceneNow(contract::kStartSceneIndex)) return false;
-    if (GameManager::GM) GameManager::GM->callHasbeenMade = true;
-    int index = 0;
-    auto [p, ec] = std::from_chars(scene.data(), scene.data() + scene.size(), index);
-    if (ec == std::errc() && p == scene.data() + scene.size()) return engine.loadSceneNow(index);
-    return engine.loadSceneNow(scene);
-}}  // namespace
+}  // namespace
 
 int runGame(const Options& options) {
     Engine engine;
@@ -229,10 +233,7 @@ int runGame(const Options& options) {
             status = 3;
         }
     } else {
-        if (!startScene(engine, options.scene)) {
-            log::error("cannot start: no scene '" + options.scene + "'");
-            return 2;
-        }
+        if (!startScene(engine, options.scene)) return 2;
         if (options.frames >= 0)
             host.runFrames(options.frames);
         else

@@ -9,7 +9,6 @@
 
 namespace lap {
 
-class Engine;
 class SettingsStore;
 
 class AudioCapture;

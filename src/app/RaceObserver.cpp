@@ -10,6 +10,18 @@
 
 namespace lap {
 
+void RaceObserver::takeStanding(CarRecord& c, const SlotFields& f) {
+    c.laps = *f.lapCount;
+    if (*f.carWinner && !c.finished) {
+        c.finished = true;
+        c.arrival = ++arrivals;
+    }
+}
+
+void RaceObserver::closeStandings(ScenePlayManager& spm) {
+    for (size_t i = 0; i < cars.size(); ++i) takeStanding(cars[i], slotFields(spm, int(i) + 1));
+}
+
 void RaceObserver::fixedUpdate() {
     SceneObject* env = find(contract::kEnvironment);
     ScenePlayManager* spm = env ? env->getComponent<ScenePlayManager>() : nullptr;
@@ -30,11 +42,7 @@ void RaceObserver::fixedUpdate() {
                 c.clockAtLap.push_back(clock->t);
                 if (i == 0) raceClockAtLap.push_back(clock->t);
             }
-        c.laps = *f.lapCount;
-        if (*f.carWinner && !c.finished) {
-            c.finished = true;
-            c.arrival = ++arrivals;
-        }
+        takeStanding(c, f);
         SceneObject* car = findWithTag(c.tag);
         if (!car || !raceStarted || c.finished || !failure.empty()) continue;
         Vec3 p = car->transform().position();

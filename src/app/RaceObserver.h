@@ -10,6 +10,8 @@
 namespace lap {
 
 struct CircuitGeometry;
+class ScenePlayManager;
+struct SlotFields;
 
 class RaceObserver : public Cloneable<RaceObserver> {
 public:
@@ -18,6 +20,9 @@ public:
     float offCircuitLimitSeconds = 5;
 
     void fixedUpdate() override;
+    // Takes every car's laps and arrival from the standings once more: the step that ends
+    // a run can end it before this observer's own step sees the last crossings.
+    void closeStandings(ScenePlayManager& spm);
 
     struct CarRecord {
         std::string tag;
@@ -33,6 +38,9 @@ public:
     bool raceStarted = false;
     std::string failure;                // set once a car is stuck or off the circuit
     int arrivals = 0;
+
+private:
+    void takeStanding(CarRecord& c, const SlotFields& f);
 };
 
 }  // namespace lap

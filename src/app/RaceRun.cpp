@@ -13,7 +13,6 @@
 #include "platform/store/SettingsStore.h"
 #include "race/RaceTimer.h"
 #include "race/ScenePlayManager.h"
-#include "race/Slots.h"
 #include "scenes/RaceScene.h"
 #include "screens/PlayMenuManager.h"
 #include "state/GameManager.h"
@@ -31,7 +30,33 @@ T* componentOn(Engine& e, std::string_view name) {
 }
 
 int leadingNumber(const std::string& s) { return std::atoi(s.c_str()); }
+
+// Lap times from the race clock's reading as each lap was completed.
+nlohmann::json lapTimes(const std::vector<float>& clockAtLap) {
+    nlohmann::json times = nlohmann::json::array();
+    float previous = 0;
+    for (float t : clockAtLap) {
+        times.push_back(t - previous);
+        previous = t;
+    }
+    return times;
+}
 }  // namespace
+
+bool raceResultShown(Engine& engine) {
+    PlayMenuManager* menu = componentOn<PlayMenuManager>(engine, contract::kCanvas);
+    return menu && menu->finishMenu && menu->finishMenu->alpha >= 1;
+}
+
+Autopilot* addAutopilot(Engine& engine, float skill, uint64_t seed) {
+    CircuitInfo* info = componentOn<CircuitInfo>(engine, contract::kEnvironment);
+    if (!info) return nullptr;
+    Autopilot& a = engine.createObject("Autopilot").addComponent<Autopilot>();
+    a.path = info->path;
+    a.skill = skill;
+    a.seed = seed;
+    return &a;
+}
 
 RaceStart startRace(Engine& engine, const Options& o) {
     RaceStart r;
@@ -51,12 +76,7 @@ RaceStart startRace(Engine& engine, const Options& o) {
     }
     r.observer = &engine.createObject("RaceObserver").addComponent<RaceObserver>();
     r.observer->geometry = info->geometry.get();
-    if (o.autopilot) {
-        r.pilot = &engine.createObject("Autopilot").addComponent<Autopilot>();
-        r.pilot->path = info->path;
-        r.pilot->skill = o.autopilotSkill;
-        r.pilot->seed = o.seed;
-    }
+    if (o.autopilot) r.pilot = addAutopilot(engine, o.autopilotSkill, o.seed);
     return r;
 }
 
@@ -72,11 +92,7 @@ int runRace(Engine& engine, HeadlessHost& host, const Options& o, const std::str
     if (result.failure.empty()) {
         // At most 20 minutes of racing: far beyond any race that is going anywhere.
         const int64_t limit = 20 * 60 * 60;
-        auto done = [&] {
-            PlayMenuManager* menu = componentOn<PlayMenuManager>(engine, contract::kCanvas);
-            bool shown = menu && menu->finishMenu && menu->finishMenu->alpha >= 1;
-            return shown || !observer->failure.empty();
-        };
+        auto done = [&] { return raceResultShown(engine) || !observer->failure.empty(); };
         bool ended = host.runUntil(done, limit);
         if (!observer->failure.empty())
             result.failure = observer->failure;
@@ -107,37 +123,18 @@ int runRace(Engine& engine, HeadlessHost& host, const Options& o, const std::str
         // it: the frozen race clock closes the last lap.
         std::vector<float> at = observer->raceClockAtLap;
         while (float(at.size()) < spm->lapCount01) at.push_back(clock->t);
-        float previous = 0;
-        for (float t : at) {
-            laps.push_back(t - previous);
-            previous = t;
-        }
+        laps = lapTimes(at);
     }
     j["lapTimes"] = laps;
     // Cars that crossed in the step that ended the run: the standings have them.
-    if (observer && spm)
-        for (size_t i = 0; i < observer->cars.size(); ++i) {
-            auto& c = observer->cars[i];
-            SlotFields f = slotFields(*spm, int(i) + 1);
-            c.laps = *f.lapCount;
-            if (*f.carWinner && !c.finished) {
-                c.finished = true;
-                c.arrival = ++observer->arrivals;
-            }
-        }
+    if (observer && spm) observer->closeStandings(*spm);
     nlohmann::json opponents = nlohmann::json::array();
     if (observer)
         for (size_t i = 1; i < observer->cars.size(); ++i) {
             const auto& c = observer->cars[i];
-            nlohmann::json times = nlohmann::json::array();
-            float previous = 0;
-            for (float t : c.clockAtLap) {
-                times.push_back(t - previous);
-                previous = t;
-            }
             opponents.push_back({{"tag", c.tag},
                                  {"laps", c.laps},
-                                 {"lapTimes", times},
+                                 {"lapTimes", lapTimes(c.clockAtLap)},
                                  {"finished", c.finished},
                                  {"arrival", c.arrival ? nlohmann::json(c.arrival) : nlohmann::json(nullptr)}});
         }

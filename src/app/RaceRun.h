@@ -2,6 +2,7 @@
 // A race run straight from the command line: the circuit and the car are set as the main
 // menu would, the circuit's scene starts, the race runs (headless, optionally driven by
 // the autopilot) and a JSON report of it is written.
+#include <cstdint>
 #include <string>
 
 namespace lap {
@@ -27,6 +28,11 @@ struct RaceStart {
     Autopilot* pilot = nullptr;
 };
 RaceStart startRace(Engine& engine, const Options& options);
+
+// True once the open race scene shows its result panel in full.
+bool raceResultShown(Engine& engine);
+// The autopilot for the player's car of the open race scene; null without one.
+Autopilot* addAutopilot(Engine& engine, float skill, uint64_t seed);
 
 // Starts the race and runs it headless to the result panel, then writes the report.
 // Returns an exit status: 0 finished, 3 the race could not finish.

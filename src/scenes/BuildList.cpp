@@ -49,8 +49,7 @@ void assembleStart(Scene& scene) {
 }
 
 // What both menus show of the circuits: each one's picture and name, from its own data.
-template <class Assets>
-void circuitCards(Assets& a) {
+void fillCircuitCards(CircuitCards& a) {
     for (int i = 0; i < 2; ++i) {
         auto geometry = circuitGeometry(contract::kCircuit01 + i);
         a.circuitPicture[i] = geometry->map.picture;
@@ -62,7 +61,7 @@ void circuitCards(Assets& a) {
 
 void assembleMenu(Scene& scene) {
     MainMenuAssets assets;
-    circuitCards(assets);
+    fillCircuitCards(assets);
     const auto& cars = playerCarSpecs();
     for (size_t i = 0; i < 3 && i < cars.size(); ++i) {
         // The card's bars from the car's own values: top speed against drag, pull, grip.
@@ -90,7 +89,7 @@ void assembleMenu(Scene& scene) {
 
 void assembleLoading(Scene& scene) {
     LoadingAssets assets;
-    circuitCards(assets);
+    fillCircuitCards(assets);
     assembleLoadingScene(scene, assets);
 }
 

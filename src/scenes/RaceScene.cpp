@@ -6,17 +6,13 @@
 #include "ads/AdmobManager.h"
 #include "hud/CameraManager.h"
 #include "opponents/PathCar.h"
-#include "platform/audio/AudioSource.h"
 #include "platform/audio/SoundBank.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/Camera.h"
 #include "race/Checkpoint.h"
 #include "race/Goal.h"
-#include "race/LapTimer.h"
-#include "race/RaceTimer.h"
 #include "race/ScenePlayManager.h"
-#include "race/ShowTimer.h"
 #include "race/Slots.h"
 #include "scenes/CarTemplates.h"
 #include "scenes/RaceHudAssembly.h"
@@ -100,7 +96,7 @@ void assembleRaceScene(Scene& scene, int circuitNumber) {
     cam.fieldOfView = 62;
     cam.farClip = 1200;
     camera.addComponent<CameraManager>();
-    camera.transform().setPositionAndRotation(geo->playerStart().position + Vec3(0, 4, 0), geo->playerStart().rotation);
+    camera.transform().setPositionAndRotation(grid0.position + Vec3(0, 4, 0), grid0.rotation);
     SceneObject& sun = scene.create("Sun");
     sun.transform().setRotation(fromEuler({48, 35, 0}));
     sun.addComponent<DirectionalLight>();
@@ -126,7 +122,6 @@ void assembleRaceScene(Scene& scene, int circuitNumber) {
     menu.playerPrefabPos = &start.transform();
     for (int car = 0; car < 3; ++car) menu.playerPrefab.emplace_back(&buildPlayerCarTemplate(scene, car, circuitNumber));
     gates.back()->addComponent<Goal>().menuManager = &menu;
-
 }
 
 }  // namespace lap

@@ -1,8 +1,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
+#include "../support/TempDir.h"
 #include "app/GameApp.h"
 #include "app/Options.h"
 #include "app/RaceRun.h"
@@ -18,36 +17,31 @@
 #include "vehicle/RigidbodyDynamics.h"
 
 using namespace lap;
-namespace fs = std::filesystem;
+using lap::test::TempDir;
 
 namespace {
 
 // A race on the first circuit with nobody at the wheel: the tests are the driver.
 struct Race {
-    fs::path data;
+    TempDir data;
     Engine engine;
     GameServices services;
     HeadlessHost host{engine};
     Race() {
-        char tmpl[] = "/tmp/lapline-drive-XXXXXX";
-        data = mkdtemp(tmpl);
         GameManager::GM.reset();
         log::setLevel(log::Level::Error);
         Options o;
         o.headless = true;
         o.circuit = 2;
         o.car = 0;
-        o.dataDir = data;
+        o.dataDir = data.path;
         o.config = "/nonexistent";
         services = installGameServices(engine, o);
         RaceStart start = startRace(engine, o);
         EXPECT_TRUE(start.error.empty()) << start.error;
         host.runSeconds(4.5);  // the countdown
     }
-    ~Race() {
-        log::setLevel(log::Level::Info);
-        fs::remove_all(data);
-    }
+    ~Race() { log::setLevel(log::Level::Info); }
     SceneObject& car() { return *engine.findWithTag(contract::kTagPlayer); }
     float speed() { return car().getComponent<RigidbodyDynamics>()->speed; }
     float heading() { return car().transform().eulerAngles().y; }

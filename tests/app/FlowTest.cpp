@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "../support/TempDir.h"
 #include "app/FlowScript.h"
 #include "app/GameApp.h"
 #include "app/Options.h"
@@ -16,6 +17,7 @@
 
 using namespace lap;
 namespace fs = std::filesystem;
+using lap::test::TempDir;
 
 namespace {
 struct GameRun {
@@ -52,14 +54,12 @@ TEST(Flow, ScriptErrorsNameTheirLine) {
 
 TEST(Flow, AButtonUnderACoverCannotBePressed) {
     log::setLevel(log::Level::Error);
-    char tmpl[] = "/tmp/lapline-flow-XXXXXX";
-    fs::path data = mkdtemp(tmpl);
-    GameRun run(data);
+    TempDir data;
+    GameRun run(data.path);
     // The start screen's black cover is still up in the first frames.
     FlowResult r = run.play("press StartButton\n");
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.failure.find("cannot be pressed"), std::string::npos) << r.failure;
-    fs::remove_all(data);
     log::setLevel(log::Level::Info);
 }
 
@@ -68,10 +68,9 @@ TEST(Flow, AButtonUnderACoverCannotBePressed) {
 // the result, back to the menu; then a new run of the game finds the records.
 TEST(Flow, FromTheStartScreenThroughARaceAndBackWithTheRecordsKept) {
     log::setLevel(log::Level::Error);
-    char tmpl[] = "/tmp/lapline-flow-XXXXXX";
-    fs::path data = mkdtemp(tmpl);
+    TempDir data;
     {
-        GameRun run(data);
+        GameRun run(data.path);
         FlowResult r = run.play(R"(
             until visible StartButton 10
             wait 1.2
@@ -107,7 +106,7 @@ TEST(Flow, FromTheStartScreenThroughARaceAndBackWithTheRecordsKept) {
         // The circuit panel shows the second circuit's stored records.
         r = run.play("wait 1.2\npress PlayButton\npress CarContinue\npress CircuitNext\nwait 0.2\n");
         ASSERT_TRUE(r.ok) << r.failure;
-        auto stored = SqliteStore::open(data);
+        auto stored = SqliteStore::open(data.path);
         auto shown = [&](const char* name) {
             SceneObject* o = run.engine.find(name);
             return o && o->getComponent<Text>() ? o->getComponent<Text>()->text : std::string("(none)");
@@ -124,12 +123,11 @@ TEST(Flow, FromTheStartScreenThroughARaceAndBackWithTheRecordsKept) {
         EXPECT_EQ(shown("BestLapMinutes"), "--") << "nothing raced on the first circuit yet";
         EXPECT_EQ(shown("CircuitPosition"), "- - - - - -");
     }
-    GameRun again(data);
+    GameRun again(data.path);
     again.host.frame();
     ASSERT_TRUE(GameManager::GM);
     EXPECT_EQ(GameManager::GM->hasEndedRace02ATime, 1);
     EXPECT_GT(GameManager::GM->race02LastTimeTotal, 120.0f);
     EXPECT_GE(GameManager::GM->playerPositionRace02, 1);
-    fs::remove_all(data);
     log::setLevel(log::Level::Info);
 }

@@ -143,11 +143,7 @@ void touch(SceneObject& c) {
 
 SceneObject& buildControlsPanel(SceneObject& canvas, Button*& back) {
     SceneObject& panel = fill(canvas, "ControlsPanel");
-    SceneObject& card = at(panel, "ControlsCard", {0.5f, 0.5f}, {0, 28}, {1140, 610});
-    auto& g = glass(card, 28, 0.88f);
-    g.shadowSize = 26;
-    SceneObject& accent = box(card, "ControlsAccent", {0.5f, 1}, {0.5f, 1}, {0, -16}, {96, 5});
-    plate(accent, kAccent, 2.5f);
+    SceneObject& card = dialogCard(panel, "Controls", {0, 28}, {1140, 610}, 0.88f, 26);
     Text& title = label(card, "ControlsTitle", {0.5f, 1}, {0, -56}, {600, 56}, "CONTROLS", 42);
     title.letterSpacing = 4;
     title.shadow = true;

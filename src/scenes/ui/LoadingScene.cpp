@@ -49,10 +49,7 @@ LoadingScene assembleLoadingScene(Scene& scene, const LoadingAssets& assets) {
     name.shadow = true;
     name.outlineWidth = 1.5f;
     out.circuitName = &name;
-    Text& info = caption(screen, "CircuitInfo", {0, 1}, {420, -196}, {700, 28},
-                         std::to_string(assets.circuitLaps[circuit]) + " LAPS  \xC2\xB7  " +
-                             std::to_string(assets.circuitCars[circuit]) + " CARS",
-                         22, kMuted);
+    Text& info = caption(screen, "CircuitInfo", {0, 1}, {420, -196}, {700, 28}, assets.circuitInfo(circuit), 22, kMuted);
     info.align = TextAlign::Left;
     out.circuitInfo = &info;
 

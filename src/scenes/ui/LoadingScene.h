@@ -8,6 +8,7 @@
 
 #include "platform/core/SceneObject.h"
 #include "platform/ui/Ui.h"
+#include "scenes/ui/CircuitCards.h"
 
 namespace lap {
 
@@ -15,11 +16,7 @@ class AdmobManager;
 class LevelLoader;
 class LoadingProgressBar;
 
-struct LoadingAssets {
-    TexturePtr circuitPicture[2];  // circuit numbers 2 and 3; missing: a plain card
-    std::string circuitName[2] = {"MILLBROOK PARK", "KESTREL RIDGE"};
-    int circuitLaps[2] = {3, 3};
-    int circuitCars[2] = {3, 5};
+struct LoadingAssets : CircuitCards {
     std::vector<std::string> tips;  // empty: the game's own
     int tip = -1;                   // which one; -1: drawn at random
 };

@@ -216,11 +216,7 @@ SceneObject& buildCircuitPanel(SceneObject& selection, const MainMenuAssets& ass
 
 SceneObject& buildOptionsPanel(SceneObject& canvas, MainMenuScene& out) {
     SceneObject& panel = fill(canvas, "OptionsPanel");
-    SceneObject& card = at(panel, "OptionsCard", {0.5f, 0.5f}, {0, 20}, {620, 420});
-    auto& g = glass(card, 28, 0.86f);
-    g.shadowSize = 26;
-    SceneObject& accent = box(card, "OptionsAccent", {0.5f, 1}, {0.5f, 1}, {0, -16}, {96, 5});
-    plate(accent, kAccent, 2.5f);
+    SceneObject& card = dialogCard(panel, "Options", {0, 20}, {620, 420}, 0.86f, 26);
     Text& title = label(card, "OptionsTitle", {0.5f, 1}, {0, -64}, {500, 60}, "OPTIONS", 46);
     title.letterSpacing = 4;
     title.shadow = true;
@@ -283,8 +279,7 @@ MainMenuScene assembleMainMenu(Scene& scene, const MainMenuAssets& assets) {
     for (int i = 0; i < 3; ++i) view.cars[i] = assets.cars[i];
     for (int i = 0; i < 2; ++i) {
         view.circuitNames[i] = assets.circuitName[i];
-        view.circuitInfos[i] = std::to_string(assets.circuitLaps[i]) + " LAPS  \xC2\xB7  " +
-                               std::to_string(assets.circuitCars[i]) + " CARS";
+        view.circuitInfos[i] = assets.circuitInfo(i);
     }
     SceneObject& carPanel = buildCarPanel(selection, assets, out, view);
     SceneObject& circuitPanel = buildCircuitPanel(selection, assets, out, view);

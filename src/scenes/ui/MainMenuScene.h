@@ -14,6 +14,7 @@
 
 #include "platform/core/SceneObject.h"
 #include "platform/ui/Ui.h"
+#include "scenes/ui/CircuitCards.h"
 #include "scenes/ui/MenuSelectionView.h"
 #include "scenes/ui/UiKit.h"
 
@@ -24,15 +25,10 @@ class CircuitSelectionShow;
 class MainMenuManager;
 class UpdateOptions;
 
-struct MainMenuAssets {
+struct MainMenuAssets : CircuitCards {
     // Builds the preview model of car 0, 1 or 2 under `parent` (the turntable) and returns
     // it. Without it the turntable stays empty.
     std::function<SceneObject&(Scene&, int car, SceneObject& parent)> makeCarPreview;
-    // The two circuits' pictures (circuit numbers 2 and 3); missing: a plain card.
-    TexturePtr circuitPicture[2];
-    std::string circuitName[2] = {"MILLBROOK PARK", "KESTREL RIDGE"};
-    int circuitLaps[2] = {3, 3};
-    int circuitCars[2] = {3, 5};
     CarCard cars[3] = {{"STRADA GT", 0.62f, 0.7f, 0.86f}, {"FURIA R", 0.84f, 0.76f, 0.6f}, {"VOLTA X", 0.95f, 0.62f, 0.52f}};
     float carViewerSpeed = 22;  // degrees per second
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "scenes/ui/UiKit.h"
 #include "state/GameManager.h"
 #include "state/SceneContract.h"
 
@@ -35,7 +36,7 @@ void MenuSelectionView::refresh() {
         for (int i = 0; i < 3; ++i)
             if (RectTransform* f = statFill[i].get()) f->anchorMax.x = std::clamp(ratings[i], 0.04f, 1.0f);
         for (int i = 0; i < 3; ++i)
-            if (Image* d = carDots[i].get()) d->color = i == car ? Color{1.0f, 0.78f, 0.16f, 1} : Color{1, 1, 1, 0.3f};
+            if (Image* d = carDots[i].get()) d->color = i == car ? ui::kAccent : Color{1, 1, 1, 0.3f};
     }
     dim(carPrev, car <= 0);
     dim(carNext, car >= 2);

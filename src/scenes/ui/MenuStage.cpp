@@ -45,6 +45,21 @@ MeshPtr cylinderMesh(float radius, float height, int sides) {
     return m;
 }
 
+namespace {
+
+// One of the showroom's discs, its base `base` metres above its parent's origin.
+void disc(Scene& scene, const char* name, SceneObject* parent, float radius, float height, int sides, float base,
+          Color color, SurfaceKind surface) {
+    SceneObject& o = scene.create(name, parent);
+    auto& mesh = o.addComponent<MeshRenderer>();
+    mesh.mesh = cylinderMesh(radius, height, sides);
+    mesh.material.color = color;
+    mesh.material.surface = surface;
+    o.transform().setLocalPosition({0, base, 0});
+}
+
+}  // namespace
+
 MenuStage buildMenuStage(Scene& scene) {
     MenuStage stage;
     // The camera stands a little to the left, so the car sits right of the main panel.
@@ -67,28 +82,12 @@ MenuStage buildMenuStage(Scene& scene) {
     stage.sun = &sun;
 
     // The showroom floor, and the turntable's plinth on it.
-    SceneObject& floor = scene.create("ShowroomFloor");
-    auto& floorMesh = floor.addComponent<MeshRenderer>();
-    floorMesh.mesh = cylinderMesh(40, 0.01f, 64);
-    floorMesh.material.color = {0.1f, 0.11f, 0.15f, 1};
-    floorMesh.material.surface = SurfaceKind::Plain;
-    floor.transform().setPosition({0, -0.02f, 0});
-
+    disc(scene, "ShowroomFloor", nullptr, 40, 0.01f, 64, -0.02f, {0.1f, 0.11f, 0.15f, 1}, SurfaceKind::Plain);
     SceneObject& viewer = scene.create("CarViewer");
     stage.carViewer = &viewer.transform();
-    SceneObject& plinth = scene.create("Turntable", &viewer);
-    auto& plinthMesh = plinth.addComponent<MeshRenderer>();
-    plinthMesh.mesh = cylinderMesh(2.7f, 0.16f, 72);
-    plinthMesh.material.color = {0.62f, 0.64f, 0.7f, 1};
-    plinthMesh.material.surface = SurfaceKind::Chrome;
-    plinth.transform().setLocalPosition({0, -0.16f, 0});
+    disc(scene, "Turntable", &viewer, 2.7f, 0.16f, 72, -0.16f, {0.62f, 0.64f, 0.7f, 1}, SurfaceKind::Chrome);
     // An accent ring round its edge, so the turning reads.
-    SceneObject& ring = scene.create("TurntableRing", &viewer);
-    auto& ringMesh = ring.addComponent<MeshRenderer>();
-    ringMesh.mesh = cylinderMesh(2.78f, 0.1f, 72);
-    ringMesh.material.color = {1.0f, 0.7f, 0.15f, 1};
-    ringMesh.material.surface = SurfaceKind::Emissive;
-    ring.transform().setLocalPosition({0, -0.2f, 0});
+    disc(scene, "TurntableRing", &viewer, 2.78f, 0.1f, 72, -0.2f, {1.0f, 0.7f, 0.15f, 1}, SurfaceKind::Emissive);
     return stage;
 }
 

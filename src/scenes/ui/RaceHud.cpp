@@ -62,14 +62,10 @@ SceneObject& popup(SceneObject& parent, const char* name, Vec2 cardSize, SceneOb
     SceneObject& layer = fill(parent, name);
     layer.addComponent<Canvas>().modal = true;
     shade(layer, 0.6f);
-    card = &at(layer, std::string(name) + "Card", {0.5f, 0.5f}, {0, 0}, cardSize);
-    auto& g = glass(*card, 28, 0.86f);
-    g.shadowSize = 30;
+    card = &dialogCard(layer, name, {0, 0}, cardSize, 0.86f, 30);
+    Image& g = *card->getComponent<Image>();
     g.shadowOffset = {0, -10};
     g.shadowColor = {0, 0, 0, 0.5f};
-    // A short accent bar over the title.
-    SceneObject& line = box(*card, std::string(name) + "Accent", {0.5f, 1}, {0.5f, 1}, {0, -16}, {96, 5});
-    plate(line, kAccent, 2.5f);
     return layer;
 }
 

@@ -19,12 +19,8 @@ namespace {
 void buildExitConfirmation(Scene& scene, SceneObject& holder, IsWantingToExit& exit, StartScene& out) {
     SceneObject& panel = canvasObject(scene, "ExitConfirmation", kExitConfirmationSortOrder, true, &holder);
     shade(panel, 0.72f);
-    SceneObject& card = at(panel, "ExitCard", {0.5f, 0.5f}, {0, 0}, {560, 310});
-    auto& g = glass(card, 28, 0.9f);
-    g.shadowSize = 30;
-    g.shadowColor = {0, 0, 0, 0.55f};
-    SceneObject& accent = box(card, "ExitAccent", {0.5f, 1}, {0.5f, 1}, {0, -16}, {96, 5});
-    plate(accent, kAccent, 2.5f);
+    SceneObject& card = dialogCard(panel, "Exit", {0, 0}, {560, 310}, 0.9f, 30);
+    card.getComponent<Image>()->shadowColor = {0, 0, 0, 0.55f};
     Text& title = label(card, "ExitTitle", {0.5f, 1}, {0, -76}, {520, 60}, "QUIT THE GAME?", 42);
     title.letterSpacing = 2;
     title.shadow = true;

@@ -78,6 +78,15 @@ Image& shade(SceneObject& o, float alpha) {
     return img;
 }
 
+SceneObject& dialogCard(SceneObject& parent, const std::string& name, Vec2 pos, Vec2 size, float alpha,
+                        float shadowSize) {
+    SceneObject& card = at(parent, name + "Card", {0.5f, 0.5f}, pos, size);
+    glass(card, 28, alpha).shadowSize = shadowSize;
+    SceneObject& accent = box(card, name + "Accent", {0.5f, 1}, {0.5f, 1}, {0, -16}, {96, 5});
+    plate(accent, kAccent, 2.5f);
+    return card;
+}
+
 Text& text(SceneObject& o, std::string_view s, float size, Color color, TextAlign align) {
     auto& t = o.addComponent<Text>();
     t.text = std::string(s);

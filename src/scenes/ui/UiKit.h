@@ -47,6 +47,11 @@ Image& glass(SceneObject& o, float radius, float alpha = 0.62f);
 Image& plate(SceneObject& o, Color color, float radius);
 // A full-screen shade over what is below.
 Image& shade(SceneObject& o, float alpha);
+// A dialogue card centred on an anchor point of `parent`: the glass panel with a deeper
+// shadow and a short accent bar at its top, over where the title goes. The card is named
+// "<name>Card" (its glass is its Image), the bar "<name>Accent".
+SceneObject& dialogCard(SceneObject& parent, const std::string& name, Vec2 pos, Vec2 size, float alpha,
+                        float shadowSize);
 
 Text& text(SceneObject& o, std::string_view s, float size, Color color = kWhite, TextAlign align = TextAlign::Center);
 // A text element in its own rectangle, centred on an anchor point.

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "../../screens/ScreenGame.h"
+#include "../../support/HalfwayPreparation.h"
 #include "ErrorCount.h"
 #include "ScreenShots.h"
 #include "scenes/circuit/CircuitGeometry.h"
@@ -19,22 +20,12 @@ using screentest::LogCapture;
 
 namespace {
 
-// A circuit's preparation that, when asked to, stops halfway until the test lets it go on.
-struct Halfway {
-    std::atomic<bool> stopHalfway{false};
-    std::atomic<bool> goOn{false};
-    void operator()(std::atomic<float>& progress) const {
-        if (!stopHalfway) return;
-        progress = 0.5f;  // the engine reports 0.45: shown as 0.5
-        while (!goOn) std::this_thread::yield();
-    }
-};
-
 struct LoadingScreen : ::testing::Test {
     Game game;
     LoadingAssets assets;
     LoadingScene loading;
-    std::shared_ptr<Halfway> halfway = std::make_shared<Halfway>();
+    // The circuits' preparation; the engine reports its 0.45 as 0.5.
+    std::shared_ptr<test::HalfwayPreparation> halfway = std::make_shared<test::HalfwayPreparation>();
 
     void SetUp() override {
         game.engine.registerScene({contract::kLoadingSceneIndex, std::string(contract::kLoadingScene),

@@ -42,14 +42,8 @@ struct RaceScreen {
 
     void build(Scene& s) {
         if (backdrop) {
-            SceneObject& world = s.create("WorldView");
-            world.addComponent<Canvas>().sortOrder = -10;
-            SceneObject& view = s.create("View", &world);
-            auto& rt = view.addComponent<RectTransform>();
-            rt.anchorMin = {0, 0};
-            rt.anchorMax = {1, 1};
-            rt.size = {0, 0};
-            auto& raw = view.addComponent<RawImage>();
+            SceneObject& world = ui::canvasObject(s, "WorldView", -10);
+            auto& raw = ui::fill(world, "View").addComponent<RawImage>();
             raw.texture = uitest::paintRaceView();
             raw.raycastTarget = false;
         }
