@@ -28,7 +28,7 @@ void RaceObserver::fixedUpdate() {
     if (!spm) return;
     if (cars.empty()) {
         for (int slot = 1; slot <= 5; ++slot)
-            if (findWithTag(contract::kCarTags[slot - 1])) cars.push_back({std::string(contract::kCarTags[slot - 1])});
+            if (findWithTag(contract::kCarTags[slot - 1])) cars.emplace_back().tag = contract::kCarTags[slot - 1];
     }
     if (!spm->blockAction) raceStarted = true;
     SceneObject* clockObject = find(contract::kTimerTotal);

@@ -85,7 +85,9 @@ TEST(MiniMapDrawing, MarkersAppearWhereTheMapPlacesThem) {
     gl.begin(w, h, 0.3f, 0.45f, 0.3f);
     renderer.draw(game.engine, w, h);
     auto px = gl.pixels();
-    if (const char* out = std::getenv("LAPLINE_MINIMAP_PREVIEW")) EXPECT_TRUE(stbi_write_png(out, w, h, 4, px.data(), w * 4));
+    if (const char* out = std::getenv("LAPLINE_MINIMAP_PREVIEW")) {
+        EXPECT_TRUE(stbi_write_png(out, w, h, 4, px.data(), w * 4));
+    }
     renderer.shutdown();
 
     // The map's centre is at (160, 160) of a 1280 x 720 canvas: one unit is one pixel.

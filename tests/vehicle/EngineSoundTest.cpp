@@ -60,7 +60,9 @@ TEST(EngineSound, LayersAtTheReferenceSpeeds) {
         EXPECT_EQ(m.volume[0], 1.0f);
         for (int i = 0; i < 16; ++i) {
             EXPECT_EQ(m.pitch[i], 1.0f) << i;
-            if (i > 0) EXPECT_EQ(m.volume[i], 0.0f) << i;
+            if (i > 0) {
+                EXPECT_EQ(m.volume[i], 0.0f) << i;
+            }
         }
     }
     {

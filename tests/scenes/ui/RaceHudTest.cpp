@@ -66,7 +66,9 @@ TEST(RaceHud, EveryHandleIsSetAndTheClocksAreNamedAsTheGameLooksThemUp) {
             ASSERT_TRUE(c.object);
             EXPECT_EQ(c.object->name(), c.name);
             // The final time's panel starts hidden, so look it up among inactive ones too.
-            if (c.name != contract::kTimerFinal) EXPECT_EQ(engine.find(c.name), c.object.get());
+            if (c.name != contract::kTimerFinal) {
+                EXPECT_EQ(engine.find(c.name), c.object.get());
+            }
             // Exactly three texts: minutes, seconds, hundredths (the ":" are drawn beside).
             auto texts = textsUnder(c.object);
             ASSERT_EQ(texts.size(), 3u);
