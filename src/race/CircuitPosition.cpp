@@ -6,6 +6,7 @@
 #include "platform/ui/Ui.h"
 #include "race/CircuitRecords.h"
 #include "race/ClockText.h"
+#include "state/RecordKeys.h"
 
 namespace lap {
 
@@ -26,7 +27,7 @@ void CircuitPosition::onEnable() {
     if (!r) return;
     Text& text = ownText(*this);
     const SettingsStore& store = *require(engine().service<SettingsStore>(), "settings store");
-    text.text = placeText(g.*r->finishedRaces, store.getInt(recordKey(r->bestPlace), 0));
+    text.text = placeText(g.*r->finishedRaces, store.getInt(records::recordKey(r->bestPlace), 0));
 }
 
 void CircuitPosition::update() {

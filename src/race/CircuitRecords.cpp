@@ -1,7 +1,5 @@
 #include "race/CircuitRecords.h"
 
-#include "platform/core/Require.h"
-#include "state/RecordKeys.h"
 #include "state/SceneContract.h"
 
 namespace lap {
@@ -30,18 +28,6 @@ const CircuitRecordFields* selectedCircuitRecords(const GameManager& g) {
     if (g.circuitSelected == contract::kCircuit01) return &kCircuits[0];
     if (g.circuitSelected == contract::kCircuit02) return &kCircuits[1];
     return nullptr;
-}
-
-std::string recordKey(int GameManager::*field) {
-    for (const records::RecordKey& row : records::table())
-        if (row.intField == field) return std::string(row.key);
-    throw MissingCollaborator("record key of a game state field");
-}
-
-std::string recordKey(float GameManager::*field) {
-    for (const records::RecordKey& row : records::table())
-        if (row.floatField == field) return std::string(row.key);
-    throw MissingCollaborator("record key of a game state field");
 }
 
 }  // namespace lap

@@ -3,8 +3,6 @@
 // and the best race time (with their minutes, seconds and hundredths) and the best place.
 // The finish line writes them; the menu's record displays show those of the selected
 // circuit.
-#include <string>
-
 #include "state/GameManager.h"
 
 namespace lap {
@@ -28,9 +26,5 @@ struct CircuitRecordFields {
 const CircuitRecordFields& circuitRecordFields(int index);
 // The fields of the selected circuit, or null while neither circuit is selected.
 const CircuitRecordFields* selectedCircuitRecords(const GameManager& g);
-
-// The settings store key a record field is kept under (the record key table's).
-std::string recordKey(int GameManager::*field);
-std::string recordKey(float GameManager::*field);
 
 }  // namespace lap

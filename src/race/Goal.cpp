@@ -13,6 +13,7 @@
 #include "race/Slots.h"
 #include "screens/PlayMenuManager.h"
 #include "state/GameManager.h"
+#include "state/RecordKeys.h"
 #include "state/SceneContract.h"
 
 namespace lap {
@@ -35,10 +36,10 @@ void keepBest(const Component& c, GameManager& g, const TimeRecordFields& f, boo
     g.*f.seconds = clock.secondsNumber;
     g.*f.hundredths = int(clock.millisecondsNumber);
     SettingsStore& s = store(c);
-    s.setFloat(recordKey(f.time), g.*f.time);
-    s.setInt(recordKey(f.minutes), g.*f.minutes);
-    s.setInt(recordKey(f.seconds), g.*f.seconds);
-    s.setInt(recordKey(f.hundredths), g.*f.hundredths);
+    s.setFloat(records::recordKey(f.time), g.*f.time);
+    s.setInt(records::recordKey(f.minutes), g.*f.minutes);
+    s.setInt(records::recordKey(f.seconds), g.*f.seconds);
+    s.setInt(records::recordKey(f.hundredths), g.*f.hundredths);
     s.save();
 }
 }  // namespace
@@ -97,7 +98,7 @@ void Goal::lapBookkeeping() {
     SettingsStore& s = store(*this);
     int& lapsDone = g.*r->lapsDone;
     lapsDone += 1;
-    s.setInt(recordKey(r->lapsDone), lapsDone);
+    s.setInt(records::recordKey(r->lapsDone), lapsDone);
     keepBest(*this, g, r->bestLap, lapsDone == 1, clock<LapTimer>(*this, contract::kTimerLap));
 }
 
@@ -120,7 +121,7 @@ void Goal::playerLastLap(ScenePlayManager& spm) {
         int& finished = g.*r->finishedRaces;
         finished += 1;
         SettingsStore& s = store(*this);
-        s.setInt(recordKey(r->finishedRaces), finished);
+        s.setInt(records::recordKey(r->finishedRaces), finished);
         s.save();
     }
     finalPlace(spm);
@@ -145,7 +146,7 @@ void Goal::finalPlace(ScenePlayManager& spm) {
     int& record = g.*r.bestPlace;
     if (g.*r.finishedRaces == 1 || record >= place) record = place;
     SettingsStore& s = store(*this);
-    s.setInt(recordKey(r.bestPlace), record);
+    s.setInt(records::recordKey(r.bestPlace), record);
     s.save();
 }
 

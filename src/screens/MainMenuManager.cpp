@@ -93,7 +93,7 @@ void MainMenuManager::QualitySwitch() {
     engine().quality().setLevel(gm.qualityLevel);
     // Written now, kept on disk by the next save of the store.
     SettingsStore& store = *require(engine().service<SettingsStore>(), "settings store");
-    store.setInt(std::string(records::table().back().key), gm.qualityLevel);
+    store.setInt(records::recordKey(&GameManager::qualityLevel), gm.qualityLevel);
 }
 
 void MainMenuManager::ShowBannerAd() { admob->ShowBanner(); }

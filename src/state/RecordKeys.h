@@ -2,8 +2,10 @@
 // The record key table: every key the game keeps in the settings store, in table order,
 // with its type, the GameManager field it fills and its default.
 #include <array>
+#include <string>
 #include <string_view>
 
+#include "platform/core/Require.h"
 #include "state/GameManager.h"
 
 namespace lap::records {
@@ -46,6 +48,18 @@ inline const std::array<RecordKey, kKeyCount>& table() {
         {"QualityLevel", &G::qualityLevel, nullptr, 2},
     }};
     return rows;
+}
+
+// The key a record field is kept under in the settings store.
+inline std::string recordKey(int GameManager::*field) {
+    for (const RecordKey& row : table())
+        if (row.intField == field) return std::string(row.key);
+    throw MissingCollaborator("record key of a game state field");
+}
+inline std::string recordKey(float GameManager::*field) {
+    for (const RecordKey& row : table())
+        if (row.floatField == field) return std::string(row.key);
+    throw MissingCollaborator("record key of a game state field");
 }
 
 // Row numbers (1-based, as in the table) in the order SaveAllRecords writes them:

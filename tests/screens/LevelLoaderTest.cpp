@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "../support/HalfwayPreparation.h"
 #include "ScreenGame.h"
 #include "screens/LevelLoader.h"
 
@@ -13,24 +14,12 @@ using screentest::LogCapture;
 
 namespace {
 
-// A circuit's preparation that, when asked to, stops halfway until the test lets it go
-// on. Shared with the engine's loader thread, which keeps it alive as long as it runs.
-struct HalfwayPreparation {
-    std::atomic<bool> stopHalfway{false};
-    std::atomic<bool> goOn{false};
-    void operator()(std::atomic<float>& progress) const {
-        if (!stopHalfway) return;
-        progress = 0.5f;  // the engine reports 0.45
-        while (!goOn) std::this_thread::yield();
-    }
-};
-
 // The loading scene with its controller; the circuits are empty scenes.
 struct Loading : ::testing::Test {
     Game game;
     LevelLoader* loader = nullptr;
     SceneObject* cover = nullptr;
-    std::shared_ptr<HalfwayPreparation> preparation = std::make_shared<HalfwayPreparation>();
+    std::shared_ptr<test::HalfwayPreparation> preparation = std::make_shared<test::HalfwayPreparation>();
 
     void SetUp() override {
         game.showAds = 1;
