@@ -19,20 +19,13 @@ const Color kMuted{0.72f, 0.78f, 0.88f, 1};
 
 SceneObject& box(SceneObject& parent, const char* name, Vec2 anchor, Vec2 pivot, Vec2 pos, Vec2 size) {
     SceneObject& o = parent.scene()->create(name, &parent);
-    auto& rt = o.addComponent<RectTransform>();
-    rt.anchorMin = rt.anchorMax = anchor;
-    rt.pivot = pivot;
-    rt.anchoredPosition = pos;
-    rt.size = size;
+    o.addComponent<RectTransform>().place(anchor, pivot, pos, size);
     return o;
 }
 
 SceneObject& fill(SceneObject& parent, const char* name) {
     SceneObject& o = parent.scene()->create(name, &parent);
-    auto& rt = o.addComponent<RectTransform>();
-    rt.anchorMin = {0, 0};
-    rt.anchorMax = {1, 1};
-    rt.size = {0, 0};
+    o.addComponent<RectTransform>().stretch();
     return o;
 }
 

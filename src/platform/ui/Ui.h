@@ -45,6 +45,22 @@ public:
     Vec2 anchoredPosition{0, 0};
     Vec2 size{100, 100};
 
+    // Both anchors at one point of the parent, a fixed size around the pivot.
+    RectTransform& place(Vec2 anchor, Vec2 atPivot, Vec2 position, Vec2 withSize) {
+        anchorMin = anchorMax = anchor;
+        pivot = atPivot;
+        anchoredPosition = position;
+        size = withSize;
+        return *this;
+    }
+    // Anchored at the parent's corners: the parent's rectangle, `inset` in from every side.
+    RectTransform& stretch(float inset = 0) {
+        anchorMin = {0, 0};
+        anchorMax = {1, 1};
+        size = {-2 * inset, -2 * inset};
+        return *this;
+    }
+
     // Local rectangle around the pivot in reference units: min corner and max corner,
     // given the parent rectangle's size (the root canvas passes its reference size).
     void localRect(const Vec2& parentSize, Vec2& min, Vec2& max) const;

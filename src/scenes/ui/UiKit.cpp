@@ -21,30 +21,20 @@ SceneObject& canvasObject(Scene& scene, std::string name, int sortOrder, bool mo
     c.modal = modal;
     if (parent) {
         // Nested under another object (the game state's covers): it still fills the screen.
-        auto& rt = o.addComponent<RectTransform>();
-        rt.anchorMin = {0, 0};
-        rt.anchorMax = {1, 1};
-        rt.size = {0, 0};
+        o.addComponent<RectTransform>().stretch();
     }
     return o;
 }
 
 SceneObject& box(SceneObject& parent, std::string name, Vec2 anchor, Vec2 pivot, Vec2 pos, Vec2 size) {
     SceneObject& o = child(parent, std::move(name));
-    auto& rt = o.addComponent<RectTransform>();
-    rt.anchorMin = rt.anchorMax = anchor;
-    rt.pivot = pivot;
-    rt.anchoredPosition = pos;
-    rt.size = size;
+    o.addComponent<RectTransform>().place(anchor, pivot, pos, size);
     return o;
 }
 
 SceneObject& fill(SceneObject& parent, std::string name, float inset) {
     SceneObject& o = child(parent, std::move(name));
-    auto& rt = o.addComponent<RectTransform>();
-    rt.anchorMin = {0, 0};
-    rt.anchorMax = {1, 1};
-    rt.size = {-2 * inset, -2 * inset};
+    o.addComponent<RectTransform>().stretch(inset);
     return o;
 }
 

@@ -77,19 +77,12 @@ struct Builder {
 
     SceneObject& rect(SceneObject& parent, const char* name, Vec2 anchor, Vec2 pivot, Vec2 pos, Vec2 size) {
         SceneObject& o = e.createObject(name, &parent);
-        auto& rt = o.addComponent<RectTransform>();
-        rt.anchorMin = rt.anchorMax = anchor;
-        rt.pivot = pivot;
-        rt.anchoredPosition = pos;
-        rt.size = size;
+        o.addComponent<RectTransform>().place(anchor, pivot, pos, size);
         return o;
     }
     SceneObject& stretch(SceneObject& parent, const char* name) {
         SceneObject& o = e.createObject(name, &parent);
-        auto& rt = o.addComponent<RectTransform>();
-        rt.anchorMin = {0, 0};
-        rt.anchorMax = {1, 1};
-        rt.size = {0, 0};
+        o.addComponent<RectTransform>().stretch();
         return o;
     }
     Image& panel(SceneObject& o, float radius, float alpha = 0.55f) {

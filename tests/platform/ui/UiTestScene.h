@@ -16,11 +16,7 @@ inline SceneObject& canvas(Engine& e, const char* name = "CANVAS", int sortOrder
 inline SceneObject& rect(Engine& e, SceneObject& parent, const char* name, Vec2 anchor, Vec2 pivot,
                          Vec2 pos, Vec2 size) {
     SceneObject& o = e.createObject(name, &parent);
-    auto& rt = o.addComponent<RectTransform>();
-    rt.anchorMin = rt.anchorMax = anchor;
-    rt.pivot = pivot;
-    rt.anchoredPosition = pos;
-    rt.size = size;
+    o.addComponent<RectTransform>().place(anchor, pivot, pos, size);
     return o;
 }
 
