@@ -79,7 +79,9 @@ struct Walker {
             const Transform& tr = child.transform();
             Vec3 lp = tr.localPosition();
             Vec3 ls = tr.localScale();
-            float angle = tr.localEulerAngles().z;
+            // Nearly every element is unturned: skip the conversion to angles for those.
+            const Quat& q = tr.localRotation();
+            float angle = (q.x == 0 && q.y == 0 && q.z == 0) ? 0.0f : tr.localEulerAngles().z;
             e.toScreen = parent.toScreen * UiAffine::translation(pivotPos + Vec2(lp.x, lp.y)) *
                          UiAffine::rotation(angle) * UiAffine::scaling(Vec2(ls.x, ls.y));
             e.alpha = parent.alpha;
