@@ -7,6 +7,7 @@
 
 #include "app/Options.h"
 #include "app/RaceObserver.h"
+#include "app/RaceState.h"
 #include "platform/core/Engine.h"
 #include "platform/core/HeadlessHost.h"
 #include "platform/core/Log.h"
@@ -143,6 +144,16 @@ int runRace(Engine& engine, HeadlessHost& host, const Options& o, const std::str
                                  {"arrival", c.arrival ? nlohmann::json(c.arrival) : nlohmann::json(nullptr)}});
         }
     j["opponents"] = opponents;
+    nlohmann::json states = nlohmann::json::array();
+    for (const CarState& c : carStates(engine, observer))
+        states.push_back({{"tag", c.tag},
+                          {"position", {c.position.x, c.position.y, c.position.z}},
+                          {"gridSlot", {c.gridSlot.x, c.gridSlot.y, c.gridSlot.z}},
+                          {"speed", c.speed}});
+    j["carStates"] = states;
+    ClockTexts texts = clockTexts(engine);
+    j["clockTexts"] = {{"race", texts.race}, {"lap", texts.lap}, {"final", texts.final}};
+    j["stateHash"] = hashText(stateHash(engine, observer));
     j["physicsSteps"] = engine.time().physicsSteps() - stepsAtStart;
     j["frames"] = host.frames() - framesAtStart;
     j["simulatedSeconds"] = engine.time().time() - timeAtStart;
