@@ -30,18 +30,23 @@ void RaceClock::update() {
     secondsNumber = r.seconds;
     millisecondsNumber = adjustHundredths(r.hundredths);
     afterReading();
-    minutes = formatInt(minutesNumber);
-    seconds = formatInt(secondsNumber);
-    milliseconds = formatF0(millisecondsNumber);
-    minutesText->text = withFrontZero(minutes, minutesNumber);
-    secondsText->text = withFrontZero(seconds, secondsNumber);
-    millisecondsText->text = millisecondsNumber < 10 ? "0" + milliseconds : milliseconds;
+    auto plain = clockTexts(shown(), false);
+    minutes = plain[0];
+    seconds = plain[1];
+    milliseconds = plain[2];
+    auto texts = clockTexts(shown());
+    minutesText->text = texts[0];
+    secondsText->text = texts[1];
+    millisecondsText->text = texts[2];
 }
 
+ClockTriple RaceClock::shown() const { return clockTriple(minutesNumber, secondsNumber, millisecondsNumber); }
+
 void RaceClock::Finnish() {
-    minutes = formatInt(minutesNumber);
-    seconds = formatInt(secondsNumber);
-    milliseconds = formatF0(millisecondsNumber);
+    auto plain = clockTexts(shown(), false);
+    minutes = plain[0];
+    seconds = plain[1];
+    milliseconds = plain[2];
     minutesText->text = minutes;
     secondsText->text = seconds;
     millisecondsText->text = milliseconds;

@@ -6,6 +6,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/ui/Ui.h"
+#include "race/ClockText.h"
 
 namespace lap {
 
@@ -41,6 +42,8 @@ public:
     // Freezes the clock: its texts lose their front "0" and no longer change.
     void Finnish();
     float startedAt() const { return startTime; }
+    // The reading as the screen shows it and the records keep it.
+    ClockTriple shown() const;
 
     void update() override;
     void visitRefs(RefRemap& remap) override;

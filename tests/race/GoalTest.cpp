@@ -344,7 +344,7 @@ TEST(FinishLine, RaceTimeRecordOnTheFirstFinishThenOnlyWhenAtLeastAsFast) {
     const Case cases[] = {
         {"first finish, slower than the empty record", 0, 0, {0, 0, 0}, 83.479f, true},
         {"slower", 2, 80.0f, {1, 20, 0}, 83.479f, false},
-        {"equal", 2, 83.479f, {1, 23, 47}, 83.479f, true},
+        {"equal", 2, 83.479f, {1, 23, 48}, 83.479f, true},
         {"faster", 2, 90.0f, {1, 30, 0}, 83.479f, true},
     };
     for (const Case& c : cases) {
@@ -358,8 +358,8 @@ TEST(FinishLine, RaceTimeRecordOnTheFirstFinishThenOnlyWhenAtLeastAsFast) {
         });
         FinishLine::reading(*s.race, c.raceTime);
         s.driveLap(1);
-        // Hundredths are truncated: 83.479 s is 1 min 23 s 47.
-        Strings expected = c.recorded ? Strings{"1", "23", "47"}
+        // Hundredths are kept as the clock shows them, rounded: 83.479 s is 1 min 23 s 48.
+        Strings expected = c.recorded ? Strings{"1", "23", "48"}
                                       : Strings{std::to_string(c.tripleBefore[0]),
                                                 std::to_string(c.tripleBefore[1]),
                                                 std::to_string(c.tripleBefore[2])};
@@ -390,7 +390,7 @@ TEST(FinishLine, LapRecordsTakeTheFirstLapEverThenOnlyLapsAtLeastAsFast) {
     };
     const Case cases[] = {
         {"first race", 0, 0, {61.257f, 48.0f, 49.0f}, 48.0f, {0, 48, 0}, 2},
-        {"first race, hundredths truncated", 0, 0, {61.257f, 62.0f, 63.0f}, 61.257f, {1, 1, 25}, 1},
+        {"first race, hundredths rounded", 0, 0, {61.257f, 62.0f, 63.0f}, 61.257f, {1, 1, 26}, 1},
         {"an equal lap is a best lap", 0, 0, {50.0f, 52.0f, 50.0f}, 50.0f, {0, 50, 0}, 2},
         {"a later race, all slower", 6, 45.0f, {47.0f, 46.0f, 45.5f}, 45.0f, {0, 0, 0}, 0},
         {"a later race, the last lap best",
@@ -535,6 +535,36 @@ TEST(FinishLine, ARaceOf65_25SecondsShowsAndStoresItsTime) {
         FinishLine::reading(*other.race, c.t);
         other.driveLap(1);
         EXPECT_EQ(other.finalTime(), c.texts) << c.t;
+    }
+}
+
+TEST(FinishLine, TheResultPanelAndTheStoredRecordsShowTheSameDigits) {
+    struct Case {
+        float t;
+        Strings shown;
+        std::vector<int> stored;
+    };
+    const Case cases[] = {
+        {163.64999f, {"02", "43", "65"}, {2, 43, 65}},
+        {65.25f, {"01", "05", "25"}, {1, 5, 25}},
+        {59.996f, {"01", "00", "00"}, {1, 0, 0}},  // the hundredths carry into the minute
+        {5.99598f, {"00", "06", "00"}, {0, 6, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.t);
+        FinishLine s({.laps = 1});
+        FinishLine::reading(*s.race, c.t);
+        FinishLine::reading(*s.lap, c.t);
+        s.driveLap(1);
+        EXPECT_EQ(s.finalTime(), c.shown);
+        GameManager& g = *s.gm;
+        EXPECT_EQ((std::vector<int>{g.race01MinutesNumber, g.race01SecondsNumber, g.race01MillisecondsNumber}),
+                  c.stored);
+        EXPECT_EQ((std::vector<int>{g.race01BestLapMinutesNumber, g.race01BestLapSecondsNumber,
+                                    g.race01BestLapMillisecondsNumber}),
+                  c.stored);
+        EXPECT_EQ(s.store->getInt("RecordMillisecondsNumber_Race01"), c.stored[2]);
+        EXPECT_EQ(s.store->getInt("RecordMillisecondsNumber_Race01BestLap"), c.stored[2]);
     }
 }
 
