@@ -1,5 +1,6 @@
 #include "race/RaceClock.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/Engine.h"
@@ -13,6 +14,10 @@ void RaceClock::StartCounter() {
     startTime = time().time();
 }
 
+void RaceClock::restartAtPreviousReading() {
+    startTime = std::max(startTime, previousReadingAt_);
+}
+
 RaceClock::Reading RaceClock::split(float t) {
     Reading r;
     int whole = int(t);  // toward zero
@@ -24,7 +29,9 @@ RaceClock::Reading RaceClock::split(float t) {
 
 void RaceClock::update() {
     if (finnished) return;
-    t = time().time() - startTime;
+    previousReadingAt_ = readingAt_;
+    readingAt_ = time().time();
+    t = readingAt_ - startTime;
     Reading r = split(t);
     minutesNumber = r.minutes;
     secondsNumber = r.seconds;

@@ -18,6 +18,7 @@ public:
 
 private:
     float startTime = 0;
+    float readingAt_ = 0, previousReadingAt_ = 0;  // game time of the last two readings
 
 public:
     bool finnished = false;
@@ -53,6 +54,9 @@ protected:
     virtual float adjustHundredths(float h) const { return h; }
     // Called after the reading, before the texts.
     virtual void afterReading() {}
+    // Counts from where the previous frame's reading stood: the end of a lap the finish
+    // line took from that reading, so laps add up to the race.
+    void restartAtPreviousReading();
 };
 
 }  // namespace lap

@@ -187,7 +187,7 @@ TEST(WholeRace, SeededRacesEndInTheirPinnedState) {
         uint64_t seed;
         const char* hash;
     };
-    for (const Case& c : {Case{2, 0, 21, "5e0c0e6a930eabec"}, Case{3, 1, 21, "2ee8349585747907"}}) {
+    for (const Case& c : {Case{2, 0, 21, "55fd9287695be569"}, Case{3, 1, 21, "a04ab68f7fef7895"}}) {
         SCOPED_TRACE("circuit " + std::to_string(c.circuit));
         TempDir data;
         nlohmann::json r = race(c.circuit, c.car, data.path, c.seed);

@@ -538,6 +538,22 @@ TEST(FinishLine, ARaceOf65_25SecondsShowsAndStoresItsTime) {
     }
 }
 
+TEST(FinishLine, TheRecordedLapsAddUpToTheRecordedRace) {
+    FinishLine s({.laps = 3});
+    s.race->StartCounter();
+    s.lap->StartCounter();
+    std::vector<float> laps;
+    for (int frames : {2950, 2711, 3104}) {
+        for (int i = 0; i < frames; ++i) s.frame();
+        laps.push_back(s.lap->t);  // the reading the finish line takes
+        s.driveLap(1);
+    }
+    ASSERT_TRUE(s.gm->raceEnded);
+    EXPECT_NEAR(laps[0] + laps[1] + laps[2], s.race->t, 1e-4f);
+    EXPECT_NEAR(laps[1], 2711 / 60.0f, 1e-4f);
+    EXPECT_EQ(s.gm->race01LastLapTime, laps[1]) << "the best lap is the one recorded";
+}
+
 TEST(FinishLine, TheResultPanelAndTheStoredRecordsShowTheSameDigits) {
     struct Case {
         float t;

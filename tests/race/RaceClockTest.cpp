@@ -165,10 +165,12 @@ TEST(RaceClocks, LapClockShowsTheCompletedLapInTheFrameItRestarts) {
     EXPECT_NEAR(lap.t, lapTime, 1e-4f);
     EXPECT_EQ(shown(texts)[1], "42");
     EXPECT_FALSE(s.spm->restartTimer);
-    EXPECT_NEAR(lap.startedAt(), lapTime, 1e-4f);
-    s.frame();  // and the next one counts from the restart
-    EXPECT_NEAR(lap.t, 1.0f / 60.0f, 1e-4f);
-    EXPECT_EQ(shown(texts), (std::vector<std::string>{"00", "00", "02"}));
+    // The lap the finish line recorded ended at the previous frame's reading; the new one
+    // starts there, so no frame is lost between laps.
+    EXPECT_EQ(lap.startedAt(), 42.5f);
+    s.frame();
+    EXPECT_NEAR(lap.t, 2.0f / 60.0f, 1e-4f);
+    EXPECT_EQ(shown(texts), (std::vector<std::string>{"00", "00", "03"}));
 }
 
 TEST(RaceClocks, LapClockWithoutEnvironmentWritesNoTexts) {
