@@ -254,11 +254,21 @@ TEST(FinishLine, AnOpponentFinishingAfterThePlayerChangesNothingThePlayerSees) {
     ASSERT_EQ(s.results(), (Strings{"YOU  LOSE", placeText(2), "RETRY"}));
     Strings journal = s.store->journal;
     s.frame();
+    EXPECT_EQ(s.positionText->text, "2");
+    EXPECT_EQ(s.lapText->text, "1") << "the laps driven, not one more";
     s.driveLap(3);
+    // Both stop nearer the line than the player: live, the player would be third.
+    s.cars[1]->transform().setPosition({0, 0, 48});
+    s.cars[2]->transform().setPosition({0, 0, 49});
+    s.frame();
+    s.frame();
     EXPECT_TRUE(s.spm->carWinner03);
     EXPECT_TRUE(s.spm->stopCar03);
     EXPECT_EQ(s.spm->carsArrived, 2.0f);
     EXPECT_EQ(s.results(), (Strings{"YOU  LOSE", placeText(2), "RETRY"}));
+    EXPECT_EQ(s.spm->playerPosition, 2);
+    EXPECT_EQ(s.positionText->text, "2") << "the race screen holds the final place";
+    EXPECT_EQ(s.lapText->text, "1");
     EXPECT_EQ(s.gm->playerPositionRace01, 2);
     EXPECT_EQ(s.store->journal, journal);
 }
