@@ -145,7 +145,8 @@ int runRace(Engine& engine, HeadlessHost& host, const Options& o, const std::str
     j["wallSeconds"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     // The records as the store now holds them on disk.
     nlohmann::ordered_json records;
-    auto stored = SqliteStore::open(dataDir);
+    auto stored = SqliteStore::read(dataDir);
+    records::declareTo(*stored);
     for (const auto& row : records::table()) {
         std::string key(row.key);
         if (row.isFloat())

@@ -35,7 +35,7 @@ public:
     }
 
 protected:
-    bool persist(const std::map<std::string, Value>&) override {
+    bool persist(const std::vector<Change>&) override {
         journal.emplace_back("save");
         return true;
     }
@@ -307,7 +307,8 @@ TEST(FinishLine, ThePlaceRecordIsTakenOnTheFirstFinishAndLaterOnlyWhenAtLeastAsG
     };
     const Case cases[] = {
         {0, 0, 2, 3},  // first finish: third place is recorded
-        {0, 1, 2, 3},  // first finish: a left-over place in the store does not count
+        {0, 1, 2, 1},  // a place stored without a counted finish still counts
+        {4, 0, 2, 3},  // finishes counted but no place stored (a save cut short): recorded
         {1, 2, 2, 2},  // worse: kept
         {1, 3, 2, 3},  // equal
         {3, 3, 0, 1},  // better
@@ -328,7 +329,8 @@ TEST(FinishLine, ThePlaceRecordIsTakenOnTheFirstFinishAndLaterOnlyWhenAtLeastAsG
         auto at =
             std::find(s.store->journal.begin(), s.store->journal.end(), "PlayerPosition_Race01");
         ASSERT_NE(at, s.store->journal.end()) << "written even when unchanged";
-        EXPECT_EQ(*(at + 1), "save");
+        EXPECT_EQ(std::find(at, s.store->journal.end(), "save"), s.store->journal.end() - 1)
+            << "saved with the rest of the race end";
     }
 }
 
@@ -346,6 +348,8 @@ TEST(FinishLine, RaceTimeRecordOnTheFirstFinishThenOnlyWhenAtLeastAsFast) {
         {"slower", 2, 80.0f, {1, 20, 0}, 83.479f, false},
         {"equal", 2, 83.479f, {1, 23, 47}, 83.479f, true},
         {"faster", 2, 90.0f, {1, 30, 0}, 83.479f, true},
+        // A save cut short by an earlier version: finishes counted, no time stored.
+        {"counted finishes but no time", 3, 0, {0, 0, 0}, 83.479f, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -400,6 +404,7 @@ TEST(FinishLine, LapRecordsTakeTheFirstLapEverThenOnlyLapsAtLeastAsFast) {
          44.75f,
          {0, 44, 75},
          1},
+        {"laps counted but no lap time stored", 6, 0, {47.0f, 46.0f, 46.5f}, 46.0f, {0, 46, 0}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -443,12 +448,13 @@ TEST(FinishLine, EveryWriteAndSaveOfARaceInOrder) {
         FinishLine::reading(*s.lap, 51.0f);  // slower: only the lap counter is written
         FinishLine::reading(*s.race, 101.0f);
         s.driveLap(1);
+        // The race end is one save, the last lap's counter included.
         EXPECT_EQ(s.store->journal,
-                  (Strings{"HasEndedRace" + r + "ATime", "save", "PlayerPosition_Race" + r, "save",
+                  (Strings{"HasEndedRace" + r + "ATime", "PlayerPosition_Race" + r,
                            "Race" + r + "LastTimeTotal", "RecordMinutesNumber_Race" + r,
                            "RecordSecondsNumber_Race" + r, "RecordMillisecondsNumber_Race" + r,
-                           "save", "HasEndedALapRace" + r + "ATime"}));
-        EXPECT_TRUE(s.store->hasUnsavedChanges()) << "the last lap counter waits for the next save";
+                           "HasEndedALapRace" + r + "ATime", "save"}));
+        EXPECT_FALSE(s.store->hasUnsavedChanges());
         EXPECT_EQ(s.store->getInt("HasEndedALapRace" + r + "ATime"), 2);
         EXPECT_EQ(s.store->getInt("RecordMinutesNumber_Race" + r), 1);
         EXPECT_EQ(s.store->getInt("RecordSecondsNumber_Race" + r), 41);
