@@ -12,6 +12,7 @@
 #include "platform/core/Log.h"
 #include "platform/store/SettingsStore.h"
 #include "race/RaceTimer.h"
+#include "race/Rescue.h"
 #include "race/ScenePlayManager.h"
 #include "scenes/RaceScene.h"
 #include "screens/PlayMenuManager.h"
@@ -139,6 +140,11 @@ int runRace(Engine& engine, HeadlessHost& host, const Options& o, const std::str
                                  {"arrival", c.arrival ? nlohmann::json(c.arrival) : nlohmann::json(nullptr)}});
         }
     j["opponents"] = opponents;
+    // How often each car was put back on the road, in slot order (the player first).
+    nlohmann::json rescues = nlohmann::json::array();
+    if (Rescue* rescue = componentOn<Rescue>(engine, contract::kEnvironment); rescue && observer)
+        for (size_t i = 0; i < observer->cars.size(); ++i) rescues.push_back(rescue->count(int(i) + 1));
+    j["rescues"] = rescues;
     j["physicsSteps"] = engine.time().physicsSteps() - stepsAtStart;
     j["frames"] = host.frames() - framesAtStart;
     j["simulatedSeconds"] = engine.time().time() - timeAtStart;
