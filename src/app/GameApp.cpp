@@ -3,7 +3,9 @@
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <future>
+#include <nlohmann/json.hpp>
 
 #include "ads/AdSettings.h"
 #include "app/AudioCapture.h"
@@ -17,6 +19,7 @@
 #include "platform/audio/AudioInstall.h"
 #include "platform/audio/SoundBank.h"
 #include "platform/core/Engine.h"
+#include "platform/core/FrameTimes.h"
 #include "platform/core/HeadlessHost.h"
 #include "platform/core/Log.h"
 #include "platform/input/DeviceInputFeeder.h"
@@ -152,6 +155,27 @@ private:
     bool applied_ = false;
 };
 
+// What a windowed run measured of itself: how long the first frame took from the
+// program's start, and its frame times swap to swap.
+void writeWindowReport(Engine& engine, const Options& options, const WindowRunStats& stats) {
+    FrameTimeSummary f = summariseFrameTimes(stats.frameMs);
+    nlohmann::ordered_json j;
+    j["circuit"] = options.circuit;
+    j["car"] = GameManager::GM ? GameManager::GM->carSelected : options.car;
+    j["quality"] = engine.quality().level();
+    j["frames"] = stats.frames;
+    j["firstFrameMs"] = stats.programStartToFirstFrameMs;
+    j["frameMs"] = {{"median", f.medianMs}, {"p99", f.p99Ms}, {"max", f.maxMs}};
+    std::string text = j.dump(2) + "\n";
+    if (options.report == "-") {
+        std::fputs(text.c_str(), stdout);
+        return;
+    }
+    std::ofstream out(options.report);
+    out << text;
+    if (!out) log::error("cannot write the report to " + options.report);
+}
+
 // The window, the 3D renderer, the interface drawn over it and the input it takes.
 int runWithWindow(Engine& engine, GameServices& services, const Options& options) {
     UiSystem ui(engine);
@@ -194,7 +218,11 @@ int runWithWindow(Engine& engine, GameServices& services, const Options& options
     w.screenshotFrame = options.frames;
     w.maxFrames = options.frames > 0 ? options.frames : 0;
     w.debugDraw = options.debugDraw;
-    return runWindowed(engine, w);
+    w.recordFrameTimes = !options.report.empty();
+    WindowRunStats stats;
+    int status = runWindowed(engine, w, &stats);
+    if (!options.report.empty()) writeWindowReport(engine, options, stats);
+    return status;
 }
 
 }  // namespace

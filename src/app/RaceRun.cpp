@@ -91,15 +91,17 @@ int runRace(Engine& engine, HeadlessHost& host, const Options& o, const std::str
     int64_t stepsAtStart = engine.time().physicsSteps();
     if (result.failure.empty()) {
         // At most 20 minutes of racing: far beyond any race that is going anywhere.
-        const int64_t limit = 20 * 60 * 60;
+        // `--frames N` ends the run sooner, at frame N, without a verdict on the race.
+        const bool framesOnly = o.frames >= 0;
+        const int64_t limit = framesOnly ? o.frames : 20 * 60 * 60;
         auto done = [&] { return raceResultShown(engine) || !observer->failure.empty(); };
         bool ended = host.runUntil(done, limit);
         if (!observer->failure.empty())
             result.failure = observer->failure;
-        else if (!ended)
-            result.failure = "the race did not end within 20 minutes";
-        else
+        else if (ended)
             result.finished = true;
+        else if (!framesOnly)
+            result.failure = "the race did not end within 20 minutes";
     }
     if (SettingsStore* store = engine.service<SettingsStore>()) store->save();
 
@@ -167,7 +169,7 @@ int runRace(Engine& engine, HeadlessHost& host, const Options& o, const std::str
         }
     }
     if (!result.failure.empty()) std::fprintf(stderr, "lapline: the race could not finish: %s\n", result.failure.c_str());
-    int status = result.finished ? 0 : 3;
+    int status = result.finished || (o.frames >= 0 && result.failure.empty()) ? 0 : 3;
     if (out) *out = std::move(result);
     return status;
 }

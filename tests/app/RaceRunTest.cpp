@@ -171,3 +171,27 @@ TEST(WholeRace, ARaceThatCannotFinishEndsWithAClearMessage) {
     EXPECT_LT(r["simulatedSeconds"].get<double>(), 60.0) << "the run ends as soon as it is clear";
     log::setLevel(log::Level::Info);
 }
+
+TEST(WholeRace, AFrameLimitEndsTheRunThereWithoutAVerdict) {
+    log::setLevel(log::Level::Error);
+    TempDir data;
+    GameManager::GM.reset();
+    Options o;
+    o.headless = true;
+    o.circuit = 3;
+    o.car = 1;
+    o.frames = 90;
+    o.dataDir = data.path;
+    o.config = "/nonexistent";
+    Engine engine;
+    GameServices services = installGameServices(engine, o);
+    HeadlessHost host(engine);
+    RaceRunResult result;
+    EXPECT_EQ(runRace(engine, host, o, services.dataDir, &result), 0);
+    EXPECT_FALSE(result.finished);
+    nlohmann::json r = nlohmann::json::parse(result.reportJson);
+    EXPECT_FALSE(r.contains("failure"));
+    EXPECT_EQ(r["frames"], 90);
+    EXPECT_TRUE(r["place"].is_null());
+    log::setLevel(log::Level::Info);
+}
