@@ -91,7 +91,10 @@ GameServices installGameServices(Engine& engine, const Options& options) {
         s.capture = std::make_shared<AudioCapture>(engine, *sound.openal, audio.sampleRate, audio.channels,
                                                    options.audioWave);
     }
-    installSoundBank(engine);
+    // Nothing will be heard without a sound output: the clips keep their lengths only.
+    SoundBank::Options bank;
+    bank.synthesise = !sound.silent();
+    installSoundBank(engine, bank);
 
     s.devices = std::make_shared<DeviceInputFeeder>(engine);
     if (!options.inputScript.empty()) {
@@ -240,6 +243,8 @@ int runGame(const Options& options) {
         return status;
     }
     HeadlessHost host(engine);
+    // Nothing is shown headless: what only shapes the picture is left undone.
+    engine.setDrawn(false);
     int status = 0;
     if (options.circuit != 0) {
         status = runRace(engine, host, options, services.dataDir);
@@ -255,6 +260,7 @@ int runGame(const Options& options) {
         for (const FlowStep& step : script.steps) pictures |= step.verb == "shot";
         std::unique_ptr<FlowCamera> camera;
         if (pictures) camera = std::make_unique<FlowCamera>();
+        engine.setDrawn(pictures);
         FlowResult result = runFlow(engine, host, *services.devices, script, services.dataDir, options.seed, camera.get());
         if (!result.ok) {
             std::fprintf(stderr, "lapline: flow %s: %s\n", options.flow.c_str(), result.failure.c_str());

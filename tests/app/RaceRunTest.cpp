@@ -23,7 +23,8 @@ namespace {
 
 
 // One run of the game with a race started from the command line, headless.
-nlohmann::json race(int circuit, int car, const fs::path& data, uint64_t seed = 1, RaceRunResult* out = nullptr) {
+nlohmann::json race(int circuit, int car, const fs::path& data, uint64_t seed = 1, RaceRunResult* out = nullptr,
+                    bool drawn = true) {
     GameManager::GM.reset();
     Options o;
     o.headless = true;
@@ -37,6 +38,7 @@ nlohmann::json race(int circuit, int car, const fs::path& data, uint64_t seed = 
     Engine engine;
     GameServices services = installGameServices(engine, o);
     HeadlessHost host(engine);
+    engine.setDrawn(drawn);
     RaceRunResult result;
     int status = runRace(engine, host, o, services.dataDir, &result);
     EXPECT_EQ(status, 0) << result.failure;
@@ -143,6 +145,21 @@ TEST(WholeRace, ASeededRaceIsRepeatable) {
     EXPECT_EQ(r1["raceTime"], r2["raceTime"]);
     EXPECT_EQ(r1["lapTimes"], r2["lapTimes"]);
     EXPECT_EQ(r1["opponents"], r2["opponents"]);
+    log::setLevel(log::Level::Info);
+}
+
+// A run that shows nothing skips the work that only shapes the picture (visual wheels,
+// minimap markers, the probe's published angle); the race itself must not notice.
+TEST(WholeRace, ARaceThatDrawsNothingEndsExactlyAsOneThatDraws) {
+    log::setLevel(log::Level::Error);
+    for (int circuit : {2, 3}) {
+        TempDir a, b;
+        nlohmann::json shown = race(circuit, 2, a.path, 5, nullptr, true);
+        nlohmann::json unseen = race(circuit, 2, b.path, 5, nullptr, false);
+        shown.erase("wallSeconds");
+        unseen.erase("wallSeconds");
+        EXPECT_EQ(shown, unseen) << "circuit " << circuit;
+    }
     log::setLevel(log::Level::Info);
 }
 
