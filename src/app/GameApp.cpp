@@ -12,7 +12,7 @@
 #include "app/Config.h"
 #include "app/FlowCamera.h"
 #include "app/FlowScript.h"
-#include "app/GameSettings.h"
+#include "state/GameSettings.h"
 #include "app/RaceRun.h"
 #include "platform/ads/DesktopAds.h"
 #include "platform/ads/DesktopAdsOverlay.h"

@@ -7,6 +7,7 @@
 
 #include "app/Options.h"
 #include "app/RaceObserver.h"
+#include "app/RaceState.h"
 #include "platform/core/Engine.h"
 #include "platform/core/HeadlessHost.h"
 #include "platform/core/Log.h"
@@ -90,18 +91,20 @@ int runRace(Engine& engine, HeadlessHost& host, const Options& o, const std::str
     float timeAtStart = engine.time().time();
     int64_t stepsAtStart = engine.time().physicsSteps();
     if (result.failure.empty()) {
-        // At most 20 minutes of racing: far beyond any race that is going anywhere.
-        // `--frames N` ends the run sooner, at frame N, without a verdict on the race.
-        const bool framesOnly = o.frames >= 0;
-        const int64_t limit = framesOnly ? o.frames : 20 * 60 * 60;
+        // At most 20 minutes of racing: far beyond any race that is going anywhere. With
+        // --frames N the run stops after N frames and reports the state it stopped in.
+        const bool byFrames = o.frames >= 0;
+        const int64_t limit = byFrames ? o.frames : 20 * 60 * 60;
         auto done = [&] { return raceResultShown(engine) || !observer->failure.empty(); };
         bool ended = host.runUntil(done, limit);
         if (!observer->failure.empty())
             result.failure = observer->failure;
         else if (ended)
             result.finished = true;
-        else if (!framesOnly)
+        else if (!byFrames)
             result.failure = "the race did not end within 20 minutes";
+        else if (o.until == "finish")
+            result.failure = "the race did not finish within " + std::to_string(o.frames) + " frames";
     }
     if (SettingsStore* store = engine.service<SettingsStore>()) store->save();
 
@@ -141,6 +144,16 @@ int runRace(Engine& engine, HeadlessHost& host, const Options& o, const std::str
                                  {"arrival", c.arrival ? nlohmann::json(c.arrival) : nlohmann::json(nullptr)}});
         }
     j["opponents"] = opponents;
+    nlohmann::json states = nlohmann::json::array();
+    for (const CarState& c : carStates(engine, observer))
+        states.push_back({{"tag", c.tag},
+                          {"position", {c.position.x, c.position.y, c.position.z}},
+                          {"gridSlot", {c.gridSlot.x, c.gridSlot.y, c.gridSlot.z}},
+                          {"speed", c.speed}});
+    j["carStates"] = states;
+    ClockTexts texts = clockTexts(engine);
+    j["clockTexts"] = {{"race", texts.race}, {"lap", texts.lap}, {"final", texts.final}};
+    j["stateHash"] = hashText(stateHash(engine, observer));
     j["physicsSteps"] = engine.time().physicsSteps() - stepsAtStart;
     j["frames"] = host.frames() - framesAtStart;
     j["simulatedSeconds"] = engine.time().time() - timeAtStart;
@@ -169,7 +182,7 @@ int runRace(Engine& engine, HeadlessHost& host, const Options& o, const std::str
         }
     }
     if (!result.failure.empty()) std::fprintf(stderr, "lapline: the race could not finish: %s\n", result.failure.c_str());
-    int status = result.finished || (o.frames >= 0 && result.failure.empty()) ? 0 : 3;
+    int status = result.failure.empty() ? 0 : 3;
     if (out) *out = std::move(result);
     return status;
 }

@@ -1,6 +1,6 @@
 #include "opponents/OpponentDriver.h"
 
-#include "opponents/PathNodes.h"
+#include "track/PathNodes.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/WheelCollider.h"
 #include "race/ScenePlayManager.h"

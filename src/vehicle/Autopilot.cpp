@@ -4,7 +4,7 @@
 #include <cmath>
 #include <random>
 
-#include "opponents/PathNodes.h"
+#include "track/PathNodes.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "state/SceneContract.h"

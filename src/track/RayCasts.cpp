@@ -1,4 +1,4 @@
-#include "opponents/RayCasts.h"
+#include "track/RayCasts.h"
 
 #include "platform/core/DebugDraw.h"
 #include "platform/core/Engine.h"
