@@ -13,6 +13,7 @@
 #include "platform/core/Log.h"
 #include "platform/store/SettingsStore.h"
 #include "race/RaceTimer.h"
+#include "race/Rescue.h"
 #include "race/ScenePlayManager.h"
 #include "scenes/RaceScene.h"
 #include "screens/PlayMenuManager.h"
@@ -144,6 +145,11 @@ int runRace(Engine& engine, HeadlessHost& host, const Options& o, const std::str
                                  {"arrival", c.arrival ? nlohmann::json(c.arrival) : nlohmann::json(nullptr)}});
         }
     j["opponents"] = opponents;
+    // How often each car was put back on the road, in slot order (the player first).
+    nlohmann::json rescues = nlohmann::json::array();
+    if (Rescue* rescue = componentOn<Rescue>(engine, contract::kEnvironment); rescue && observer)
+        for (size_t i = 0; i < observer->cars.size(); ++i) rescues.push_back(rescue->count(int(i) + 1));
+    j["rescues"] = rescues;
     nlohmann::json states = nlohmann::json::array();
     for (const CarState& c : carStates(engine, observer))
         states.push_back({{"tag", c.tag},

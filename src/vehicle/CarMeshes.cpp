@@ -2,6 +2,7 @@
 
 #include "platform/render/ShadowBlob.h"
 #include "vehicle/PlayerCarTemplate.h"
+#include "vehicle/CarLights.h"
 #include "vehicle/CarShape.h"
 
 #include <algorithm>
@@ -507,8 +508,9 @@ void addCarBodyVisuals(SceneObject& parent, const CarSpec& s, const CarMeshes& m
     part(parent, "Trim", m.trim, {.color = s.trim, .surface = SurfaceKind::Plain});
     part(parent, "HeadLights", m.headLights,
          {.color = Color{1.0f, 0.96f, 0.8f, 1}, .surface = SurfaceKind::Emissive});
-    part(parent, "TailLights", m.tailLights,
-         {.color = Color{0.9f, 0.08f, 0.05f, 1}, .surface = SurfaceKind::Emissive});
+    SceneObject& tail = part(parent, "TailLights", m.tailLights,
+                             {.color = Color{0.42f, 0.03f, 0.02f, 1}, .surface = SurfaceKind::Emissive});
+    parent.addComponent<CarLights>().tailLights = tail.getComponent<MeshRenderer>();
 }
 
 void addWheelVisuals(SceneObject& wheel, const CarMeshes& m) {
