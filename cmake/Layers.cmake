@@ -22,7 +22,4 @@ set(LAYER_EXCEPTIONS
   # The promotion loader hides the start screen's splash when the document fails.
   "src/ads/LoadUrl.cpp -> screens/StartSceneManager.h"
   # The finish line opens the in-race menu's result panel.
-  "src/race/Goal.cpp -> screens/PlayMenuManager.h"
-  # The cars' engines fall silent while the in-race menu pauses the race.
-  "src/vehicle/PlayerCarController.cpp -> screens/PlayMenuManager.h"
-  "src/opponents/OpponentDriver.cpp -> screens/PlayMenuManager.h")
+  "src/race/Goal.cpp -> screens/PlayMenuManager.h")

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <random>
 
-#include "track/PathNodes.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "state/SceneContract.h"
+#include "track/PathNodes.h"
 
 namespace lap {
 
