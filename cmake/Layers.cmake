@@ -14,6 +14,12 @@ set(LAYERS
   "app"
   "tools")
 
+# The outside libraries' headers, which only platform/ and the tools include (glm and the
+# JSON library are value types the platform's headers hand out, so they are not in this
+# list). SDL's and Bullet's headers are not even on a game file's include path.
+set(LIBRARY_FOLDERS platform tools)
+set(PLATFORM_ONLY "^(SDL|SDL2/|AL/|bt|Bullet|LinearMath/|sqlite3|curl/|epoxy/|stb)")
+
 # Includes that still go up. This list may only shrink: an entry that no longer happens
 # fails the check too.
 set(LAYER_EXCEPTIONS
