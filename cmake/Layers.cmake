@@ -18,7 +18,7 @@ set(LAYERS
 # JSON library are value types the platform's headers hand out, so they are not in this
 # list). SDL's and Bullet's headers are not even on a game file's include path.
 set(LIBRARY_FOLDERS platform tools)
-set(PLATFORM_ONLY "^(SDL|SDL2/|AL/|bt|Bullet|LinearMath/|sqlite3|curl/|epoxy/|stb)")
+set(PLATFORM_ONLY "^(SDL|SDL2/|AL/|bt|Bullet|LinearMath/|sqlite3|curl/|epoxy/|stb|png|jpeglib)")
 
 # Includes that still go up. This list may only shrink: an entry that no longer happens
 # fails the check too.

@@ -28,6 +28,7 @@ void read(const json& j, const char* key, Color& c) {
 CarSpec parse(const json& j) {
     CarSpec s;
     s.name = j.at("name").get<std::string>();
+    if (j.contains("shape")) s.shape = j.at("shape").get<std::string>();
     read(j, "paint", s.paint);
     read(j, "trim", s.trim);
     const json& body = j.at("body");

@@ -12,6 +12,7 @@ namespace lap {
 
 struct CarSpec {
     std::string name;
+    std::string shape;  // the body's look, a shape of assets/car-shapes.json
     Color paint{0.8f, 0.1f, 0.1f, 1};
     Color trim{0.1f, 0.1f, 0.12f, 1};
 

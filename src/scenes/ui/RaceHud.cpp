@@ -162,6 +162,11 @@ void buildInfo(SceneObject& canvas, const RaceHudOptions& opt, RaceHud& hud) {
     Text& kmh = label(speed, "Speed", {0.5f, 0.5f}, {0, 14}, {220, 80}, "0", 76);
     kmh.shadow = true;
     hud.speedText = &kmh;
+    // An orange "R" beside the number while the car rolls backward.
+    Text& reverse = label(speed, "ReverseSign", {1, 0.5f}, {-26, 14}, {40, 60}, "", 44);
+    reverse.color = kAccentDeep;
+    reverse.shadow = true;
+    hud.reverseSign = &reverse;
     caption(speed, "SpeedUnit", {0.5f, 0}, {0, 20}, {200, 24}, "KM/H", 18, kAccent);
 }
 

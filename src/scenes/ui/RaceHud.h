@@ -79,6 +79,7 @@ struct RaceHud {
     Ref<Text> retryOrRestartText;
     // The speed readout's text ("187"; "KM/H" is fixed).
     Ref<Text> speedText;
+    Ref<Text> reverseSign;
 
     // The clocks' objects (add RaceTimer, LapTimer, ShowTimer there) and their texts.
     Ref<SceneObject> timerTotal, timerLap, timerFinal;
