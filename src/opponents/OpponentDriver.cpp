@@ -69,7 +69,7 @@ void OpponentDriver::driveTail(ScenePlayManager& spm, const bool* slotStop, floa
 
     for (auto& wheelRef : wheels) {
         WheelCollider& w = *wheelRef;
-        if (wheelShape) poseVisualWheel(w);
+        if (wheelShape && engine().drawn()) poseVisualWheel(w);
         if (spm.blockAction) return;
         float z = w.transform().localPosition().z;
         if (z > 0) w.steerAngle = angle;
