@@ -1,12 +1,12 @@
 #include "opponents/OpponentDriver.h"
 
-#include "track/PathNodes.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/WheelCollider.h"
 #include "race/ScenePlayManager.h"
-#include "screens/PlayMenuManager.h"
 #include "state/GameManager.h"
+#include "state/RaceMenuFlags.h"
 #include "state/SceneContract.h"
+#include "track/PathNodes.h"
 #include "vehicle/WheelSpeed.h"
 #include "vehicle/WheelVisuals.h"
 
@@ -22,8 +22,8 @@ void OpponentDriver::visitRefs(RefRemap& r) {
 
 void OpponentDriver::CarSounds() {
     SceneObject* canvas = require(find(contract::kCanvas), "CANVAS");
-    PlayMenuManager& menu = *require(canvas->getComponent<PlayMenuManager>(), "PlayMenuManager on CANVAS");
-    bool silent = menu.paused || GameManager::GM->soundOff || menu.carSoundOff;
+    RaceMenuFlags& menu = *require(canvas->getComponent<RaceMenuFlags>(), "PlayMenuManager on CANVAS");
+    bool silent = engineSilent(menu, GameManager::GM->soundOff);
     carSound->setPitch(silent ? 0.0f : 1.0f);
 }
 
@@ -43,6 +43,18 @@ void OpponentDriver::brakeFirstFour(float front, float rear) {
     wheels.at(3)->brakeTorque = rear;
 }
 
+void OpponentDriver::aimAhead() {
+    float best = 1e30f;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        Vec3 local = transform().inverseTransformPoint(nodes[i]->position());
+        float d = glm::length(local);
+        if (local.z > 2.0f && d < best) {
+            best = d;
+            currentNode = int(i);
+        }
+    }
+}
+
 void OpponentDriver::driveTail(ScenePlayManager& spm, const bool* slotStop, float reachDistance) {
     wheelRPM = wheelRpmFromRotation(wheelRear->rpm());
     soundRPM = std::abs(wheelRPM);
@@ -60,6 +72,13 @@ void OpponentDriver::driveTail(ScenePlayManager& spm, const bool* slotStop, floa
         }
     }
 
+    // Put back on the road by a rescue (no car covers 8 m in one step): aim at the nearest
+    // node ahead instead of the one it was chasing.
+    Vec3 here = transform().position();
+    if (havePosition_ && glm::distance(here, lastPosition_) > 8.0f) aimAhead();
+    lastPosition_ = here;
+    havePosition_ = true;
+
     Transform& node = *nodes.at(size_t(currentNode));
     Vec3 p = transform().inverseTransformPoint(node.position());
     float length = glm::length(p);
@@ -69,7 +88,7 @@ void OpponentDriver::driveTail(ScenePlayManager& spm, const bool* slotStop, floa
 
     for (auto& wheelRef : wheels) {
         WheelCollider& w = *wheelRef;
-        if (wheelShape) poseVisualWheel(w);
+        if (wheelShape && engine().drawn()) poseVisualWheel(w);
         if (spm.blockAction) return;
         float z = w.transform().localPosition().z;
         if (z > 0) w.steerAngle = angle;

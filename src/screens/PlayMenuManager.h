@@ -8,12 +8,13 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/SceneObject.h"
 #include "platform/ui/Ui.h"
+#include "state/RaceMenuFlags.h"
 
 namespace lap {
 
 class AdmobManager;
 
-class PlayMenuManager : public Cloneable<PlayMenuManager> {
+class PlayMenuManager : public Cloneable<PlayMenuManager>, public RaceMenuFlags {
 public:
     Ref<CanvasGroup> gameMenu;
     Ref<CanvasGroup> infoMenu;
@@ -23,8 +24,6 @@ public:
     Ref<SceneObject> introMenu;
     Ref<CanvasGroup> finishMenu;
     Ref<SceneObject> blackScreen;
-    bool paused = false;
-    bool carSoundOff = false;
 
 private:
     Ref<AudioSource> countdownSound;
@@ -40,6 +39,7 @@ public:
 
     void onStart() override;
     void update() override;
+    void onDestroy() override;
     void visitRefs(RefRemap& remap) override;
 
     void PauseScene();
@@ -61,6 +61,11 @@ private:
     // The end of the start: the intro panel goes, the race's info and buttons come, and
     // the cars may drive.
     void openRace();
+    // P and the controller's Start pause and resume, C and X switch the camera; losing
+    // the window's focus pauses and silences the game until it is resumed.
+    void raceKeys();
+    bool silencedByFocus_ = false;
+    float gainBeforeFocus_ = 1;
 };
 
 // A canvas group's button is enabled when it is interactable and blocks input.

@@ -1,7 +1,10 @@
 #include "platform/input/DeviceInputFeeder.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/core/Log.h"
 
@@ -65,9 +68,14 @@ DeviceInputFeeder::~DeviceInputFeeder() {
     for (auto& [id, gc] : controllers_) SDL_GameControllerClose(gc);
 }
 
-void DeviceInputFeeder::setKey(SDL_Scancode key, bool down) {
+void DeviceInputFeeder::setKey(int key, bool down) {
     if (down) {
-        if (key == SDL_SCANCODE_ESCAPE && !keys_.count(key)) backPending_ = true;
+        if (!keys_.count(key)) {
+            if (key == SDL_SCANCODE_ESCAPE) backPending_ = true;
+            if (key == SDL_SCANCODE_R) rescuePending_ = true;
+            if (key == SDL_SCANCODE_P) pausePending_ = true;
+            if (key == SDL_SCANCODE_C) cameraPending_ = true;
+        }
         keys_.insert(key);
     } else {
         keys_.erase(key);
@@ -75,6 +83,11 @@ void DeviceInputFeeder::setKey(SDL_Scancode key, bool down) {
 }
 
 void DeviceInputFeeder::releaseKeys() { keys_.clear(); }
+
+void DeviceInputFeeder::windowFocusLost() {
+    releaseKeys();
+    focusPending_ = true;
+}
 
 bool DeviceInputFeeder::openController(int deviceIndex) {
     if (!SDL_IsGameController(deviceIndex)) return false;
@@ -92,15 +105,19 @@ bool DeviceInputFeeder::openController(int deviceIndex) {
     return true;
 }
 
-void DeviceInputFeeder::closeController(SDL_JoystickID instance) {
+void DeviceInputFeeder::closeController(int32_t instance) {
     auto it = controllers_.find(instance);
     if (it == controllers_.end()) return;
     SDL_GameControllerClose(it->second);
     controllers_.erase(it);
 }
 
-void DeviceInputFeeder::controllerButton(SDL_JoystickID, SDL_GameControllerButton button, bool down) {
-    if (down && (button == SDL_CONTROLLER_BUTTON_BACK || button == SDL_CONTROLLER_BUTTON_B)) backPending_ = true;
+void DeviceInputFeeder::controllerButton(int32_t, int button, bool down) {
+    if (!down) return;
+    if (button == SDL_CONTROLLER_BUTTON_BACK || button == SDL_CONTROLLER_BUTTON_B) backPending_ = true;
+    if (button == SDL_CONTROLLER_BUTTON_Y) rescuePending_ = true;
+    if (button == SDL_CONTROLLER_BUTTON_START) pausePending_ = true;
+    if (button == SDL_CONTROLLER_BUTTON_X) cameraPending_ = true;
 }
 
 void DeviceInputFeeder::setHeldAxis(const std::string& name, float value) {
@@ -151,6 +168,8 @@ void DeviceInputFeeder::runScript(int64_t nowMicros) {
             case InputScriptEvent::KeyDown: setKey(scancodeOf(ev.name), true); break;
             case InputScriptEvent::KeyUp: setKey(scancodeOf(ev.name), false); break;
             case InputScriptEvent::Back: backPending_ = true; break;
+            case InputScriptEvent::Rescue: rescuePending_ = true; break;
+            case InputScriptEvent::Pause: pausePending_ = true; break;
         }
     }
 }
@@ -163,9 +182,9 @@ void DeviceInputFeeder::beginFrame(Engine& engine) {
     float dt = toSeconds(std::min(frameMicros, kMaxFrameMicros));
     for (KeyAxis& k : keyAxes_) {
         float target = 0;
-        for (SDL_Scancode s : k.positive)
+        for (int s : k.positive)
             if (keys_.count(s)) target += 1;
-        for (SDL_Scancode s : k.negative)
+        for (int s : k.negative)
             if (keys_.count(s)) target -= 1;
         k.value = ramp.step(k.value, std::clamp(target, -1.0f, 1.0f), dt);
     }
@@ -183,8 +202,11 @@ void DeviceInputFeeder::beginFrame(Engine& engine) {
             input_->device.setAxis(name, value);
             extraAxes_.insert(name);
         }
-    input_->backDown = backPending_;
-    backPending_ = false;
+    input_->backDown = std::exchange(backPending_, false);
+    input_->rescueDown = std::exchange(rescuePending_, false);
+    input_->pauseDown = std::exchange(pausePending_, false);
+    input_->cameraDown = std::exchange(cameraPending_, false);
+    input_->focusLost = std::exchange(focusPending_, false);
 }
 
 }  // namespace lap
