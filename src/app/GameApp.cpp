@@ -3,7 +3,9 @@
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <future>
+#include <nlohmann/json.hpp>
 
 #include "ads/AdSettings.h"
 #include "app/AudioCapture.h"
@@ -17,6 +19,7 @@
 #include "platform/audio/AudioInstall.h"
 #include "platform/audio/SoundBank.h"
 #include "platform/core/Engine.h"
+#include "platform/core/FrameTimes.h"
 #include "platform/core/HeadlessHost.h"
 #include "platform/core/Log.h"
 #include "platform/input/DeviceInputFeeder.h"
@@ -88,7 +91,10 @@ GameServices installGameServices(Engine& engine, const Options& options) {
         s.capture = std::make_shared<AudioCapture>(engine, *sound.openal, audio.sampleRate, audio.channels,
                                                    options.audioWave);
     }
-    installSoundBank(engine);
+    // Nothing will be heard without a sound output: the clips keep their lengths only.
+    SoundBank::Options bank;
+    bank.synthesise = !sound.silent();
+    installSoundBank(engine, bank);
 
     s.devices = std::make_shared<DeviceInputFeeder>(engine);
     if (!options.inputScript.empty()) {
@@ -152,6 +158,27 @@ private:
     bool applied_ = false;
 };
 
+// What a windowed run measured of itself: how long the first frame took from the
+// program's start, and its frame times swap to swap.
+void writeWindowReport(Engine& engine, const Options& options, const WindowRunStats& stats) {
+    FrameTimeSummary f = summariseFrameTimes(stats.frameMs);
+    nlohmann::ordered_json j;
+    j["circuit"] = options.circuit;
+    j["car"] = GameManager::GM ? GameManager::GM->carSelected : options.car;
+    j["quality"] = engine.quality().level();
+    j["frames"] = stats.frames;
+    j["firstFrameMs"] = stats.programStartToFirstFrameMs;
+    j["frameMs"] = {{"median", f.medianMs}, {"p99", f.p99Ms}, {"max", f.maxMs}};
+    std::string text = j.dump(2) + "\n";
+    if (options.report == "-") {
+        std::fputs(text.c_str(), stdout);
+        return;
+    }
+    std::ofstream out(options.report);
+    out << text;
+    if (!out) log::error("cannot write the report to " + options.report);
+}
+
 // The window, the 3D renderer, the interface drawn over it and the input it takes.
 int runWithWindow(Engine& engine, GameServices& services, const Options& options) {
     UiSystem ui(engine);
@@ -194,7 +221,11 @@ int runWithWindow(Engine& engine, GameServices& services, const Options& options
     w.screenshotFrame = options.frames;
     w.maxFrames = options.frames > 0 ? options.frames : 0;
     w.debugDraw = options.debugDraw;
-    return runWindowed(engine, w);
+    w.recordFrameTimes = !options.report.empty();
+    WindowRunStats stats;
+    int status = runWindowed(engine, w, &stats);
+    if (!options.report.empty()) writeWindowReport(engine, options, stats);
+    return status;
 }
 
 }  // namespace
@@ -212,6 +243,8 @@ int runGame(const Options& options) {
         return status;
     }
     HeadlessHost host(engine);
+    // Nothing is shown headless: what only shapes the picture is left undone.
+    engine.setDrawn(false);
     int status = 0;
     if (options.circuit != 0) {
         status = runRace(engine, host, options, services.dataDir);
@@ -227,6 +260,7 @@ int runGame(const Options& options) {
         for (const FlowStep& step : script.steps) pictures |= step.verb == "shot";
         std::unique_ptr<FlowCamera> camera;
         if (pictures) camera = std::make_unique<FlowCamera>();
+        engine.setDrawn(pictures);
         FlowResult result = runFlow(engine, host, *services.devices, script, services.dataDir, options.seed, camera.get());
         if (!result.ok) {
             std::fprintf(stderr, "lapline: flow %s: %s\n", options.flow.c_str(), result.failure.c_str());

@@ -34,6 +34,7 @@ std::string usageText() {
            "  --autopilot-skill S  its skill, 0 to 1 (default 0.8)\n"
            "  --until finish       end the run when the race result is shown\n"
            "  --report FILE|-      write a JSON summary of the race to FILE or stdout\n"
+           "                       (in a window: the first frame's and the frames' times)\n"
            "  --input-script FILE  feed the device input from a script (headless runs)\n"
            "  --flow FILE          play a script of menu actions headless (press, wait, until ...)\n"
            "  --audio-wave FILE    write what the game plays to a WAV file\n"

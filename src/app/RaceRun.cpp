@@ -13,6 +13,7 @@
 #include "platform/core/Log.h"
 #include "platform/store/SettingsStore.h"
 #include "race/RaceTimer.h"
+#include "race/Rescue.h"
 #include "race/ScenePlayManager.h"
 #include "scenes/RaceScene.h"
 #include "screens/PlayMenuManager.h"
@@ -144,6 +145,11 @@ int runRace(Engine& engine, HeadlessHost& host, const Options& o, const std::str
                                  {"arrival", c.arrival ? nlohmann::json(c.arrival) : nlohmann::json(nullptr)}});
         }
     j["opponents"] = opponents;
+    // How often each car was put back on the road, in slot order (the player first).
+    nlohmann::json rescues = nlohmann::json::array();
+    if (Rescue* rescue = componentOn<Rescue>(engine, contract::kEnvironment); rescue && observer)
+        for (size_t i = 0; i < observer->cars.size(); ++i) rescues.push_back(rescue->count(int(i) + 1));
+    j["rescues"] = rescues;
     nlohmann::json states = nlohmann::json::array();
     for (const CarState& c : carStates(engine, observer))
         states.push_back({{"tag", c.tag},
@@ -160,7 +166,8 @@ int runRace(Engine& engine, HeadlessHost& host, const Options& o, const std::str
     j["wallSeconds"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     // The records as the store now holds them on disk.
     nlohmann::ordered_json records;
-    auto stored = SqliteStore::open(dataDir);
+    auto stored = SqliteStore::read(dataDir);
+    records::declareTo(*stored);
     for (const auto& row : records::table()) {
         std::string key(row.key);
         if (row.isFloat())

@@ -77,7 +77,7 @@ RaceHudParts assembleRaceHud(Scene& scene, ScenePlayManager& spm, const std::vec
     hud.menuButton->onClick = [m] { m->GoToMenu(); };
     hud.replayButton->onClick = [m, here] { m->LoadSceneWithAdd(here); };
     hud.finishMenuButton->onClick = [m] { m->GoToMenu(); };
-    return {&menu};
+    return {&menu, hud.rescueFade, hud.rescueButton};
 }
 
 }  // namespace lap

@@ -26,7 +26,7 @@ namespace {
 
 // One run of the game with a race started from the command line, headless.
 nlohmann::json race(int circuit, int car, const fs::path& data, uint64_t seed = 1, RaceRunResult* out = nullptr,
-                    int64_t frames = -1) {
+                    int64_t frames = -1, bool drawn = true) {
     GameManager::GM.reset();
     Options o;
     o.frames = frames;
@@ -41,6 +41,7 @@ nlohmann::json race(int circuit, int car, const fs::path& data, uint64_t seed = 
     Engine engine;
     GameServices services = installGameServices(engine, o);
     HeadlessHost host(engine);
+    engine.setDrawn(drawn);
     RaceRunResult result;
     int status = runRace(engine, host, o, services.dataDir, &result);
     EXPECT_EQ(status, 0) << result.failure;
@@ -167,7 +168,7 @@ TEST(WholeRace, SeededRacesEndInTheirPinnedState) {
         uint64_t seed;
         const char* hash;
     };
-    for (const Case& c : {Case{2, 0, 21, "908fadc23ecfe2df"}, Case{3, 1, 21, "e69799681c7e7370"}}) {
+    for (const Case& c : {Case{2, 0, 21, "908fadc23ecfe2df"}, Case{3, 1, 21, "a5b2a4c4ec98a4e2"}}) {
         SCOPED_TRACE("circuit " + std::to_string(c.circuit));
         TempDir data;
         nlohmann::json r = race(c.circuit, c.car, data.path, c.seed);
@@ -208,6 +209,21 @@ TEST(RaceState, TheHashSeesTheLastBitOfAPoseAndOfARecord) {
     log::setLevel(log::Level::Info);
 }
 
+// A run that shows nothing skips the work that only shapes the picture (visual wheels,
+// minimap markers, the probe's published angle); the race itself must not notice.
+TEST(WholeRace, ARaceThatDrawsNothingEndsExactlyAsOneThatDraws) {
+    log::setLevel(log::Level::Error);
+    for (int circuit : {2, 3}) {
+        TempDir a, b;
+        nlohmann::json shown = race(circuit, 2, a.path, 5, nullptr, -1, true);
+        nlohmann::json unseen = race(circuit, 2, b.path, 5, nullptr, -1, false);
+        shown.erase("wallSeconds");
+        unseen.erase("wallSeconds");
+        EXPECT_EQ(shown, unseen) << "circuit " << circuit;
+    }
+    log::setLevel(log::Level::Info);
+}
+
 TEST(WholeRace, ARaceThatCannotFinishEndsWithAClearMessage) {
     log::setLevel(log::Level::Error);
     TempDir data;
@@ -231,5 +247,29 @@ TEST(WholeRace, ARaceThatCannotFinishEndsWithAClearMessage) {
     EXPECT_EQ(r["failure"], result.failure);
     EXPECT_TRUE(r["place"].is_null());
     EXPECT_LT(r["simulatedSeconds"].get<double>(), 60.0) << "the run ends as soon as it is clear";
+    log::setLevel(log::Level::Info);
+}
+
+TEST(WholeRace, AFrameLimitEndsTheRunThereWithoutAVerdict) {
+    log::setLevel(log::Level::Error);
+    TempDir data;
+    GameManager::GM.reset();
+    Options o;
+    o.headless = true;
+    o.circuit = 3;
+    o.car = 1;
+    o.frames = 90;
+    o.dataDir = data.path;
+    o.config = "/nonexistent";
+    Engine engine;
+    GameServices services = installGameServices(engine, o);
+    HeadlessHost host(engine);
+    RaceRunResult result;
+    EXPECT_EQ(runRace(engine, host, o, services.dataDir, &result), 0);
+    EXPECT_FALSE(result.finished);
+    nlohmann::json r = nlohmann::json::parse(result.reportJson);
+    EXPECT_FALSE(r.contains("failure"));
+    EXPECT_EQ(r["frames"], 90);
+    EXPECT_TRUE(r["place"].is_null());
     log::setLevel(log::Level::Info);
 }

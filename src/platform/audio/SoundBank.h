@@ -45,6 +45,10 @@ public:
         // at full volume, and the engine at cruising speed sits at the same loudness.
         double musicLufs = -23.0;
         float menuMusicVolume = 0.35f;
+        // False where nothing will be heard (no sound output): each clip keeps its name,
+        // rate and exact length, so sources loop and end as they would, but holds no
+        // samples and costs nothing to make.
+        bool synthesise = true;
     };
 
     static std::shared_ptr<SoundBank> synthesise(const Options& options);

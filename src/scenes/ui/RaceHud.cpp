@@ -210,6 +210,11 @@ void buildControls(SceneObject& canvas, RaceHud& hud) {
     hud.camBtn = &cam.object().addComponent<CanvasGroup>();
     cam.object().addComponent<DimWhenInert>();
     hud.cameraButton = &cam;
+
+    // Rescue, under the camera switch: puts the car back on the road.
+    Button& rescue = button(game, "RescueBtn", {1, 1}, {-112, -460}, {76, 76}, "R", ButtonStyle::Round);
+    rescue.navigable = false;
+    hud.rescueButton = &rescue;
 }
 
 void buildIntro(SceneObject& canvas, RaceHud& hud) {
@@ -303,6 +308,15 @@ RaceHud buildRaceHud(Scene& scene, const RaceHudOptions& options) {
     buildInfo(canvas, options, hud);
     buildControls(canvas, hud);
     buildIntro(canvas, hud);
+    // The rescue's fade to black, under the panels.
+    SceneObject& fade = fill(canvas, "RescueFade");
+    fade.addComponent<Image>().color = {0, 0, 0, 1};
+    CanvasGroup& fadeGroup = fade.addComponent<CanvasGroup>();
+    fadeGroup.alpha = 0;
+    fadeGroup.interactable = false;
+    fadeGroup.blocksInput = false;
+    fade.setActive(false);
+    hud.rescueFade = &fadeGroup;
     buildPause(canvas, hud);
     buildFinish(canvas, hud);
     SceneObject& black = fill(canvas, "BlackScreen");

@@ -6,6 +6,7 @@
 //   race: 132 bpm, 36 bars (about 65 s): a groove on Em - C - G - D with driving bass and
 //   arpeggios, a lead tune, a bridge on Am - F - C - G, a break that builds back, the tune
 //   again. Both come out levelled only roughly; the sound bank sets their loudness.
+#include <cstddef>
 #include <vector>
 
 namespace lap::synth {
@@ -16,5 +17,8 @@ std::vector<float> synthRaceMusic(int rate);
 // Loop lengths in seconds (a whole number of bars).
 double menuMusicSeconds();
 double raceMusicSeconds();
+// Loop lengths in samples at `rate`, without making them.
+std::size_t menuMusicSamples(int rate);
+std::size_t raceMusicSamples(int rate);
 
 }  // namespace lap::synth
