@@ -48,9 +48,14 @@ struct CarSpec {
     float centerMass = -0.64f;  // second circuit's centre-of-mass height
 };
 
-// Reads the car list; a missing or malformed file logs an error and gives none.
+class JsonFields;
+
+// The list "cars" of a data file's root object, which must hold `count` cars; a bad value
+// throws DataFileError naming its line and field.
+std::vector<CarSpec> readCarSpecs(const JsonFields& top, size_t count);
+// Reads a car list file (three cars); throws AssetError or DataFileError.
 std::vector<CarSpec> loadCarSpecs(const std::string& path);
-// The game's cars from the asset folder (read once).
+// The game's cars from the data folder (read once).
 const std::vector<CarSpec>& playerCarSpecs();
 
 }  // namespace lap
