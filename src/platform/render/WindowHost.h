@@ -31,6 +31,8 @@ struct WindowHostOptions {
     // frame N always shows the same moment. A screenshot run implies it.
     bool fixedTimeStep = false;
     bool visible = true;  // false: a hidden window (offscreen runs)
+    // Asked after every frame: true ends the run (a scripted race that is over, say).
+    std::function<bool()> stopWhen;
     std::string title = "Lapline";
 };
 
