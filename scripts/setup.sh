@@ -7,6 +7,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   libsdl2-dev libepoxy-dev libbullet-dev libopenal-dev libsqlite3-dev
   libcurl4-openssl-dev nlohmann-json3-dev libstb-dev libglm-dev libcpp-httplib-dev
+  libpng-dev libjpeg-dev clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
   xvfb xauth libgl1-mesa-dri libegl-mesa0 libegl1 libgl1
 )

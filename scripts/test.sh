@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build needs, then builds and runs every test twice: a normal build,
 # and a build with AddressSanitizer and UndefinedBehaviorSanitizer.
-# Tests that draw run under a virtual X server.
+# Tests that draw run under a virtual X server. Then the fuzz targets run a fixed number
+# of inputs each (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -21,4 +22,6 @@ echo "== sanitizer build (address, undefined)"
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Light optimisation and line tables only: fast to build, still readable reports.
 run_suite build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DLAPLINE_SANITIZE=ON -DLAPLINE_BENCH=OFF -DLAPLINE_TOOLS=OFF
-echo "== all tests passed in both builds"
+echo "== fuzz targets (clang, a fixed number of inputs each)"
+scripts/fuzz.sh
+echo "== all tests passed in both builds, and the fuzz targets found nothing"

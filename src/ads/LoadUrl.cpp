@@ -23,6 +23,13 @@ void LoadUrl::OpenWebsite() {
 }
 
 Sequence LoadUrl::GetFileFromServer() {
+    if (url.empty()) {
+        // No promotion address configured: a normal way to run, nothing to warn about.
+        log::debug("no promotion address configured; the start screen keeps its own image");
+        GameManager::GM->callHasbeenMade = true;
+        hideSplash();
+        co_return;
+    }
     HttpClient& http = *require(engine().service<HttpClient>(), "HTTP client");
     HttpRequestPtr document = http.get(url);
     // Raw pointers in the waits: a lambda with a non-trivial capture written inside a
@@ -33,11 +40,8 @@ Sequence LoadUrl::GetFileFromServer() {
 
     GameManager::GM->callHasbeenMade = true;
     if (document->failed()) {
-        log::warning("Error al parsear la url");
-        log::debug("promotion document " + url + ": " + document->error());
-        if (SceneObject* cover = find(contract::kBlackScreenStart)) cover->setActive(false);
-        SceneObject* canvas = require(find(contract::kCanvas), "CANVAS");
-        require(canvas->getComponent<StartSceneManager>(), "StartSceneManager on CANVAS")->splashScreen->setActive(false);
+        log::warning("Error al parsear la url: " + document->error());
+        hideSplash();
         co_return;
     }
     MyJSON parsed;
@@ -55,12 +59,23 @@ Sequence LoadUrl::GetFileFromServer() {
     HttpRequest* image = picture.get();
     auto imageDone = [image] { return image->done(); };
     if (!image->done()) co_await waitUntil(imageDone);
-    auto texture = std::make_shared<Texture>();
+    TexturePtr texture;
     std::string why;
-    if (picture->failed() || !decodeImage(picture->body(), *texture, why)) {
+    if (picture->failed()) {
+        why = picture->error();
+    } else {
+        // Decoded on a thread of its own: the start screen keeps drawing meanwhile.
+        auto job = std::make_unique<ImageDecodeJob>(picture->body(),
+                                                    std::chrono::milliseconds(http.settings().imageDecodeMs));
+        ImageDecodeJob* decoding = job.get();
+        auto decoded = [decoding] { return decoding->done(); };
+        if (!decoding->done()) co_await waitUntil(decoded);
+        texture = decoding->texture();
+        if (!texture) why = myjson->image + ": " + decoding->error();
+    }
+    if (!texture) {
         // An undecodable picture is as good as none: the start screen keeps its image.
-        log::warning("Error al parsear la imagen");
-        if (!picture->failed()) log::debug("promotion image: " + why);
+        log::warning("Error al parsear la imagen: " + why);
     } else {
         log::info("Imagen obtenida");
         img->texture = texture;
@@ -68,6 +83,12 @@ Sequence LoadUrl::GetFileFromServer() {
         if (SceneObject* cover = find(contract::kBlackScreenStart)) cover->setActive(false);
     }
     GameManager::GM->hasFetchedJSON = true;
+}
+
+void LoadUrl::hideSplash() {
+    if (SceneObject* cover = find(contract::kBlackScreenStart)) cover->setActive(false);
+    SceneObject* canvas = require(find(contract::kCanvas), "CANVAS");
+    require(canvas->getComponent<StartSceneManager>(), "StartSceneManager on CANVAS")->splashScreen->setActive(false);
 }
 
 }  // namespace lap

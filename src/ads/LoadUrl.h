@@ -14,6 +14,7 @@ namespace lap {
 class LoadUrl : public Cloneable<LoadUrl> {
 private:
     std::optional<MyJSON> myjson;
+    void hideSplash();
 
 public:
     std::string url;

@@ -6,14 +6,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <future>
+#include <nlohmann/json.hpp>
 
 #include "ads/AdSettings.h"
 #include "app/AudioCapture.h"
 #include "app/Config.h"
 #include "app/FlowCamera.h"
 #include "app/FlowScript.h"
-#include "app/GameSettings.h"
+#include "state/GameSettings.h"
 #include "app/RaceRun.h"
 #include "platform/ads/DesktopAds.h"
 #include "platform/ads/DesktopAdsOverlay.h"
@@ -21,6 +23,7 @@
 #include "platform/audio/SoundBank.h"
 #include "platform/core/AssetDir.h"
 #include "platform/core/Engine.h"
+#include "platform/core/FrameTimes.h"
 #include "platform/core/Printable.h"
 #include "platform/core/HeadlessHost.h"
 #include "platform/core/Log.h"
@@ -95,7 +98,10 @@ GameServices installGameServices(Engine& engine, const Options& options) {
         s.capture = std::make_shared<AudioCapture>(engine, *sound.openal, audio.sampleRate, audio.channels,
                                                    options.audioWave);
     }
-    installSoundBank(engine);
+    // Nothing will be heard without a sound output: the clips keep their lengths only.
+    SoundBank::Options bank;
+    bank.synthesise = !sound.silent();
+    installSoundBank(engine, bank);
 
     s.devices = std::make_shared<DeviceInputFeeder>(engine);
     if (!options.inputScript.empty()) {
@@ -178,6 +184,32 @@ private:
     bool applied_ = false;
 };
 
+// What a windowed run measured of itself: how long the first frame took from the
+// program's start, and its frame times swap to swap.
+void addWindowFields(nlohmann::ordered_json& j, Engine& engine, const WindowRunStats& stats) {
+    FrameTimeSummary f = summariseFrameTimes(stats.frameMs);
+    j["quality"] = engine.quality().level();
+    j["firstFrameMs"] = stats.programStartToFirstFrameMs;
+    j["frameMs"] = {{"median", f.medianMs}, {"p99", f.p99Ms}, {"max", f.maxMs}};
+}
+
+// The report of a windowed run that is not a race.
+void writeWindowReport(Engine& engine, const Options& options, const WindowRunStats& stats) {
+    nlohmann::ordered_json j;
+    j["circuit"] = options.circuit;
+    j["car"] = GameManager::GM ? GameManager::GM->carSelected : options.car;
+    j["frames"] = stats.frames;
+    addWindowFields(j, engine, stats);
+    std::string text = j.dump(2) + "\n";
+    if (options.report == "-") {
+        std::fputs(text.c_str(), stdout);
+        return;
+    }
+    std::ofstream out(options.report);
+    out << text;
+    if (!out) std::fprintf(stderr, "lapline: cannot write the report to %s\n", options.report.c_str());
+}
+
 // The window, the 3D renderer, the interface drawn over it and the input it takes.
 int runWithWindow(Engine& engine, GameServices& services, const Options& options) {
     UiSystem ui(engine);
@@ -200,6 +232,7 @@ int runWithWindow(Engine& engine, GameServices& services, const Options& options
     });
     std::unique_ptr<RaceWatch> watch;
     RaceStart race;
+    WindowRunStats stats;
     if (options.circuit != 0) {
         auto wallStart = std::chrono::steady_clock::now();
         race = startRace(engine, options);
@@ -221,8 +254,12 @@ int runWithWindow(Engine& engine, GameServices& services, const Options& options
     w.screenshotFrame = options.frames;
     w.maxFrames = options.frames > 0 ? options.frames : 0;
     w.debugDraw = options.debugDraw;
-    if (watch) w.stopWhen = [&] { return watch->done(); };
-    WindowRunStats stats;
+    w.recordFrameTimes = !options.report.empty();
+    if (watch) {
+        w.stopWhen = [&] { return watch->done(); };
+        // A window's race report also tells how the window ran.
+        watch->addToReport = [&](nlohmann::ordered_json& j) { addWindowFields(j, engine, stats); };
+    }
     int status = options.frames == 0 ? 0 : runWindowed(engine, w, &stats);
     if (!engine.sceneFailure().empty()) return status;
     if (watch) {
@@ -230,6 +267,8 @@ int runWithWindow(Engine& engine, GameServices& services, const Options& options
         std::string note = !watch->done() && status == 0 ? "the window was closed before the race ended" : "";
         int raceStatus = watch->finish(note);
         status = status ? status : raceStatus;
+    } else if (!options.report.empty()) {
+        writeWindowReport(engine, options, stats);
     }
     return status;
 }
@@ -290,6 +329,9 @@ struct HeadlessShot {
 
 int runHeadless(Engine& engine, GameServices& services, const Options& options, const FlowScript* flow) {
     HeadlessHost host(engine);
+    // Nothing is shown headless: what only shapes the picture is left undone, unless a
+    // picture of the run is asked for.
+    engine.setDrawn(!options.screenshot.empty());
     HeadlessShot shot;
     if (!options.screenshot.empty()) {
         shot.camera = std::make_unique<FlowCamera>();
@@ -307,6 +349,7 @@ int runHeadless(Engine& engine, GameServices& services, const Options& options, 
         for (const FlowStep& step : flow->steps) pictures |= step.verb == "shot";
         std::unique_ptr<FlowCamera> camera;
         if (pictures) camera = std::make_unique<FlowCamera>();
+        engine.setDrawn(pictures || !options.screenshot.empty());
         FlowResult result = runFlow(engine, host, *services.devices, *flow, services.dataDir, options.seed, camera.get());
         if (!result.ok && engine.sceneFailure().empty()) {
             std::fprintf(stderr, "lapline: flow %s: %s\n", options.flow.c_str(), result.failure.c_str());

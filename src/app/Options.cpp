@@ -69,6 +69,7 @@ std::string usageText() {
            "  --until finish       end the run when the race result is shown (status 3 if it is not;\n"
            "                       a headless race always runs to its result unless --frames ends it)\n"
            "  --report FILE|-      write a JSON summary of the race to FILE or stdout\n"
+           "                       (in a window it also tells the first frame's and the frames' times)\n"
            "  --input-script FILE  feed the device input from a script\n"
            "  --flow FILE          play a script of menu actions headless (press, wait, until ...)\n"
            "  --audio-wave FILE    record what the game plays to a WAV file (rendered, not played aloud)\n"

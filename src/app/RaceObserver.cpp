@@ -28,7 +28,11 @@ void RaceObserver::fixedUpdate() {
     if (!spm) return;
     if (cars.empty()) {
         for (int slot = 1; slot <= 5; ++slot)
-            if (findWithTag(contract::kCarTags[slot - 1])) cars.emplace_back().tag = contract::kCarTags[slot - 1];
+            if (SceneObject* car = findWithTag(contract::kCarTags[slot - 1])) {
+                CarRecord& c = cars.emplace_back();
+                c.tag = contract::kCarTags[slot - 1];
+                c.gridSlot = car->transform().position();
+            }
     }
     if (!spm->blockAction) raceStarted = true;
     SceneObject* clockObject = find(contract::kTimerTotal);

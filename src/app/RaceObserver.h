@@ -32,6 +32,7 @@ public:
         std::vector<float> clockAtLap;  // race-clock reading as each lap was completed
         float stuckFor = 0, offFor = 0;
         Vec3 lastPosition{0.0f};
+        Vec3 gridSlot{0.0f};  // where the car stood when the observer first saw it
     };
     std::vector<CarRecord> cars;        // slot order: the player first
     std::vector<float> raceClockAtLap;  // race-clock reading at each of the player's laps

@@ -7,11 +7,13 @@
 
 #include "app/Options.h"
 #include "app/RaceObserver.h"
+#include "app/RaceState.h"
 #include "platform/core/Engine.h"
 #include "platform/core/HeadlessHost.h"
 #include "platform/core/Log.h"
 #include "platform/store/SettingsStore.h"
 #include "race/RaceTimer.h"
+#include "race/Rescue.h"
 #include "race/ScenePlayManager.h"
 #include "scenes/RaceScene.h"
 #include "screens/PlayMenuManager.h"
@@ -171,10 +173,26 @@ int RaceWatch::finish(const std::string& hostNote) {
                                  {"arrival", c.arrival ? nlohmann::json(c.arrival) : nlohmann::json(nullptr)}});
         }
     j["opponents"] = opponents;
+    // How often each car was put back on the road, in slot order (the player first).
+    nlohmann::json rescues = nlohmann::json::array();
+    if (Rescue* rescue = componentOn<Rescue>(engine, contract::kEnvironment); rescue && observer)
+        for (size_t i = 0; i < observer->cars.size(); ++i) rescues.push_back(rescue->count(int(i) + 1));
+    j["rescues"] = rescues;
+    nlohmann::json states = nlohmann::json::array();
+    for (const CarState& c : carStates(engine, observer))
+        states.push_back({{"tag", c.tag},
+                          {"position", {c.position.x, c.position.y, c.position.z}},
+                          {"gridSlot", {c.gridSlot.x, c.gridSlot.y, c.gridSlot.z}},
+                          {"speed", c.speed}});
+    j["carStates"] = states;
+    ClockTexts texts = clockTexts(engine);
+    j["clockTexts"] = {{"race", texts.race}, {"lap", texts.lap}, {"final", texts.final}};
+    j["stateHash"] = hashText(stateHash(engine, observer));
     j["physicsSteps"] = engine.time().physicsSteps() - stepsAtStart_;
     j["frames"] = frames_;
     j["simulatedSeconds"] = engine.time().time() - timeAtStart_;
     j["wallSeconds"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
+    if (addToReport) addToReport(j);
     // The records as the store now holds them on disk.
     nlohmann::ordered_json records;
     auto stored = SqliteStore::open(dataDir);

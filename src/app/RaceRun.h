@@ -5,6 +5,8 @@
 // JSON report of the race as it stands then.
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "platform/core/Engine.h"
@@ -59,6 +61,8 @@ public:
     // window was closed, say), when it did.
     int finish(const std::string& hostNote = "");
     const RaceRunResult& result() const { return result_; }
+    // Adds the host's own fields to the report (a window's frame times, say).
+    std::function<void(nlohmann::ordered_json&)> addToReport;
 
 private:
     bool resultShown() const;

@@ -33,7 +33,7 @@ void BlipGUI::update() {
 }
 
 void BlipGUI::lateUpdate() {
-    if (!Target) return;
+    if (!Target || !engine().drawn()) return;
     Vec2 p = map->TransformPosition(Target->position());
     if (keepInBounds) p = map->MoveInside(p);
     if (!lockScale) {

@@ -1,6 +1,6 @@
 #include "opponents/AIWheelRearDrive02.h"
 
-#include "opponents/RayCasts.h"
+#include "track/RayCasts.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/WheelCollider.h"
 #include "race/ScenePlayManager.h"

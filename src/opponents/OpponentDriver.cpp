@@ -1,6 +1,6 @@
 #include "opponents/OpponentDriver.h"
 
-#include "opponents/PathNodes.h"
+#include "track/PathNodes.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/WheelCollider.h"
 #include "race/ScenePlayManager.h"
@@ -43,6 +43,18 @@ void OpponentDriver::brakeFirstFour(float front, float rear) {
     wheels.at(3)->brakeTorque = rear;
 }
 
+void OpponentDriver::aimAhead() {
+    float best = 1e30f;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        Vec3 local = transform().inverseTransformPoint(nodes[i]->position());
+        float d = glm::length(local);
+        if (local.z > 2.0f && d < best) {
+            best = d;
+            currentNode = int(i);
+        }
+    }
+}
+
 void OpponentDriver::driveTail(ScenePlayManager& spm, const bool* slotStop, float reachDistance) {
     wheelRPM = wheelRpmFromRotation(wheelRear->rpm());
     soundRPM = std::abs(wheelRPM);
@@ -60,6 +72,13 @@ void OpponentDriver::driveTail(ScenePlayManager& spm, const bool* slotStop, floa
         }
     }
 
+    // Put back on the road by a rescue (no car covers 8 m in one step): aim at the nearest
+    // node ahead instead of the one it was chasing.
+    Vec3 here = transform().position();
+    if (havePosition_ && glm::distance(here, lastPosition_) > 8.0f) aimAhead();
+    lastPosition_ = here;
+    havePosition_ = true;
+
     Transform& node = *nodes.at(size_t(currentNode));
     Vec3 p = transform().inverseTransformPoint(node.position());
     float length = glm::length(p);
@@ -69,7 +88,7 @@ void OpponentDriver::driveTail(ScenePlayManager& spm, const bool* slotStop, floa
 
     for (auto& wheelRef : wheels) {
         WheelCollider& w = *wheelRef;
-        if (wheelShape) poseVisualWheel(w);
+        if (wheelShape && engine().drawn()) poseVisualWheel(w);
         if (spm.blockAction) return;
         float z = w.transform().localPosition().z;
         if (z > 0) w.steerAngle = angle;

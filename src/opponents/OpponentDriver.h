@@ -49,6 +49,12 @@ protected:
     // the opponent number selects no slot (no sound switching then).
     void driveTail(ScenePlayManager& spm, const bool* slotStop, float reachDistance);
     void brakeFirstFour(float front, float rear);
+    // The nearest path node in front of the car becomes its current node.
+    void aimAhead();
+
+private:
+    Vec3 lastPosition_{0.0f};
+    bool havePosition_ = false;
 };
 
 }  // namespace lap

@@ -1,6 +1,6 @@
 #include "opponents/PathCar.h"
 
-#include "opponents/PathNodes.h"
+#include "track/PathNodes.h"
 #include "platform/core/DebugDraw.h"
 
 namespace lap {

@@ -2,7 +2,7 @@
 
 #include "ads/AdmobManager.h"
 #include "ads/LoadUrl.h"
-#include "app/GameSettings.h"
+#include "state/GameSettings.h"
 #include "platform/audio/SoundBank.h"
 #include "platform/core/Engine.h"
 #include "race/BestLap.h"

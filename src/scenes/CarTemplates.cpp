@@ -4,7 +4,7 @@
 
 #include "opponents/AIWheelRearDrive.h"
 #include "opponents/AIWheelRearDrive02.h"
-#include "opponents/RayCasts.h"
+#include "track/RayCasts.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/SoundBank.h"
 #include "platform/core/AssetDir.h"

@@ -12,6 +12,7 @@
 #include "scenes/circuit/CircuitGeometry.h"
 #include "scenes/ui/RaceHud.h"
 #include "screens/PlayMenuManager.h"
+#include "vehicle/ReverseSign.h"
 #include "vehicle/Speedometer.h"
 
 namespace lap {
@@ -58,6 +59,7 @@ RaceHudParts assembleRaceHud(Scene& scene, ScenePlayManager& spm, const std::vec
     addClock<LapTimer>(*hud.timerLap, hud.lapClock);
     addClock<ShowTimer>(*hud.timerFinal, hud.finalClock);
     hud.speedText->object().addComponent<Speedometer>().speed = hud.speedText;
+    hud.reverseSign->object().addComponent<ReverseSign>().sign = hud.reverseSign;
 
     // The map turns with the player's car; every opponent has its marker.
     hud.miniMap->object().addComponent<MapTargetFinder>().map = hud.miniMap;
@@ -75,7 +77,7 @@ RaceHudParts assembleRaceHud(Scene& scene, ScenePlayManager& spm, const std::vec
     hud.menuButton->onClick = [m] { m->GoToMenu(); };
     hud.replayButton->onClick = [m, here] { m->LoadSceneWithAdd(here); };
     hud.finishMenuButton->onClick = [m] { m->GoToMenu(); };
-    return {&menu};
+    return {&menu, hud.rescueFade, hud.rescueButton};
 }
 
 }  // namespace lap

@@ -4,6 +4,8 @@
 // marker for every car.
 #include <vector>
 
+#include "platform/ui/Ui.h"
+
 namespace lap {
 
 class PlayMenuManager;
@@ -14,6 +16,8 @@ struct CircuitGeometry;
 
 struct RaceHudParts {
     PlayMenuManager* menu = nullptr;
+    Ref<CanvasGroup> rescueFade;
+    Ref<Button> rescueButton;  // bound by the scene, which owns the rescue
 };
 
 // `opponents` are the opponents' cars in slot order (their markers follow them).

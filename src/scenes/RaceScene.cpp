@@ -11,6 +11,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/render/Camera.h"
 #include "race/Checkpoint.h"
+#include "race/Rescue.h"
 #include "race/Goal.h"
 #include "race/ScenePlayManager.h"
 #include "race/Slots.h"
@@ -122,6 +123,20 @@ void assembleRaceScene(Scene& scene, int circuitNumber) {
     menu.playerPrefabPos = &start.transform();
     for (int car = 0; car < 3; ++car) menu.playerPrefab.emplace_back(&buildPlayerCarTemplate(scene, car, circuitNumber));
     gates.back()->addComponent<Goal>().menuManager = &menu;
+
+    // Stuck cars are put back on the road at their last checkpoint.
+    Rescue& rescue = env.addComponent<Rescue>();
+    for (const CheckpointVolume& cp : geo->checkpoints) rescue.places.push_back({cp.surface, cp.pose.rotation});
+    rescue.lift[0] = playerStartHeight();
+    for (int n = 1; n <= opponents; ++n) {
+        CircuitPose slot = geo->opponentStart(n);
+        rescue.lift[size_t(n)] = glm::dot(rivals[size_t(n - 1)]->transform().position() - slot.position,
+                                          slot.rotation * kUp);
+    }
+    rescue.onCircuit = [geo](const Vec3& p) { return geo->isOnCircuit(p); };
+    rescue.fade = hud.rescueFade;
+    Ref<Rescue> rescueRef(&rescue);
+    if (hud.rescueButton) hud.rescueButton->onClick = [rescueRef] { rescueRef->request(); };
 }
 
 }  // namespace lap

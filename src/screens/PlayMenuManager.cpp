@@ -1,5 +1,8 @@
 #include "screens/PlayMenuManager.h"
 
+#include "platform/audio/AudioSource.h"
+#include "platform/input/Input.h"
+
 #include "ads/AdmobManager.h"
 #include "hud/CameraManager.h"
 #include "platform/core/Engine.h"
@@ -107,6 +110,7 @@ void PlayMenuManager::update() {
     GameManager& g = *GameManager::GM;
     g.music->setVolume(g.soundOff ? 0.0f : introEnd ? 1.0f : 0.25f);
     if (g.isWantingToExit) return;
+    raceKeys();
     if (paused) {
         gameMenu->alpha = 0;
         pauseMenu->setActive(true);
@@ -120,6 +124,34 @@ void PlayMenuManager::update() {
         pauseMenu->setActive(false);
     }
     time().setTimeScale(1);
+}
+
+void PlayMenuManager::raceKeys() {
+    const Input* in = engine().service<Input>();
+    // The keys do what the race's buttons do, while those buttons may be pressed.
+    bool open = pauseBtn && pauseBtn->interactable;
+    if (in && open) {
+        if (in->focusLost && !paused) {
+            PauseScene();
+            silencedByFocus_ = true;
+            if (AudioSystem* audio = engine().service<AudioSystem>()) {
+                gainBeforeFocus_ = audio->masterGain;
+                audio->masterGain = 0;
+            }
+        } else if (in->pauseDown) {
+            if (paused) ResumeScene();
+            else PauseScene();
+        }
+        if (in->cameraDown && !paused) SwitchCamera();
+    }
+    // Away from the window, not a sound; back, everything as it was.
+    if (silencedByFocus_ && !paused) onDestroy();
+}
+
+void PlayMenuManager::onDestroy() {
+    if (!silencedByFocus_) return;
+    silencedByFocus_ = false;
+    if (AudioSystem* audio = engine().service<AudioSystem>()) audio->masterGain = gainBeforeFocus_;
 }
 
 void PlayMenuManager::PauseScene() {

@@ -40,6 +40,7 @@ public:
 
     void onStart() override;
     void update() override;
+    void onDestroy() override;
     void visitRefs(RefRemap& remap) override;
 
     void PauseScene();
@@ -61,6 +62,11 @@ private:
     // The end of the start: the intro panel goes, the race's info and buttons come, and
     // the cars may drive.
     void openRace();
+    // P and the controller's Start pause and resume, C and X switch the camera; losing
+    // the window's focus pauses and silences the game until it is resumed.
+    void raceKeys();
+    bool silencedByFocus_ = false;
+    float gainBeforeFocus_ = 1;
 };
 
 // A canvas group's button is enabled when it is interactable and blocks input.

@@ -4,9 +4,10 @@
 #include <cmath>
 #include <random>
 
-#include "opponents/PathNodes.h"
+#include "track/PathNodes.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
+#include "race/Rescue.h"
 #include "state/SceneContract.h"
 
 namespace lap {
@@ -48,6 +49,24 @@ void Autopilot::buildProfile() {
         }
 }
 
+void Autopilot::askForRescue(const Vec3& pos, float dt) {
+    if (!everMoved_) return;
+    if (progressMark_ < 0) progressMark_ = progress_;
+    float gained = line_.wrap(progress_ - progressMark_);
+    if (gained > 10.0f && gained < 0.5f * line_.length()) {
+        progressMark_ = progress_;
+        noProgressFor_ = 0;
+    } else {
+        noProgressFor_ += dt;
+    }
+    offLineFor_ = glm::distance(pos, line_.pointAt(progress_)) > 12.0f ? offLineFor_ + dt : 0;
+    if (noProgressFor_ < rescueAfterSeconds && offLineFor_ < 2.0f) return;
+    noProgressFor_ = offLineFor_ = 0;
+    progressMark_ = -1;
+    SceneObject* env = find(contract::kEnvironment);
+    if (Rescue* rescue = env ? env->getComponent<Rescue>() : nullptr) rescue->request();
+}
+
 float Autopilot::offsetAt(float s) const {
     return offsetAmplitude_ * std::sin(6.2831853f * s / offsetWavelength_ + offsetPhase_);
 }
@@ -60,6 +79,15 @@ void Autopilot::update() {
     float dt = time().deltaTime();
     if (dt <= 0) return;  // paused: keep the last request
     Vec3 pos = t.position();
+    if (havePosition_ && glm::distance(pos, lastPosition_) > 8.0f) {
+        // Put back on the road: find the line afresh and start from standstill.
+        progress_ = -1;
+        havePosition_ = false;
+        speed_ = 0;
+        stuckFor_ = reverseFor_ = 0;
+        progressMark_ = -1;
+        noProgressFor_ = offLineFor_ = 0;
+    }
     if (havePosition_) {
         float fwd = glm::dot(pos - lastPosition_, t.forward()) / dt;
         speed_ += (fwd - speed_) * std::min(1.0f, dt * 8.0f);  // smooth the per-frame steps
@@ -69,6 +97,7 @@ void Autopilot::update() {
 
     if (speed_ > 2.0f) everMoved_ = true;  // released from the grid
     progress_ = line_.project(pos, progress_);
+    askForRescue(pos, dt);
     float lookahead = 5.0f + 0.45f * std::max(speed_, 0.0f);
     float s = progress_ + lookahead;
     Vec3 dir = line_.directionAt(s);

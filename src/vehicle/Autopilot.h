@@ -3,6 +3,8 @@
 // virtual input layer's "Horizontal" and "Vertical" axes, exactly where a person's input
 // enters, so the car is driven by the same controller code as in a real race.
 // Skill (0..1) sets how hard it corners and brakes; the seed varies its line and pace.
+// Stuck for good (no progress along its line for a while, or far off it) it asks the
+// race for a rescue, as a person would press the rescue key.
 #include <cstdint>
 #include <vector>
 
@@ -19,6 +21,7 @@ public:
     float maxAngle = 30;   // the car's full-lock steer angle, degrees
     float wheelbase = 2.6f;
     float laneHalfWidth = 3.8f;  // how far from its line it may move to pass a car
+    float rescueAfterSeconds = 8;  // asks for a rescue after this long without progress
 
     void onStart() override;
     void update() override;
@@ -27,6 +30,7 @@ public:
 private:
     void buildProfile();
     float offsetAt(float s) const;
+    void askForRescue(const Vec3& pos, float dt);
     RacingLine line_;
     std::vector<float> profile_;  // the speed it aims for at each 2 m of the line
     float progress_ = -1;
@@ -35,6 +39,7 @@ private:
     bool havePosition_ = false;
     bool everMoved_ = false;
     float stuckFor_ = 0, reverseFor_ = 0;
+    float progressMark_ = -1, noProgressFor_ = 0, offLineFor_ = 0;
     float offsetAmplitude_ = 0, offsetWavelength_ = 200, offsetPhase_ = 0, paceFactor_ = 1;
 };
 

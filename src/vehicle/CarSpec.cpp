@@ -20,8 +20,9 @@ void read(const JsonFields& f, const char* key, Color& c) {
 
 CarSpec readCar(const JsonFields& j) {
     CarSpec s;
-    j.onlyKnown({"name", "paint", "trim", "body", "wheels", "controller"});
+    j.onlyKnown({"name", "shape", "paint", "trim", "body", "wheels", "controller"});
     s.name = j.text("name");
+    if (j.has("shape")) s.shape = j.text("shape");
     read(j, "paint", s.paint);
     read(j, "trim", s.trim);
     JsonFields body = j.child("body");
@@ -63,24 +64,28 @@ CarSpec readCar(const JsonFields& j) {
 
 std::vector<CarSpec> readCarSpecs(const JsonFields& top, size_t count) {
     const nlohmann::json& list = top.list("cars");
-    if (list.size() != count)
-        top.fail("cars", "needs " + std::to_string(count) + " cars, has " + std::to_string(list.size()));
+    if (count ? list.size() != count : list.empty())
+        top.fail("cars", "needs " + (count ? std::to_string(count) : std::string("at least one")) + " car" +
+                             (count == 1 ? "" : "s") + ", has " + std::to_string(list.size()));
     std::vector<CarSpec> out;
     for (size_t i = 0; i < list.size(); ++i) out.push_back(readCar(top.element("cars", i)));
     return out;
 }
 
-std::vector<CarSpec> loadCarSpecs(const std::string& path) {
+std::vector<CarSpec> loadCarSpecs(const std::string& path, size_t count) {
     std::string name = path.substr(path.find_last_of('/') + 1);
     JsonWithLines doc = parseDataFile(readAssetFile(path), name);
-    JsonFields top(doc, name);
-    top.onlyKnown({"comment", "cars"});
-    return readCarSpecs(top, 3);
+    return readCarSpecs(JsonFields(doc, name), count);
 }
 
 const std::vector<CarSpec>& playerCarSpecs() {
     // Read once; a bad file throws here each time it is asked for, never gives no cars.
-    static const std::vector<CarSpec> specs = loadCarSpecs(assetPath("cars.json"));
+    static const std::vector<CarSpec> specs = [] {
+        JsonWithLines doc = parseDataFile(readAssetFile(assetPath("cars.json")), "cars.json");
+        JsonFields top(doc, "cars.json");
+        top.onlyKnown({"comment", "cars"});
+        return readCarSpecs(top, 3);
+    }();
     return specs;
 }
 

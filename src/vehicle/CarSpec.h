@@ -12,6 +12,7 @@ namespace lap {
 
 struct CarSpec {
     std::string name;
+    std::string shape;  // the body's look, a shape of assets/car-shapes.json
     Color paint{0.8f, 0.1f, 0.1f, 1};
     Color trim{0.1f, 0.1f, 0.12f, 1};
 
@@ -50,11 +51,11 @@ struct CarSpec {
 
 class JsonFields;
 
-// The list "cars" of a data file's root object, which must hold `count` cars; a bad value
-// throws DataFileError naming its line and field.
+// The list "cars" of a data file's root object, which must hold `count` cars (0: one or
+// more); a bad value throws DataFileError naming its line and field.
 std::vector<CarSpec> readCarSpecs(const JsonFields& top, size_t count);
-// Reads a car list file (three cars); throws AssetError or DataFileError.
-std::vector<CarSpec> loadCarSpecs(const std::string& path);
+// Reads the list "cars" of a file; throws AssetError or DataFileError.
+std::vector<CarSpec> loadCarSpecs(const std::string& path, size_t count = 0);
 // The game's cars from the data folder (read once).
 const std::vector<CarSpec>& playerCarSpecs();
 

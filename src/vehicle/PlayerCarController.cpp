@@ -104,7 +104,7 @@ void PlayerCarController::update() {
         float z = wt.localPosition().z;
         if (z > 0) w->steerAngle = angle;
         if (z < 0) w->motorTorque = torque;
-        if (wheelShape) {
+        if (wheelShape && engine().drawn()) {
             if (wt.childCount() == 0)
                 throw MissingCollaborator("visual wheel under " + wt.object().name());
             poseVisualWheel(*w);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "opponents/RayCasts.h"
+#include "track/RayCasts.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/SoundBank.h"
 #include "platform/core/Engine.h"

@@ -4,7 +4,7 @@
 // slope, half on level ground or a falling one, none before the ground probe has seen
 // any ground), a coasting brake at any speed and a far stronger hold brake. Its readout
 // shows speed x 15.
-#include "opponents/RayCasts.h"
+#include "track/RayCasts.h"
 #include "platform/physics/RigidBody.h"
 #include "vehicle/PlayerCarController.h"
 

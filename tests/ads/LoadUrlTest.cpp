@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "../platform/net/LoopbackServer.h"
+#include "../platform/net/TestImages.h"
 #include "ads/LoadUrl.h"
 #include "platform/core/Engine.h"
 #include "platform/core/HeadlessHost.h"
@@ -32,6 +33,8 @@ public:
         json("/ads-on-corrupt-image", doc(1, "/corrupt.png"));
         json("/ads-on-huge-image", doc(1, "/huge.png"));
         json("/ads-on-missing-image", doc(1, "/nothing.png"));
+        json("/ads-on-bmp-image", doc(1, "/image.bmp"));
+        json("/ads-on-jpeg-image", doc(1, "/image.jpg"));
         json("/ads-off", doc(0, "/image.png"));
         json("/ads-two", doc(2, "/image.png"));
         json("/no-key", R"({"image": "x", "google_play": "https://store.example/lapline"})");
@@ -39,6 +42,16 @@ public:
         json("/wrong-type", R"({"showAds": "yes"})");
         json("/oversized", std::string(200 * 1024, ' ') + doc(1, "/image.png"));
         serveTestImages();
+        routes.Get("/image.jpg", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(testimages::jpegOf(8, 6), "image/jpeg");
+        });
+        routes.Get("/image.bmp", [](const httplib::Request&, httplib::Response& res) {
+            // A whole 1 x 1 BMP: a format the game does not take from the network.
+            const unsigned char bmp[] = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0,
+                                         0, 0, 1, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0x13, 0x0b,
+                                         0, 0, 0x13, 0x0b, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 0};
+            res.set_content(std::string(reinterpret_cast<const char*>(bmp), sizeof bmp), "image/bmp");
+        });
         routes.Get("/stall", [](const httplib::Request&, httplib::Response& res) {
             std::this_thread::sleep_for(std::chrono::milliseconds(900));
             res.set_content(R"({"showAds": 1})", "application/json");
@@ -61,19 +74,27 @@ struct StartScene {
     LoadUrl* loader = nullptr;
     RawImage* img = nullptr;
     SceneObject *splash = nullptr, *cover = nullptr;
-    std::vector<std::string> lines;
+    std::vector<std::string> lines;       // info and above
+    std::vector<std::string> debugLines;
+    log::Level previousLevel;
     int sink;
 
-    StartScene(const std::string& url, int configuredShowAds) {
+    StartScene(const std::string& url, int configuredShowAds, long imageDecodeMs = 3000) {
         GameManager::GM.reset();
         log::setStderr(false);
-        sink = log::addSink([this](log::Level, std::string_view m) { lines.emplace_back(m); });
+        previousLevel = log::level();
+        log::setLevel(log::Level::Debug);
+        sink = log::addSink([this](log::Level l, std::string_view m) {
+            if (l >= log::Level::Info) lines.emplace_back(m);
+            else debugLines.emplace_back(m);
+        });
         engine.setService<SettingsStore>(std::make_shared<MemoryStore>());
         HttpSettings net;
         net.timeoutMs = 300;
         net.maxBodyBytes = 64 * 1024;
         net.maxImageBytes = 64 * 1024;
         net.useProxy = false;
+        net.imageDecodeMs = imageDecodeMs;
         installNet(engine, net);
         engine.setService<SystemOpener>(opener);
         engine.registerScene({0, "Start", [&](Scene& s) {
@@ -96,6 +117,7 @@ struct StartScene {
     }
     ~StartScene() {
         log::removeSink(sink);
+        log::setLevel(previousLevel);
         log::setStderr(true);
     }
     // Frames until the fetch is over (the image step too), at most 5 s of real time.
@@ -112,6 +134,11 @@ struct StartScene {
         for (auto& l : lines)
             if (l == text) return true;
         return false;
+    }
+    std::string lineWith(const std::string& part) const {
+        for (auto& l : lines)
+            if (l.find(part) != std::string::npos) return l;
+        return "";
     }
     int loggedCount(const std::string& part) const {
         int n = 0;
@@ -143,6 +170,8 @@ TEST(LoadUrl, EveryKindOfDocumentFollowsItsPath) {
         {"/ads-on-corrupt-image", 0, 1, true, true, false, false, false, "Error al parsear la imagen"},
         {"/ads-on-huge-image", 0, 1, true, true, false, false, false, "Error al parsear la imagen"},
         {"/ads-on-missing-image", 0, 1, true, true, false, false, false, "Error al parsear la imagen"},
+        {"/ads-on-bmp-image", 0, 1, true, true, false, false, false, "Error al parsear la imagen"},
+        {"/ads-on-jpeg-image", 0, 1, true, true, true, false, true, "Imagen obtenida"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -168,11 +197,48 @@ TEST(LoadUrl, EveryKindOfDocumentFollowsItsPath) {
     }
 }
 
-TEST(LoadUrl, NoAddressFailsAtOnceAndTheGameGoesOn) {
+TEST(LoadUrl, AFailureSaysWhyInTheSameLine) {
+    PromoServer server;
+    {
+        StartScene s(server.url("/missing"), 1);
+        s.run();
+        EXPECT_EQ(s.lineWith("Error al parsear la url"), "Error al parsear la url: HTTP 404 from " + server.url("/missing"));
+    }
+    const struct {
+        const char* document;
+        const char* image;
+        const char* reason;
+    } images[] = {
+        {"/ads-on-corrupt-image", "/corrupt.png", "ends early"},
+        {"/ads-on-bmp-image", "/image.bmp", "only PNG and JPEG"},
+        {"/ads-on-missing-image", "/nothing.png", "HTTP 404"},
+    };
+    for (const auto& c : images) {
+        SCOPED_TRACE(c.document);
+        StartScene s(server.url(c.document), 0);
+        s.run();
+        const std::string line = s.lineWith("Error al parsear la imagen: ");
+        EXPECT_NE(line.find(server.url(c.image)), std::string::npos) << line;
+        EXPECT_NE(line.find(c.reason), std::string::npos) << line;
+    }
+}
+
+TEST(LoadUrl, AnImageNotDecodedInTimeIsDroppedAndTheStartScreenKeepsItsOwn) {
+    PromoServer server;
+    StartScene s(server.url("/ads-on"), 0, 0);
+    s.run();
+    EXPECT_EQ(s.img->texture, nullptr);
+    EXPECT_NE(s.lineWith("Error al parsear la imagen: ").find("took longer than 0 ms"), std::string::npos);
+    EXPECT_TRUE(s.cover->activeSelf());
+}
+
+TEST(LoadUrl, NoAddressIsQuietAndTheGameGoesOn) {
     StartScene s("", 0);
     s.host.frame();
     EXPECT_TRUE(s.gm->callHasbeenMade);
-    EXPECT_TRUE(s.logged("Error al parsear la url"));
+    EXPECT_EQ(s.loggedCount("parsear") + s.loggedCount("promotion"), 0) << "nothing above debug level";
+    ASSERT_EQ(s.debugLines.size(), 1u);
+    EXPECT_NE(s.debugLines[0].find("no promotion address"), std::string::npos);
     EXPECT_FALSE(s.splash->activeSelf());
 }
 

@@ -2,12 +2,14 @@
 
 #include "../support/TempDir.h"
 
+#include <cmath>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "app/GameApp.h"
 #include "app/Options.h"
 #include "app/RaceRun.h"
+#include "app/RaceState.h"
 #include "platform/core/Engine.h"
 #include "platform/core/HeadlessHost.h"
 #include "platform/core/Log.h"
@@ -23,20 +25,23 @@ namespace {
 
 
 // One run of the game with a race started from the command line, headless.
-nlohmann::json race(int circuit, int car, const fs::path& data, uint64_t seed = 1, RaceRunResult* out = nullptr) {
+nlohmann::json race(int circuit, int car, const fs::path& data, uint64_t seed = 1, RaceRunResult* out = nullptr,
+                    int64_t frames = -1, bool drawn = true) {
     GameManager::GM.reset();
     Options o;
+    o.frames = frames;
     o.headless = true;
     o.circuit = circuit;
     o.car = car;
     o.autopilot = true;
     o.seed = seed;
-    o.until = "finish";
+    o.until = frames < 0 ? "finish" : "";
     o.dataDir = data;
     o.config = "/nonexistent";
     Engine engine;
     GameServices services = installGameServices(engine, o);
     HeadlessHost host(engine);
+    engine.setDrawn(drawn);
     RaceRunResult result;
     int status = runRace(engine, host, o, services.dataDir, &result);
     EXPECT_EQ(status, 0) << result.failure;
@@ -79,6 +84,11 @@ TEST(WholeRace, EveryCarFinishesOnBothCircuitsAndTheReportAddsUp) {
             EXPECT_EQ(rec["HasEndedALapRace" + n + "ATime"], 3);
             EXPECT_FLOAT_EQ(rec["Race" + n + "LastTimeTotal"].get<float>(), r["raceTime"].get<float>());
             EXPECT_EQ(rec["PlayerPosition_Race" + n], place);
+            ASSERT_EQ(r["carStates"].size(), size_t(r["cars"]));
+            EXPECT_EQ(r["carStates"][0]["tag"], "Player");
+            EXPECT_EQ(r["carStates"][1]["tag"], "Car_02");
+            EXPECT_EQ(r["carStates"][0]["gridSlot"].size(), 3u);
+            EXPECT_EQ(r["stateHash"].get<std::string>().size(), 16u);
         }
     }
     log::setLevel(log::Level::Info);
@@ -143,6 +153,74 @@ TEST(WholeRace, ASeededRaceIsRepeatable) {
     EXPECT_EQ(r1["raceTime"], r2["raceTime"]);
     EXPECT_EQ(r1["lapTimes"], r2["lapTimes"]);
     EXPECT_EQ(r1["opponents"], r2["opponents"]);
+    EXPECT_EQ(r1["carStates"], r2["carStates"]);
+    EXPECT_EQ(r1["stateHash"], r2["stateHash"]);
+    log::setLevel(log::Level::Info);
+}
+
+// Golden values: one seeded race per circuit, run to its result panel. A change meant to
+// keep the game's behaviour keeps them; they change only on purpose, with the reason in
+// the commit. The sanitizer build runs the same races and must print the same values.
+TEST(WholeRace, SeededRacesEndInTheirPinnedState) {
+    log::setLevel(log::Level::Error);
+    struct Case {
+        int circuit, car;
+        uint64_t seed;
+        const char* hash;
+    };
+    for (const Case& c : {Case{2, 0, 21, "908fadc23ecfe2df"}, Case{3, 1, 21, "a5b2a4c4ec98a4e2"}}) {
+        SCOPED_TRACE("circuit " + std::to_string(c.circuit));
+        TempDir data;
+        nlohmann::json r = race(c.circuit, c.car, data.path, c.seed);
+        EXPECT_EQ(r["stateHash"], c.hash);
+    }
+    log::setLevel(log::Level::Info);
+}
+
+TEST(RaceState, TheHashSeesTheLastBitOfAPoseAndOfARecord) {
+    log::setLevel(log::Level::Error);
+    TempDir data;
+    GameManager::GM.reset();
+    Options o;
+    o.headless = true;
+    o.circuit = 3;
+    o.car = 0;
+    o.dataDir = data.path;
+    o.config = "/nonexistent";
+    Engine engine;
+    GameServices services = installGameServices(engine, o);
+    HeadlessHost host(engine);
+    RaceStart started = startRace(engine, o);
+    ASSERT_TRUE(started.error.empty()) << started.error;
+    host.runFrames(20);
+    const uint64_t before = stateHash(engine, started.observer);
+    EXPECT_EQ(stateHash(engine, started.observer), before) << "reading the state changes nothing";
+
+    Transform& car = engine.findWithTag("Car_04")->transform();
+    Vec3 p = car.position();
+    car.setPosition({std::nextafter(p.x, 1e9f), p.y, p.z});
+    EXPECT_NE(stateHash(engine, started.observer), before);
+    car.setPosition(p);
+    EXPECT_EQ(stateHash(engine, started.observer), before);
+
+    float& best = GameManager::GM->race02LastLapTime;
+    best = std::nextafter(best, 1e9f);
+    EXPECT_NE(stateHash(engine, started.observer), before);
+    log::setLevel(log::Level::Info);
+}
+
+// A run that shows nothing skips the work that only shapes the picture (visual wheels,
+// minimap markers, the probe's published angle); the race itself must not notice.
+TEST(WholeRace, ARaceThatDrawsNothingEndsExactlyAsOneThatDraws) {
+    log::setLevel(log::Level::Error);
+    for (int circuit : {2, 3}) {
+        TempDir a, b;
+        nlohmann::json shown = race(circuit, 2, a.path, 5, nullptr, -1, true);
+        nlohmann::json unseen = race(circuit, 2, b.path, 5, nullptr, -1, false);
+        shown.erase("wallSeconds");
+        unseen.erase("wallSeconds");
+        EXPECT_EQ(shown, unseen) << "circuit " << circuit;
+    }
     log::setLevel(log::Level::Info);
 }
 
@@ -169,5 +247,29 @@ TEST(WholeRace, ARaceThatCannotFinishEndsWithAClearMessage) {
     EXPECT_EQ(r["failure"], result.failure);
     EXPECT_TRUE(r["place"].is_null());
     EXPECT_LT(r["simulatedSeconds"].get<double>(), 60.0) << "the run ends as soon as it is clear";
+    log::setLevel(log::Level::Info);
+}
+
+TEST(WholeRace, AFrameLimitEndsTheRunThereWithoutAVerdict) {
+    log::setLevel(log::Level::Error);
+    TempDir data;
+    GameManager::GM.reset();
+    Options o;
+    o.headless = true;
+    o.circuit = 3;
+    o.car = 1;
+    o.frames = 90;
+    o.dataDir = data.path;
+    o.config = "/nonexistent";
+    Engine engine;
+    GameServices services = installGameServices(engine, o);
+    HeadlessHost host(engine);
+    RaceRunResult result;
+    EXPECT_EQ(runRace(engine, host, o, services.dataDir, &result), 0);
+    EXPECT_FALSE(result.finished);
+    nlohmann::json r = nlohmann::json::parse(result.reportJson);
+    EXPECT_FALSE(r.contains("failure"));
+    EXPECT_EQ(r["frames"], 90);
+    EXPECT_TRUE(r["place"].is_null());
     log::setLevel(log::Level::Info);
 }

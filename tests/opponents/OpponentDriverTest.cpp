@@ -4,7 +4,7 @@
 #include "ads/AdmobManager.h"
 #include "opponents/AIWheelRearDrive.h"
 #include "opponents/AIWheelRearDrive02.h"
-#include "opponents/RayCasts.h"
+#include "track/RayCasts.h"
 #include "platform/store/SettingsStore.h"
 #include "race/ScenePlayManager.h"
 #include "screens/PlayMenuManager.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "opponents/PathCar.h"
-#include "opponents/PathNodes.h"
+#include "track/PathNodes.h"
 #include "platform/core/Engine.h"
 
 using namespace lap;

@@ -23,7 +23,7 @@ std::string problemWith(const std::string& text) {
     test::TempDir t;
     std::ofstream(t.path / "cars.json") << text;
     try {
-        loadCarSpecs((t.path / "cars.json").string());
+        loadCarSpecs((t.path / "cars.json").string(), 3);
     } catch (const DataFileError& e) {
         return e.what();
     }

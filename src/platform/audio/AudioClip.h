@@ -11,7 +11,10 @@ struct AudioClip {
     std::string name;
     int sampleRate = 44100;
     std::vector<int16_t> samples;
-    float lengthSeconds() const { return sampleRate > 0 ? float(samples.size()) / float(sampleRate) : 0.0f; }
+    // The length of a clip kept without its samples (a run with no sound output).
+    size_t silentFrames = 0;
+    size_t frames() const { return samples.empty() ? silentFrames : samples.size(); }
+    float lengthSeconds() const { return sampleRate > 0 ? float(frames()) / float(sampleRate) : 0.0f; }
 };
 using AudioClipPtr = std::shared_ptr<const AudioClip>;
 

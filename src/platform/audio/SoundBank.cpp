@@ -76,11 +76,34 @@ void level(std::vector<float>& v, double target, int rate) {
     for (float& x : v) x *= g;
 }
 
+// The bank's clips as lengths only: the same names, rates and lengths as synthesised.
+void addSilentClips(std::map<std::string, AudioClipPtr, std::less<>>& clips, const SoundBank::Options& o) {
+    auto add = [&](std::string name, int rate, size_t frames) {
+        auto c = std::make_shared<AudioClip>();
+        c->name = name;
+        c->sampleRate = rate;
+        c->silentFrames = frames;
+        clips[name] = c;
+    };
+    for (int i = 0; i < sounds::kEngineLayerCount; ++i)
+        add(sounds::engineLayer(i), o.engineRate, size_t(synth::engineLoopSamples(playerLayer(i), o.engineRate)));
+    add(std::string(sounds::kRalenti), o.engineRate, size_t(synth::engineLoopSamples(opponent(28, 0.05f, 501), o.engineRate)));
+    add(std::string(sounds::kMaxSpeed), o.engineRate, size_t(synth::engineLoopSamples(opponent(165, 0.85f, 502), o.engineRate)));
+    add(std::string(sounds::kCountdown), o.effectRate, synth::countdownBeepSamples(o.effectRate));
+    add(std::string(sounds::kShot), o.effectRate, synth::startShotSamples(o.effectRate));
+    add(std::string(sounds::kMainMusic), o.musicRate, synth::menuMusicSamples(o.musicRate));
+    add(std::string(sounds::kGameMusic), o.musicRate, synth::raceMusicSamples(o.musicRate));
+}
+
 }  // namespace
 
 std::shared_ptr<SoundBank> SoundBank::synthesise(const Options& o) {
     auto start = std::chrono::steady_clock::now();
     auto bank = std::make_shared<SoundBank>();
+    if (!o.synthesise) {
+        addSilentClips(bank->clips_, o);
+        return bank;
+    }
     auto add = [&](std::string name, int rate, const std::vector<float>& samples) {
         bank->clips_[name] = synth::makeClip(name, rate, samples);
     };

@@ -39,6 +39,10 @@ public:
         int engineRate = 22050;  // engine layers and opponents
         int effectRate = 32000;  // beep and start signal
         int musicRate = 32000;
+        // False where nothing will be heard (no sound output): each clip keeps its name,
+        // rate and exact length, so sources loop and end as they would, but holds no
+        // samples and costs nothing to make.
+        bool synthesise = true;
     };
 
     static std::shared_ptr<SoundBank> synthesise(const Options& options);

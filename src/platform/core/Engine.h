@@ -155,6 +155,11 @@ public:
     void setPhysics(PhysicsStepper* p) { physics_ = p; }
     void setInterpolated(SceneObject& o, bool on);
 
+    // False in runs that show nothing (headless, unless pictures are taken): work whose
+    // only effect is on what is drawn (visual wheels, minimap markers) may be skipped.
+    bool drawn() const { return drawn_; }
+    void setDrawn(bool on) { drawn_ = on; }
+
     void quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
 
@@ -273,6 +278,7 @@ private:
     std::vector<EngineSystem*> systems_;
     PhysicsStepper* physics_ = nullptr;
     bool quitRequested_ = false;
+    bool drawn_ = true;
     bool tearingDown_ = false;
     std::vector<std::pair<std::string, int64_t>> recentFailures_;
     int64_t currentFrameMicros_ = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/core/Log.h"
 
@@ -67,7 +68,12 @@ DeviceInputFeeder::~DeviceInputFeeder() {
 
 void DeviceInputFeeder::setKey(SDL_Scancode key, bool down) {
     if (down) {
-        if (key == SDL_SCANCODE_ESCAPE && !keys_.count(key)) backPending_ = true;
+        if (!keys_.count(key)) {
+            if (key == SDL_SCANCODE_ESCAPE) backPending_ = true;
+            if (key == SDL_SCANCODE_R) rescuePending_ = true;
+            if (key == SDL_SCANCODE_P) pausePending_ = true;
+            if (key == SDL_SCANCODE_C) cameraPending_ = true;
+        }
         keys_.insert(key);
     } else {
         keys_.erase(key);
@@ -75,6 +81,11 @@ void DeviceInputFeeder::setKey(SDL_Scancode key, bool down) {
 }
 
 void DeviceInputFeeder::releaseKeys() { keys_.clear(); }
+
+void DeviceInputFeeder::windowFocusLost() {
+    releaseKeys();
+    focusPending_ = true;
+}
 
 bool DeviceInputFeeder::openController(int deviceIndex) {
     if (!SDL_IsGameController(deviceIndex)) return false;
@@ -100,7 +111,11 @@ void DeviceInputFeeder::closeController(SDL_JoystickID instance) {
 }
 
 void DeviceInputFeeder::controllerButton(SDL_JoystickID, SDL_GameControllerButton button, bool down) {
-    if (down && (button == SDL_CONTROLLER_BUTTON_BACK || button == SDL_CONTROLLER_BUTTON_B)) backPending_ = true;
+    if (!down) return;
+    if (button == SDL_CONTROLLER_BUTTON_BACK || button == SDL_CONTROLLER_BUTTON_B) backPending_ = true;
+    if (button == SDL_CONTROLLER_BUTTON_Y) rescuePending_ = true;
+    if (button == SDL_CONTROLLER_BUTTON_START) pausePending_ = true;
+    if (button == SDL_CONTROLLER_BUTTON_X) cameraPending_ = true;
 }
 
 void DeviceInputFeeder::setHeldAxis(const std::string& name, float value) {
@@ -151,6 +166,8 @@ void DeviceInputFeeder::runScript(int64_t nowMicros) {
             case InputScriptEvent::KeyDown: setKey(scancodeOf(ev.name), true); break;
             case InputScriptEvent::KeyUp: setKey(scancodeOf(ev.name), false); break;
             case InputScriptEvent::Back: backPending_ = true; break;
+            case InputScriptEvent::Rescue: rescuePending_ = true; break;
+            case InputScriptEvent::Pause: pausePending_ = true; break;
         }
     }
 }
@@ -183,8 +200,11 @@ void DeviceInputFeeder::beginFrame(Engine& engine) {
             input_->device.setAxis(name, value);
             extraAxes_.insert(name);
         }
-    input_->backDown = backPending_;
-    backPending_ = false;
+    input_->backDown = std::exchange(backPending_, false);
+    input_->rescueDown = std::exchange(rescuePending_, false);
+    input_->pauseDown = std::exchange(pausePending_, false);
+    input_->cameraDown = std::exchange(cameraPending_, false);
+    input_->focusLost = std::exchange(focusPending_, false);
 }
 
 }  // namespace lap

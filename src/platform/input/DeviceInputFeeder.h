@@ -3,10 +3,12 @@
 // per frame (an EngineSystem: it runs before anything else of the frame, with the frame's
 // real length). Sources, for each axis the one pushed furthest wins:
 //  - keyboard: "Horizontal" from Left/Right and A/D, "Vertical" from Up/Down and W/S,
-//    ramped (see AxisRamp); Escape is the back key;
+//    ramped (see AxisRamp); Escape is the back key; R, P and C rescue, pause and switch
+//    the camera;
 //  - game controllers (SDL's game controller interface): left stick x steers, right
 //    trigger minus left trigger or the right stick's y drives, each past a dead zone and
-//    rescaled so the output starts from 0 at its edge; Back and B are the back key;
+//    rescaled so the output starts from 0 at its edge; Back and B are the back key, Y,
+//    Start and X rescue, pause and switch the camera;
 //  - code and input scripts: an axis held at a value, as if a stick stayed there.
 // Keys and controller buttons arrive through setKey / controllerButton (the SDL event
 // router calls them); controllers' sticks are read each frame.
@@ -53,7 +55,10 @@ public:
 
     // Keyboard (SDL scancodes; auto-repeats should not be passed as new presses).
     void setKey(SDL_Scancode key, bool down);
-    void releaseKeys();  // the window lost focus: nothing stays held
+    void releaseKeys();
+    // The window lost the focus or was minimised: nothing stays held, and the next frame
+    // says so (Input::focusLost).
+    void windowFocusLost();
 
     // Game controllers. Opening needs SDL's game controller subsystem.
     bool openController(int deviceIndex);
@@ -95,6 +100,7 @@ private:
     std::map<std::string, float> held_;
     std::set<std::string> extraAxes_;  // other held axes written last frame
     bool backPending_ = false;
+    bool rescuePending_ = false, pausePending_ = false, cameraPending_ = false, focusPending_ = false;
     InputScript script_;
     size_t scriptNext_ = 0;
     int64_t scriptStart_ = -1;  // unscaled micros when the script started; -1 = on next frame

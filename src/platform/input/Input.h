@@ -37,6 +37,13 @@ public:
     AxisSet device;
     AxisSet virtualLayer;
     bool backDown = false;
+    // Race keys, each true for the one frame its key or button went down: rescue (R, the
+    // controller's Y), pause (P, Start), camera (C, X).
+    bool rescueDown = false;
+    bool pauseDown = false;
+    bool cameraDown = false;
+    // The window lost the focus or was minimised in this frame.
+    bool focusLost = false;
 };
 
 }  // namespace lap

@@ -82,8 +82,10 @@ bool InputScript::parse(std::string_view text, InputScript& out, std::string& er
             InputScriptEvent ev;
             ev.time = t;
             ev.line = lineNo;
-            if (tok == "back") {
-                ev.kind = InputScriptEvent::Back;
+            if (tok == "back" || tok == "rescue" || tok == "pause") {
+                ev.kind = tok == "back" ? InputScriptEvent::Back
+                          : tok == "rescue" ? InputScriptEvent::Rescue
+                                            : InputScriptEvent::Pause;
                 script.events.push_back(ev);
                 continue;
             }

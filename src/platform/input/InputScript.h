@@ -7,6 +7,8 @@
 //     t=2.1  release=Left,Up
 //     t=3    virtual.Horizontal=-1       the on-screen controls' axis set directly
 //     t=4    back                        the back key, for one frame
+//     t=5    rescue                      the rescue key (R), for one frame
+//     t=6    pause                       the pause key (P), for one frame
 // Keys: Left, Right, Up, Down, W, A, S, D, Escape. Lines may come in any order; lines with
 // the same time apply in the order written.
 #include <string>
@@ -16,7 +18,7 @@
 namespace lap {
 
 struct InputScriptEvent {
-    enum Kind { DeviceAxis, VirtualAxis, KeyDown, KeyUp, Back } kind = DeviceAxis;
+    enum Kind { DeviceAxis, VirtualAxis, KeyDown, KeyUp, Back, Rescue, Pause } kind = DeviceAxis;
     double time = 0;
     std::string name;  // axis or key name
     float value = 0;

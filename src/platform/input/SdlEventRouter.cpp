@@ -95,9 +95,9 @@ bool SdlEventRouter::handle(const SDL_Event& e) {
             return true;
         }
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
                 // Keys released while another window has the focus never reach us.
-                if (devices_) devices_->releaseKeys();
+                if (devices_) devices_->windowFocusLost();
                 if (ui_) ui_->releaseAll();
                 return true;
             }

@@ -29,6 +29,7 @@ struct HttpSettings {
     size_t maxImageBytes = 8 << 20;      // images
     int maxRedirects = 5;
     bool useProxy = true;                // false: ignore proxy settings (loopback tests)
+    long imageDecodeMs = 3000;           // a downloaded picture not decoded by then is dropped
 };
 
 class HttpRequest {

@@ -344,6 +344,10 @@ btDefaultCollisionConstructionInfo meshAwareConstructionInfo() {
     info.m_customCollisionAlgorithmMaxElementSize =
         std::max({info.m_customCollisionAlgorithmMaxElementSize, int(sizeof(MeshContactAlgorithm)),
                   int(sizeof(QuietCompoundAlgorithm))});
+    // A race keeps a few dozen contact pairs: 4,096 of each (the default) fill 4.5 MB
+    // before the first step. Past the pools Bullet takes more from the heap.
+    info.m_defaultMaxPersistentManifoldPoolSize = 512;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
     return info;
 }
 

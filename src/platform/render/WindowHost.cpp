@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/core/Engine.h"
+#include "platform/core/FrameTimes.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/render/GlContext.h"
@@ -126,6 +127,7 @@ int runWindowed(Engine& engine, const WindowHostOptions& o, WindowRunStats* stat
     int64_t frame = 0;
     int64_t fixedMicrosDone = 0;
     Clock::time_point last = Clock::now();
+    Clock::time_point lastSwap = last;
     bool running = true;
     while (running && !engine.quitRequested()) {
         SDL_Event ev;
@@ -170,7 +172,13 @@ int runWindowed(Engine& engine, const WindowHostOptions& o, WindowRunStats* stat
         if (frame == 1) {
             glFinish();
             stats.startToFirstFrameMs = double(microsBetween(start, Clock::now())) / 1000.0;
+            stats.programStartToFirstFrameMs = msSinceProgramStart();
+            lastSwap = Clock::now();
             log::info("window: first frame after " + std::to_string(int(stats.startToFirstFrameMs)) + " ms");
+        } else if (o.recordFrameTimes) {
+            Clock::time_point swapped = Clock::now();
+            stats.frameMs.push_back(double(microsBetween(lastSwap, swapped)) / 1000.0);
+            lastSwap = swapped;
         }
         if (shotDue) running = false;
         if (o.maxFrames > 0 && frame >= o.maxFrames) running = false;

@@ -31,6 +31,7 @@ struct WindowHostOptions {
     // frame N always shows the same moment. A screenshot run implies it.
     bool fixedTimeStep = false;
     bool visible = true;  // false: a hidden window (offscreen runs)
+    bool recordFrameTimes = false;  // fills WindowRunStats::frameMs
     // Asked after every frame: true ends the run (a scripted race that is over, say).
     std::function<bool()> stopWhen;
     std::string title = "Lapline";
@@ -73,6 +74,8 @@ private:
 struct WindowRunStats {
     int64_t frames = 0;
     double startToFirstFrameMs = 0;  // from the call to the first swapped frame
+    double programStartToFirstFrameMs = 0;
+    std::vector<double> frameMs;  // swap to swap, from the second frame on
     bool screenshotWritten = false;
 };
 

@@ -162,6 +162,11 @@ void buildInfo(SceneObject& canvas, const RaceHudOptions& opt, RaceHud& hud) {
     Text& kmh = label(speed, "Speed", {0.5f, 0.5f}, {0, 14}, {220, 80}, "0", 76);
     kmh.shadow = true;
     hud.speedText = &kmh;
+    // An orange "R" beside the number while the car rolls backward.
+    Text& reverse = label(speed, "ReverseSign", {1, 0.5f}, {-26, 14}, {40, 60}, "", 44);
+    reverse.color = kAccentDeep;
+    reverse.shadow = true;
+    hud.reverseSign = &reverse;
     caption(speed, "SpeedUnit", {0.5f, 0}, {0, 20}, {200, 24}, "KM/H", 18, kAccent);
 }
 
@@ -205,6 +210,11 @@ void buildControls(SceneObject& canvas, RaceHud& hud) {
     hud.camBtn = &cam.object().addComponent<CanvasGroup>();
     cam.object().addComponent<DimWhenInert>();
     hud.cameraButton = &cam;
+
+    // Rescue, under the camera switch: puts the car back on the road.
+    Button& rescue = button(game, "RescueBtn", {1, 1}, {-112, -460}, {76, 76}, "R", ButtonStyle::Round);
+    rescue.navigable = false;
+    hud.rescueButton = &rescue;
 }
 
 void buildIntro(SceneObject& canvas, RaceHud& hud) {
@@ -298,6 +308,15 @@ RaceHud buildRaceHud(Scene& scene, const RaceHudOptions& options) {
     buildInfo(canvas, options, hud);
     buildControls(canvas, hud);
     buildIntro(canvas, hud);
+    // The rescue's fade to black, under the panels.
+    SceneObject& fade = fill(canvas, "RescueFade");
+    fade.addComponent<Image>().color = {0, 0, 0, 1};
+    CanvasGroup& fadeGroup = fade.addComponent<CanvasGroup>();
+    fadeGroup.alpha = 0;
+    fadeGroup.interactable = false;
+    fadeGroup.blocksInput = false;
+    fade.setActive(false);
+    hud.rescueFade = &fadeGroup;
     buildPause(canvas, hud);
     buildFinish(canvas, hud);
     SceneObject& black = fill(canvas, "BlackScreen");

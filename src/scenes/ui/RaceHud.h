@@ -56,6 +56,7 @@ struct RaceHud {
     Ref<SceneObject> pauseMenu;
     Ref<CanvasGroup> finishMenu;  // starts transparent and inert
     Ref<SceneObject> blackScreen;  // starts inactive
+    Ref<CanvasGroup> rescueFade;   // the rescue's black screen, transparent and inactive
 
     // The on-screen driving controls (already bound to `controls`).
     Ref<VirtualControls> controls;
@@ -64,6 +65,7 @@ struct RaceHud {
     // Buttons to bind.
     Ref<Button> pauseButton;    // -> PauseScene
     Ref<Button> cameraButton;   // -> SwitchCamera
+    Ref<Button> rescueButton;   // -> Rescue::request
     Ref<Button> resumeButton;   // pause panel -> ResumeScene
     Ref<Button> restartButton;  // pause panel -> Retry or LoadSceneWithAdd(this circuit)
     Ref<Button> menuButton;     // pause panel -> GoToMenu
@@ -79,6 +81,7 @@ struct RaceHud {
     Ref<Text> retryOrRestartText;
     // The speed readout's text ("187"; "KM/H" is fixed).
     Ref<Text> speedText;
+    Ref<Text> reverseSign;
 
     // The clocks' objects (add RaceTimer, LapTimer, ShowTimer there) and their texts.
     Ref<SceneObject> timerTotal, timerLap, timerFinal;

@@ -97,3 +97,27 @@ TEST(SoundBank, EngineLayersRiseInPitchAndMatchTheirNeighbours) {
         previousCentroid = centroid;
     }
 }
+
+// Without a sound output the bank makes nothing, but every source must still loop and end
+// exactly where it would: the same clips, rates and lengths to the sample, at other rates too.
+TEST(SoundBank, AMuteBankHasTheSameClipsRatesAndLengthsWithoutSamples) {
+    SoundBank::Options rates;
+    rates.engineRate = 11025;
+    rates.effectRate = 44100;
+    rates.musicRate = 22050;
+    for (SoundBank::Options o : {SoundBank::Options{}, rates}) {
+        const std::shared_ptr<SoundBank> full = SoundBank::synthesise(o);
+        o.synthesise = false;
+        const std::shared_ptr<SoundBank> mute = SoundBank::synthesise(o);
+        ASSERT_EQ(mute->names(), full->names());
+        for (const std::string& name : full->names()) {
+            SCOPED_TRACE(name);
+            AudioClipPtr a = full->clip(name), b = mute->clip(name);
+            EXPECT_EQ(b->name, a->name);
+            EXPECT_EQ(b->sampleRate, a->sampleRate);
+            EXPECT_EQ(b->frames(), a->samples.size());
+            EXPECT_EQ(b->lengthSeconds(), a->lengthSeconds());
+            EXPECT_TRUE(b->samples.empty());
+        }
+    }
+}

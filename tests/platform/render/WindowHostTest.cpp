@@ -141,4 +141,11 @@ TEST_F(WindowHostFixture, MaxFramesEndsTheRunAndDebugRecordingIsOffAfterwards) {
     EXPECT_EQ(stats.frames, 4);
     EXPECT_EQ(overlays, 4);
     EXPECT_FALSE(engine.debugLines().enabled());
+    EXPECT_TRUE(stats.frameMs.empty()) << "frame times are kept only when asked for";
+
+    options.recordFrameTimes = true;
+    EXPECT_EQ(runWindowed(engine, options, &stats), 0);
+    ASSERT_EQ(stats.frameMs.size(), 3u) << "one time per swap after the first";
+    for (double ms : stats.frameMs) EXPECT_GT(ms, 0.0);
+    EXPECT_GE(stats.programStartToFirstFrameMs, stats.startToFirstFrameMs);
 }

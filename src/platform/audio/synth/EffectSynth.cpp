@@ -21,10 +21,15 @@ float gate(double t, double attack, double hold, double release) {
 
 }  // namespace
 
+constexpr double kBeepSeconds = 0.26, kShotSeconds = 1.3;
+
+size_t countdownBeepSamples(int rate) { return size_t(kBeepSeconds * rate); }
+size_t startShotSamples(int rate) { return size_t(kShotSeconds * rate); }
+
 std::vector<float> synthCountdownBeep(int rate) {
     // A clean, slightly hollow tone: a sine with a touch of its odd harmonics.
-    const double hz = 880, length = 0.26;
-    std::vector<float> out(size_t(length * rate));
+    const double hz = 880;
+    std::vector<float> out(countdownBeepSamples(rate));
     for (size_t i = 0; i < out.size(); ++i) {
         double t = double(i) / rate;
         float g = gate(t, 0.004, 0.16, 0.09);
@@ -35,8 +40,8 @@ std::vector<float> synthCountdownBeep(int rate) {
 }
 
 std::vector<float> synthStartShot(int rate) {
-    const double length = 1.3;
-    const size_t n = size_t(length * rate);
+    const double length = kShotSeconds;
+    const size_t n = startShotSamples(rate);
     std::vector<float> horn(n, 0.0f), boom(n, 0.0f);
     // The horn: the beep's note an octave up and its fifth, as band-limited saws, dulled.
     const double tones[] = {1760.0, 1318.5, 880.0};

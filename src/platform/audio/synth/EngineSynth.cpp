@@ -31,6 +31,8 @@ float softClip(float x) {
 
 }  // namespace
 
+int64_t engineLoopSamples(const EngineTone& t, int rate) { return shapeOf(t, rate).samples; }
+
 double loopedFiringHz(const EngineTone& t, int rate) {
     LoopShape s = shapeOf(t, rate);
     return double(s.firings) * rate / double(s.samples);

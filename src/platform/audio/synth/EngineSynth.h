@@ -25,6 +25,8 @@ struct EngineTone {
 // The loop at `rate`, peak-normalised to about 0.9 (the sound bank sets the loudness).
 std::vector<float> synthEngine(const EngineTone& tone, int rate);
 
+// The length of that loop in samples, without making it.
+int64_t engineLoopSamples(const EngineTone& tone, int rate);
 // The firing rate the loop of `synthEngine` really has (whole cycles per loop).
 double loopedFiringHz(const EngineTone& tone, int rate);
 

@@ -15,6 +15,9 @@ namespace {
 constexpr double kMenuBpm = 96, kRaceBpm = 132;
 constexpr int kMenuBars = 4, kRaceBars = 8;
 
+// Whole bars of whole samples, so a phrase tiles a longer loop exactly.
+size_t loopSamples(int rate, double bpm, int bars) { return size_t(bars) * size_t(std::llround(4 * 60.0 / bpm * rate)); }
+
 // A loop under construction: a dry bus and an echo send, both circular, and the notes
 // already rendered (a note played again is mixed from its first rendering).
 struct Loop {
@@ -23,8 +26,7 @@ struct Loop {
     std::vector<float> dry, echo;
     std::map<std::tuple<char, double, int64_t, float>, std::vector<float>> notes;
     Loop(int r, double b, int bars) : rate(r), bpm(b) {
-        // Whole bars of whole samples, so a phrase tiles a longer loop exactly.
-        size_t n = size_t(bars) * size_t(std::llround(4 * 60.0 / bpm * r));
+        size_t n = loopSamples(r, b, bars);
         dry.assign(n, 0.0f);
         echo.assign(n, 0.0f);
     }
@@ -230,6 +232,8 @@ std::vector<float> mixdown(Loop& L, double echoBeats, float feedback, float peak
 
 double menuMusicSeconds() { return kMenuBars * 4 * 60.0 / kMenuBpm; }
 double raceMusicSeconds() { return kRaceBars * 4 * 60.0 / kRaceBpm; }
+size_t menuMusicSamples(int rate) { return loopSamples(rate, kMenuBpm, kMenuBars); }
+size_t raceMusicSamples(int rate) { return loopSamples(rate, kRaceBpm, kRaceBars); }
 
 std::vector<float> synthMenuMusic(int rate) {
     Loop L(rate, kMenuBpm, kMenuBars);

@@ -4,6 +4,7 @@
 // its end to its start without a seam.
 //   menu: 96 bpm, four bars of Dmaj7 - Bm7 - Gmaj7 - A, relaxed.
 //   race: 132 bpm, eight bars of Em - C - G - D, driving eighth-note bass and arpeggios.
+#include <cstddef>
 #include <vector>
 
 namespace lap::synth {
@@ -14,5 +15,8 @@ std::vector<float> synthRaceMusic(int rate);
 // Loop lengths in seconds (a whole number of bars).
 double menuMusicSeconds();
 double raceMusicSeconds();
+// Loop lengths in samples at `rate`, without making them.
+std::size_t menuMusicSamples(int rate);
+std::size_t raceMusicSamples(int rate);
 
 }  // namespace lap::synth

@@ -1,4 +1,4 @@
-#include "opponents/PathNodes.h"
+#include "track/PathNodes.h"
 
 #include "platform/core/SceneObject.h"
 

@@ -1,4 +1,4 @@
-#include "scenes/circuit/tools/Picture.h"
+#include "tools/circuit/Picture.h"
 
 #include <stb_image_write.h>
 #include <stb_rect_pack.h>

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "../platform/physics/PhysicsFixtures.h"
-#include "opponents/RayCasts.h"
+#include "track/RayCasts.h"
 
 using namespace lap;
 using lap::test::PhysicsScene;

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "scenes/circuit/CircuitGeometry.h"
-#include "scenes/circuit/tools/Picture.h"
+#include "tools/circuit/Picture.h"
 
 using namespace lap;
 using namespace lap::tools;

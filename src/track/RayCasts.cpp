@@ -1,4 +1,4 @@
-#include "opponents/RayCasts.h"
+#include "track/RayCasts.h"
 
 #include "platform/core/DebugDraw.h"
 #include "platform/core/Engine.h"
@@ -36,7 +36,8 @@ void RayCasts::RayCasting() {
         distanceDwn = hit.distance;
         // The quarter turn about the right axis that takes the probe's up to its forward.
         normalDwn = angleAxis(90.0f, t.right()) * hit.normal;
-        angleSlope = angleBetween(t.rotation(), lookRotation(normalDwn, kUp));
+        // Published for the debug view only: nothing in the game reads it.
+        if (engine().drawn()) angleSlope = angleBetween(t.rotation(), lookRotation(normalDwn, kUp));
         classify(normalDwn.y, onSlopeUp, onSlopeDown, onFlat);
         debug.line(origin, origin + normalDwn, Color{1, 0, 0, 1});
     }

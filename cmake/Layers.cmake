@@ -1,0 +1,28 @@
+# The game's layers, from the lowest up: a folder may include its own files and the folders
+# of the layers below it (docs/ARCHITECTURE.md draws them). The layer check
+# (cmake/CheckLayers.cmake, run by ctest as Layers.GameTree) fails on any other include.
+set(LAYERS
+  "platform"
+  "state"
+  "ads"
+  "race track"
+  "vehicle"
+  "opponents"
+  "hud"
+  "screens"
+  "scenes"
+  "app"
+  "tools")
+
+# Includes that still go up. This list may only shrink: an entry that no longer happens
+# fails the check too.
+set(LAYER_EXCEPTIONS
+  # The game state shows the banner through the ads manager, which reads the game state.
+  "src/state/GameManager.cpp -> ads/AdmobManager.h"
+  # The promotion loader hides the start screen's splash when the document fails.
+  "src/ads/LoadUrl.cpp -> screens/StartSceneManager.h"
+  # The finish line opens the in-race menu's result panel.
+  "src/race/Goal.cpp -> screens/PlayMenuManager.h"
+  # The cars' engines fall silent while the in-race menu pauses the race.
+  "src/vehicle/PlayerCarController.cpp -> screens/PlayMenuManager.h"
+  "src/opponents/OpponentDriver.cpp -> screens/PlayMenuManager.h")

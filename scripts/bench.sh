@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds the benchmarks (off in the normal build) and writes this machine's results to
+# bench/results/<host>.csv, so a change's cost shows in a diff of that file.
+#   scripts/bench.sh                 every benchmark
+#   scripts/bench.sh Process         only those whose name matches (a regular expression)
+# BENCH_CPUS (default 0,1) are the processors they run on: headless races on the first of
+# them, drawing with one software-rasteriser thread per processor, under a virtual X server.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+launcher=()
+if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DLAPLINE_BENCH=ON -DLAPLINE_TESTS=OFF \
+  -DLAPLINE_TOOLS=OFF "${launcher[@]}" >/dev/null
+cmake --build build-bench --target lapline lapline_bench -j"$(nproc)"
+
+cpus=${BENCH_CPUS:-0,1}
+threads=$(taskset -c "$cpus" nproc)
+host=$(hostname -s)
+mkdir -p bench/results
+out=bench/results/$host.csv
+LP_NUM_THREADS=$threads taskset -c "$cpus" xvfb-run -a -s '-screen 0 1280x720x24' \
+  build-bench/lapline_bench --benchmark_filter="${1:-.}" --benchmark_out="$out.new" --benchmark_out_format=csv
+mv "$out.new" "$out"
+echo "results: $out"
