@@ -195,7 +195,8 @@ int RaceWatch::finish(const std::string& hostNote) {
     if (addToReport) addToReport(j);
     // The records as the store now holds them on disk.
     nlohmann::ordered_json records;
-    auto stored = SqliteStore::open(dataDir);
+    auto stored = SqliteStore::read(dataDir);
+    records::declareTo(*stored);
     for (const auto& row : records::table()) {
         std::string key(row.key);
         if (row.isFloat())

@@ -1,10 +1,10 @@
 #include "opponents/AIWheelRearDrive02.h"
 
-#include "track/RayCasts.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/WheelCollider.h"
 #include "race/ScenePlayManager.h"
 #include "race/Slots.h"
+#include "track/RayCasts.h"
 
 namespace lap {
 

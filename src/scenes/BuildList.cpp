@@ -2,7 +2,6 @@
 
 #include "ads/AdmobManager.h"
 #include "ads/LoadUrl.h"
-#include "state/GameSettings.h"
 #include "platform/audio/SoundBank.h"
 #include "platform/core/Engine.h"
 #include "race/BestLap.h"
@@ -16,6 +15,7 @@
 #include "scenes/ui/LoadingScene.h"
 #include "scenes/ui/MainMenuScene.h"
 #include "scenes/ui/StartScene.h"
+#include "state/GameSettings.h"
 #include "state/SceneContract.h"
 #include "vehicle/CarSpec.h"
 

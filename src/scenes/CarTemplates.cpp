@@ -4,7 +4,6 @@
 
 #include "opponents/AIWheelRearDrive.h"
 #include "opponents/AIWheelRearDrive02.h"
-#include "track/RayCasts.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/SoundBank.h"
 #include "platform/core/AssetDir.h"
@@ -15,6 +14,7 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/WheelCollider.h"
 #include "state/SceneContract.h"
+#include "track/RayCasts.h"
 #include "vehicle/AirDrag.h"
 #include "vehicle/CarMeshes.h"
 #include "vehicle/CarSpec.h"

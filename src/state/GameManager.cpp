@@ -25,6 +25,7 @@ void GameManager::onCreate() {
 
 void GameManager::onStart() {
     SettingsStore& store = *require(engine().service<SettingsStore>(), "settings store");
+    records::declareTo(store);
     for (const auto& row : records::table()) {
         std::string key(row.key);
         if (row.isFloat())
@@ -48,6 +49,8 @@ void GameManager::update() {
     soundOff = wantSoundOff;
 }
 
+// Every key is handed to the store; the store saves only what differs from what this run
+// read, so keys this run did not change cannot undo another copy's progress.
 void GameManager::SaveAllRecords() {
     SettingsStore& store = *require(engine().service<SettingsStore>(), "settings store");
     const auto& rows = records::table();

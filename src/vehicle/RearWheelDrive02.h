@@ -4,8 +4,8 @@
 // slope, half on level ground or a falling one, none before the ground probe has seen
 // any ground), a coasting brake at any speed and a far stronger hold brake. Its readout
 // shows speed x 15.
-#include "track/RayCasts.h"
 #include "platform/physics/RigidBody.h"
+#include "track/RayCasts.h"
 #include "vehicle/PlayerCarController.h"
 
 namespace lap {

@@ -4,12 +4,12 @@
 #include "ads/AdmobManager.h"
 #include "opponents/AIWheelRearDrive.h"
 #include "opponents/AIWheelRearDrive02.h"
-#include "track/RayCasts.h"
 #include "platform/store/SettingsStore.h"
 #include "race/ScenePlayManager.h"
 #include "screens/PlayMenuManager.h"
 #include "state/GameManager.h"
 #include "state/SceneContract.h"
+#include "track/RayCasts.h"
 
 using namespace lap;
 

@@ -1,157 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <functional>
-
-#include "RaceFixture.h"
-#include "ads/AdmobManager.h"
-#include "platform/ads/RecordingAds.h"
-#include "platform/audio/AudioSource.h"
+#include "FinishLine.h"
 #include "platform/core/Log.h"
-#include "platform/store/SettingsStore.h"
-#include "race/Goal.h"
-#include "race/LapTimer.h"
-#include "race/RaceTimer.h"
-#include "race/ShowTimer.h"
-#include "screens/PlayMenuManager.h"
-#include "state/GameManager.h"
 
 using namespace lap;
 
+using test::FinishLine;
+using test::JournalStore;
+using test::Race;
+using Strings = test::Strings;
+
 namespace {
-
-using Strings = std::vector<std::string>;
-
-// Remembers every write and every save, in order.
-class JournalStore : public MemoryStore {
-public:
-    Strings journal;
-    void setInt(const std::string& k, int v) override {
-        journal.push_back(k);
-        MemoryStore::setInt(k, v);
-    }
-    void setFloat(const std::string& k, float v) override {
-        journal.push_back(k);
-        MemoryStore::setFloat(k, v);
-    }
-
-protected:
-    bool persist(const std::map<std::string, Value>&) override {
-        journal.emplace_back("save");
-        return true;
-    }
-};
-
-struct Race {
-    int cars = 3;
-    int circuit = contract::kCircuit01;
-    float laps = 3;
-    int showAds = 0;
-};
-
-// The race fixture's circuit with everything the finish line reaches: the game state, the
-// clocks and the final-time display, the in-race menu (only its panels; it does not run)
-// and the finish line itself on the last gate. The cars race from a standing start.
-struct FinishLine : test::RaceScene {
-    std::shared_ptr<JournalStore> store = std::make_shared<JournalStore>();
-    std::shared_ptr<RecordingAds> ads = std::make_shared<RecordingAds>();
-    GameManager* gm = nullptr;
-    AdmobManager* admob = nullptr;
-    PlayMenuManager* menu = nullptr;
-    Goal* goal = nullptr;
-    RaceTimer* race = nullptr;
-    LapTimer* lap = nullptr;
-    ShowTimer* shown = nullptr;
-    std::vector<SceneObject*> cars;  // by slot - 1
-
-    // `earlierRuns` fills the store before the game state reads it.
-    explicit FinishLine(Race r = {}, const std::function<void(SettingsStore&)>& earlierRuns = {}) {
-        GameManager::GM.reset();
-        if (earlierRuns) earlierRuns(*store);
-        engine.setService<SettingsStore>(store);
-        engine.setService<AdsSdk>(ads);
-        SceneObject& holder = engine.createObject(std::string(contract::kGameManagerObject));
-        holder.addComponent<AudioSource>();
-        SceneObject& exitPanel = engine.createObject("ExitPanel", &holder);
-        gm = &holder.addComponent<GameManager>();
-        gm->blackScreenMain = &exitPanel;
-        gm->showAds = r.showAds;
-        gm->callHasbeenMade = true;
-        admob = &engine.createObject(std::string(contract::kAdmobManagerObject))
-                     .addComponent<AdmobManager>();
-
-        spm->countdownText = &text("Countdown");
-        spm->winOrLoseText = &text("WinOrLose");
-        spm->finalPositionText = &text("FinalPosition");
-        spm->retryOrRestartText = &text("RetryOrRestart");
-        spm->lapNumber = r.laps;
-        race = &clock<RaceTimer>(contract::kTimerTotal);
-        lap = &clock<LapTimer>(contract::kTimerLap);
-        shown = &clock<ShowTimer>(contract::kTimerFinal);
-
-        SceneObject& canvas = engine.createObject(std::string(contract::kCanvas));
-        menu = &canvas.addComponent<PlayMenuManager>();
-        menu->setEnabled(false);
-        menu->gameMenu = &engine.createObject("GameMenu", &canvas).addComponent<CanvasGroup>();
-        menu->finishMenu = &engine.createObject("FinishMenu", &canvas).addComponent<CanvasGroup>();
-        menu->finishMenu->alpha = 0;
-        enableButton(*menu->finishMenu, false);
-        menu->blackScreen = &engine.createObject("BlackScreen", &canvas);
-        menu->blackScreen->setActive(false);
-        menu->admob = admob;
-        menu->introEnd = true;  // racing
-
-        goal = &checkpoints.back()->addComponent<Goal>();
-        goal->menuManager = menu;
-        for (int slot = 1; slot <= r.cars; ++slot)
-            cars.push_back(&car(slot, Vec3(3.0f * float(slot), 0, 0)));
-        frame();  // the game state reads the store
-        gm->circuitSelected = r.circuit;
-        store->journal.clear();
-    }
-
-    Text& text(const char* name) { return engine.createObject(name).addComponent<Text>(); }
-    template <class Clock>
-    Clock& clock(std::string_view name) {
-        auto& c = engine.createObject(std::string(name)).addComponent<Clock>();
-        c.minutesText = &text("m");
-        c.secondsText = &text("s");
-        c.millisecondsText = &text("h");
-        return c;
-    }
-
-    // The car of a slot drives into a gate with each of its colliders, front to back.
-    void enter(int slot, SceneObject& gate) {
-        for (Collider* c : cars[size_t(slot - 1)]->getComponentsInChildren<Collider>())
-            engine.dispatchTriggerEnter(gate, *c);
-    }
-    // Through the first `n` checkpoints, then over the finish line.
-    void lapThrough(int slot, int n) {
-        for (int i = 0; i < n; ++i) enter(slot, *checkpoints[size_t(i)]);
-        enter(slot, *checkpoints.back());
-    }
-    // A whole lap: every checkpoint in order, then the line.
-    void driveLap(int slot) { lapThrough(slot, int(checkpoints.size()) - 1); }
-    // The clock's reading of the last frame, as the finish line finds it.
-    static void reading(RaceClock& c, float t) {
-        RaceClock::Reading r = RaceClock::split(t);
-        c.t = t;
-        c.minutesNumber = r.minutes;
-        c.secondsNumber = r.seconds;
-        c.millisecondsNumber = r.hundredths;
-    }
-    bool panelShown() const {
-        const CanvasGroup& p = *menu->finishMenu;
-        return p.alpha == 1 && p.interactable && p.blocksInput;
-    }
-    Strings results() const {
-        return {spm->winOrLoseText->text, spm->finalPositionText->text,
-                spm->retryOrRestartText->text};
-    }
-    Strings finalTime() const {
-        return {shown->minutesText->text, shown->secondsText->text, shown->millisecondsText->text};
-    }
-    int lastCheckpoint() const { return int(checkpoints.size()) - 1; }
-};
 
 // Keeps the expected error lines of a test off the console.
 struct QuietLog {
@@ -307,7 +166,8 @@ TEST(FinishLine, ThePlaceRecordIsTakenOnTheFirstFinishAndLaterOnlyWhenAtLeastAsG
     };
     const Case cases[] = {
         {0, 0, 2, 3},  // first finish: third place is recorded
-        {0, 1, 2, 3},  // first finish: a left-over place in the store does not count
+        {0, 1, 2, 1},  // a place stored without a counted finish still counts
+        {4, 0, 2, 3},  // finishes counted but no place stored (a save cut short): recorded
         {1, 2, 2, 2},  // worse: kept
         {1, 3, 2, 3},  // equal
         {3, 3, 0, 1},  // better
@@ -328,7 +188,8 @@ TEST(FinishLine, ThePlaceRecordIsTakenOnTheFirstFinishAndLaterOnlyWhenAtLeastAsG
         auto at =
             std::find(s.store->journal.begin(), s.store->journal.end(), "PlayerPosition_Race01");
         ASSERT_NE(at, s.store->journal.end()) << "written even when unchanged";
-        EXPECT_EQ(*(at + 1), "save");
+        EXPECT_EQ(std::find(at, s.store->journal.end(), "save"), s.store->journal.end() - 1)
+            << "saved with the rest of the race end";
     }
 }
 
@@ -346,6 +207,8 @@ TEST(FinishLine, RaceTimeRecordOnTheFirstFinishThenOnlyWhenAtLeastAsFast) {
         {"slower", 2, 80.0f, {1, 20, 0}, 83.479f, false},
         {"equal", 2, 83.479f, {1, 23, 47}, 83.479f, true},
         {"faster", 2, 90.0f, {1, 30, 0}, 83.479f, true},
+        // A save cut short by an earlier version: finishes counted, no time stored.
+        {"counted finishes but no time", 3, 0, {0, 0, 0}, 83.479f, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -400,6 +263,7 @@ TEST(FinishLine, LapRecordsTakeTheFirstLapEverThenOnlyLapsAtLeastAsFast) {
          44.75f,
          {0, 44, 75},
          1},
+        {"laps counted but no lap time stored", 6, 0, {47.0f, 46.0f, 46.5f}, 46.0f, {0, 46, 0}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -443,12 +307,13 @@ TEST(FinishLine, EveryWriteAndSaveOfARaceInOrder) {
         FinishLine::reading(*s.lap, 51.0f);  // slower: only the lap counter is written
         FinishLine::reading(*s.race, 101.0f);
         s.driveLap(1);
+        // The race end is one save, the last lap's counter included.
         EXPECT_EQ(s.store->journal,
-                  (Strings{"HasEndedRace" + r + "ATime", "save", "PlayerPosition_Race" + r, "save",
+                  (Strings{"HasEndedRace" + r + "ATime", "PlayerPosition_Race" + r,
                            "Race" + r + "LastTimeTotal", "RecordMinutesNumber_Race" + r,
                            "RecordSecondsNumber_Race" + r, "RecordMillisecondsNumber_Race" + r,
-                           "save", "HasEndedALapRace" + r + "ATime"}));
-        EXPECT_TRUE(s.store->hasUnsavedChanges()) << "the last lap counter waits for the next save";
+                           "HasEndedALapRace" + r + "ATime", "save"}));
+        EXPECT_FALSE(s.store->hasUnsavedChanges());
         EXPECT_EQ(s.store->getInt("HasEndedALapRace" + r + "ATime"), 2);
         EXPECT_EQ(s.store->getInt("RecordMinutesNumber_Race" + r), 1);
         EXPECT_EQ(s.store->getInt("RecordSecondsNumber_Race" + r), 41);

@@ -107,8 +107,9 @@ TEST_F(MainMenu, QualitySwitchStepsDownWrapsAndIsWrittenButNotSaved) {
         EXPECT_EQ(qualityText->text, s.label);
         EXPECT_EQ(game.engine.quality().level(), s.level) << "applied at once";
         EXPECT_EQ(game.store->getInt("QualityLevel", -1), s.level);
+        // A level other than the one the store holds (the default here) waits for a save.
+        EXPECT_EQ(game.store->hasUnsavedChanges(), s.level != 2);
     }
-    EXPECT_TRUE(game.store->hasUnsavedChanges());
     EXPECT_EQ(game.store->saves, 0) << "the store is written out by the next save, not here";
 }
 

@@ -145,7 +145,7 @@ TEST(GameManager, SavedRecordsReadBackAfterARestart) {
             if (row.isFloat())
                 gm.*row.floatField = 60.5f + float(n);
             else
-                gm.*row.intField = row.key == "QualityLevel" ? 1 : n;
+                gm.*row.intField = row.key == "QualityLevel" ? 1 : std::min(n, int(row.max));
             ++n;
         }
         gm.SaveAllRecords();
@@ -158,7 +158,7 @@ TEST(GameManager, SavedRecordsReadBackAfterARestart) {
         if (row.isFloat())
             EXPECT_FLOAT_EQ(gm.*row.floatField, 60.5f + float(n)) << row.key;
         else
-            EXPECT_EQ(gm.*row.intField, row.key == "QualityLevel" ? 1 : n) << row.key;
+            EXPECT_EQ(gm.*row.intField, row.key == "QualityLevel" ? 1 : std::min(n, int(row.max))) << row.key;
         ++n;
     }
     EXPECT_EQ(g.engine.quality().level(), 1) << "the stored quality is applied at start";
