@@ -185,7 +185,7 @@ int RaceWatch::finish(const std::string& hostNote) {
                           {"gridSlot", {c.gridSlot.x, c.gridSlot.y, c.gridSlot.z}},
                           {"speed", c.speed}});
     j["carStates"] = states;
-    ClockTexts texts = clockTexts(engine);
+    ShownClocks texts = shownClocks(engine);
     j["clockTexts"] = {{"race", texts.race}, {"lap", texts.lap}, {"final", texts.final}};
     j["stateHash"] = hashText(stateHash(engine, observer));
     j["physicsSteps"] = engine.time().physicsSteps() - stepsAtStart_;
