@@ -157,7 +157,7 @@ int runRace(Engine& engine, HeadlessHost& host, const Options& o, const std::str
                           {"gridSlot", {c.gridSlot.x, c.gridSlot.y, c.gridSlot.z}},
                           {"speed", c.speed}});
     j["carStates"] = states;
-    ClockTexts texts = clockTexts(engine);
+    ShownClocks texts = shownClocks(engine);
     j["clockTexts"] = {{"race", texts.race}, {"lap", texts.lap}, {"final", texts.final}};
     j["stateHash"] = hashText(stateHash(engine, observer));
     j["physicsSteps"] = engine.time().physicsSteps() - stepsAtStart;

@@ -34,9 +34,10 @@ bool keepBest(const Component& c, GameManager& g, const TimeRecordFields& f, con
     bool none = !(g.*f.time > 0);
     if (!(none || g.*f.time >= clock.t)) return false;
     g.*f.time = clock.t;
-    g.*f.minutes = clock.minutesNumber;
-    g.*f.seconds = clock.secondsNumber;
-    g.*f.hundredths = int(clock.millisecondsNumber);
+    ClockTriple shown = clock.shown();  // the digits the clock and the panel show
+    g.*f.minutes = shown.minutes;
+    g.*f.seconds = shown.seconds;
+    g.*f.hundredths = shown.hundredths;
     SettingsStore& s = store(c);
     s.setFloat(records::recordKey(f.time), g.*f.time);
     s.setInt(records::recordKey(f.minutes), g.*f.minutes);
@@ -170,10 +171,10 @@ void Goal::bestRaceTime() {
 void Goal::finalTimeDisplay() {
     RaceTimer& race = clock<RaceTimer>(*this, contract::kTimerTotal);
     ShowTimer& shown = clock<ShowTimer>(*this, contract::kTimerFinal);
-    shown.minutesText->text = withFrontZero(race.minutesText->text, race.minutesNumber);
-    shown.secondsText->text = withFrontZero(race.secondsText->text, race.secondsNumber);
-    shown.millisecondsText->text =
-        withFrontZero(race.millisecondsText->text, int(race.millisecondsNumber));
+    auto texts = clockTexts(race.shown());
+    shown.minutesText->text = texts[0];
+    shown.secondsText->text = texts[1];
+    shown.millisecondsText->text = texts[2];
 }
 
 Sequence Goal::ShowIntersticialRaceEnd() {

@@ -37,15 +37,16 @@ void GameManager::onStart() {
 }
 
 void GameManager::update() {
-    SceneObject* holder = find(contract::kAdmobManagerObject);
-    admob = holder ? holder->getComponent<AdmobManager>() : nullptr;
-    require(admob, "AdmobManager");
+    // Only a scene without the "AdmobManager" object stops the step, as the game's other
+    // lookups do; an object without its component just has no banner to show.
+    SceneObject* holder = require(find(contract::kAdmobManagerObject), "AdmobManager");
+    admob = holder->getComponent<AdmobManager>();
     if (isWantingToExit) {
         soundOff = true;
         return;
     }
     blackScreenMain->setActive(false);
-    if (admob->bannerView) admob->bannerView->show();
+    if (admob && admob->bannerView) admob->bannerView->show();
     soundOff = wantSoundOff;
 }
 

@@ -1,6 +1,7 @@
 #include "vehicle/RearWheelDrive02.h"
 
 #include "platform/core/SceneObject.h"
+#include "race/ScenePlayManager.h"
 #include "vehicle/RigidbodyDynamics.h"
 
 namespace lap {
@@ -26,7 +27,7 @@ void RearWheelDrive02::physicsStep() {
         return;  // no ground seen yet: no push and no brake change
     DriveInput drive = driveInput();
     if (drive.forward) {
-        rb->addRelativeForce(Vec3(0, 0, push), ForceMode::Force);
+        if (!standingsOf(*this).heldForStart()) rb->addRelativeForce(Vec3(0, 0, push), ForceMode::Force);
         setBrakes(0);
     } else if (coasting(drive)) {
         setBrakes(20);

@@ -113,11 +113,21 @@ TEST(FinishLine, AnOpponentFinishingAfterThePlayerChangesNothingThePlayerSees) {
     ASSERT_EQ(s.results(), (Strings{"YOU  LOSE", placeText(2), "RETRY"}));
     Strings journal = s.store->journal;
     s.frame();
+    EXPECT_EQ(s.positionText->text, "2");
+    EXPECT_EQ(s.lapText->text, "1") << "the laps driven, not one more";
     s.driveLap(3);
+    // Both stop nearer the line than the player: live, the player would be third.
+    s.cars[1]->transform().setPosition({0, 0, 48});
+    s.cars[2]->transform().setPosition({0, 0, 49});
+    s.frame();
+    s.frame();
     EXPECT_TRUE(s.spm->carWinner03);
     EXPECT_TRUE(s.spm->stopCar03);
     EXPECT_EQ(s.spm->carsArrived, 2.0f);
     EXPECT_EQ(s.results(), (Strings{"YOU  LOSE", placeText(2), "RETRY"}));
+    EXPECT_EQ(s.spm->playerPosition, 2);
+    EXPECT_EQ(s.positionText->text, "2") << "the race screen holds the final place";
+    EXPECT_EQ(s.lapText->text, "1");
     EXPECT_EQ(s.gm->playerPositionRace01, 2);
     EXPECT_EQ(s.store->journal, journal);
 }
@@ -205,7 +215,7 @@ TEST(FinishLine, RaceTimeRecordOnTheFirstFinishThenOnlyWhenAtLeastAsFast) {
     const Case cases[] = {
         {"first finish, slower than the empty record", 0, 0, {0, 0, 0}, 83.479f, true},
         {"slower", 2, 80.0f, {1, 20, 0}, 83.479f, false},
-        {"equal", 2, 83.479f, {1, 23, 47}, 83.479f, true},
+        {"equal", 2, 83.479f, {1, 23, 48}, 83.479f, true},
         {"faster", 2, 90.0f, {1, 30, 0}, 83.479f, true},
         // A save cut short by an earlier version: finishes counted, no time stored.
         {"counted finishes but no time", 3, 0, {0, 0, 0}, 83.479f, true},
@@ -221,8 +231,8 @@ TEST(FinishLine, RaceTimeRecordOnTheFirstFinishThenOnlyWhenAtLeastAsFast) {
         });
         FinishLine::reading(*s.race, c.raceTime);
         s.driveLap(1);
-        // Hundredths are truncated: 83.479 s is 1 min 23 s 47.
-        Strings expected = c.recorded ? Strings{"1", "23", "47"}
+        // Hundredths are kept as the clock shows them, rounded: 83.479 s is 1 min 23 s 48.
+        Strings expected = c.recorded ? Strings{"1", "23", "48"}
                                       : Strings{std::to_string(c.tripleBefore[0]),
                                                 std::to_string(c.tripleBefore[1]),
                                                 std::to_string(c.tripleBefore[2])};
@@ -253,7 +263,7 @@ TEST(FinishLine, LapRecordsTakeTheFirstLapEverThenOnlyLapsAtLeastAsFast) {
     };
     const Case cases[] = {
         {"first race", 0, 0, {61.257f, 48.0f, 49.0f}, 48.0f, {0, 48, 0}, 2},
-        {"first race, hundredths truncated", 0, 0, {61.257f, 62.0f, 63.0f}, 61.257f, {1, 1, 25}, 1},
+        {"first race, hundredths rounded", 0, 0, {61.257f, 62.0f, 63.0f}, 61.257f, {1, 1, 26}, 1},
         {"an equal lap is a best lap", 0, 0, {50.0f, 52.0f, 50.0f}, 50.0f, {0, 50, 0}, 2},
         {"a later race, all slower", 6, 45.0f, {47.0f, 46.0f, 45.5f}, 45.0f, {0, 0, 0}, 0},
         {"a later race, the last lap best",
@@ -400,6 +410,52 @@ TEST(FinishLine, ARaceOf65_25SecondsShowsAndStoresItsTime) {
         FinishLine::reading(*other.race, c.t);
         other.driveLap(1);
         EXPECT_EQ(other.finalTime(), c.texts) << c.t;
+    }
+}
+
+TEST(FinishLine, TheRecordedLapsAddUpToTheRecordedRace) {
+    FinishLine s({.laps = 3});
+    s.race->StartCounter();
+    s.lap->StartCounter();
+    std::vector<float> laps;
+    for (int frames : {2950, 2711, 3104}) {
+        for (int i = 0; i < frames; ++i) s.frame();
+        laps.push_back(s.lap->t);  // the reading the finish line takes
+        s.driveLap(1);
+    }
+    ASSERT_TRUE(s.gm->raceEnded);
+    EXPECT_NEAR(laps[0] + laps[1] + laps[2], s.race->t, 1e-4f);
+    EXPECT_NEAR(laps[1], 2711 / 60.0f, 1e-4f);
+    EXPECT_EQ(s.gm->race01LastLapTime, laps[1]) << "the best lap is the one recorded";
+}
+
+TEST(FinishLine, TheResultPanelAndTheStoredRecordsShowTheSameDigits) {
+    struct Case {
+        float t;
+        Strings shown;
+        std::vector<int> stored;
+    };
+    const Case cases[] = {
+        {163.64999f, {"02", "43", "65"}, {2, 43, 65}},
+        {65.25f, {"01", "05", "25"}, {1, 5, 25}},
+        {59.996f, {"01", "00", "00"}, {1, 0, 0}},  // the hundredths carry into the minute
+        {5.99598f, {"00", "06", "00"}, {0, 6, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.t);
+        FinishLine s({.laps = 1});
+        FinishLine::reading(*s.race, c.t);
+        FinishLine::reading(*s.lap, c.t);
+        s.driveLap(1);
+        EXPECT_EQ(s.finalTime(), c.shown);
+        GameManager& g = *s.gm;
+        EXPECT_EQ((std::vector<int>{g.race01MinutesNumber, g.race01SecondsNumber, g.race01MillisecondsNumber}),
+                  c.stored);
+        EXPECT_EQ((std::vector<int>{g.race01BestLapMinutesNumber, g.race01BestLapSecondsNumber,
+                                    g.race01BestLapMillisecondsNumber}),
+                  c.stored);
+        EXPECT_EQ(s.store->getInt("RecordMillisecondsNumber_Race01"), c.stored[2]);
+        EXPECT_EQ(s.store->getInt("RecordMillisecondsNumber_Race01BestLap"), c.stored[2]);
     }
 }
 

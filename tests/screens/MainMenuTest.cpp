@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ScreenGame.h"
+#include "platform/audio/SoundBank.h"
 #include "platform/ui/Ui.h"
 #include "screens/CarSelectionShow.h"
 #include "screens/CircuitSelectionShow.h"
@@ -322,4 +323,9 @@ TEST_F(MainMenu, PreviewsShowTheChosenCarAndCircuitOnly) {
     game.gm().circuitSelected = 5;
     game.host.frame();
     EXPECT_TRUE(circuits[1]->activeSelf());
+}
+
+// The sound bank makes the menu piece louder by the volume the menus play it at.
+TEST(MainMenuMusic, TheSoundBankLevelsTheMenuPieceForTheMenusVolume) {
+    EXPECT_EQ(SoundBank::Options{}.menuMusicVolume, menu::kMenuMusicVolume);
 }

@@ -110,6 +110,20 @@ TEST(GameManager, WithoutAnAdManagerTheFrameStepStopsAtTheLookup) {
     log::setStderr(true);
 }
 
+TEST(GameManager, AnAdManagerObjectWithoutItsComponentDoesNotStopTheFrameStep) {
+    Game g(std::make_shared<MemoryStore>());
+    g.engine.find(contract::kAdmobManagerObject)->destroy();
+    g.host.frame();
+    g.engine.createObject(std::string(contract::kAdmobManagerObject));  // the object alone
+    GameManager& gm = g.gm();
+    gm.blackScreenMain->setActive(true);
+    gm.wantSoundOff = true;
+    g.host.frame();
+    EXPECT_EQ(gm.admob.get(), nullptr);
+    EXPECT_FALSE(gm.blackScreenMain->activeSelf());
+    EXPECT_TRUE(gm.soundOff);
+}
+
 TEST(GameManager, KeepsTheMainMenuBannerShown) {
     Game g(std::make_shared<MemoryStore>());
     auto& admob = *g.engine.find(contract::kAdmobManagerObject)->getComponent<AdmobManager>();
