@@ -1,5 +1,6 @@
 #include "app/FlowScript.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -8,6 +9,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/HeadlessHost.h"
 #include "platform/core/Log.h"
+#include "platform/core/Printable.h"
 #include "platform/input/DeviceInputFeeder.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/Ui.h"

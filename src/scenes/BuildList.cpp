@@ -10,6 +10,7 @@
 #include "scenes/CarTemplates.h"
 #include "scenes/RaceScene.h"
 #include "scenes/Scenes.h"
+#include "scenes/circuit/CircuitData.h"
 #include "scenes/circuit/CircuitGeometry.h"
 #include "scenes/ui/LoadingScene.h"
 #include "scenes/ui/MainMenuScene.h"
@@ -94,6 +95,11 @@ void assembleLoading(Scene& scene) {
 }
 
 }  // namespace
+
+void readGameData() {
+    readCarData();
+    for (int circuit : {contract::kCircuit01, contract::kCircuit02}) loadCircuit(circuit);
+}
 
 void registerGameScenes(Engine& engine) {
     engine.registerScene({contract::kStartSceneIndex, std::string(contract::kStartScene), assembleStart, {}});
