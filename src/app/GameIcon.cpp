@@ -11,13 +11,6 @@ struct Rgba {
     float r, g, b, a;
 };
 
-Rgba over(Rgba top, Rgba under) {
-    float a = top.a + under.a * (1 - top.a);
-    if (a <= 0) return {0, 0, 0, 0};
-    auto mix = [&](float t, float u) { return (t * top.a + u * under.a * (1 - top.a)) / a; };
-    return {mix(top.r, under.r), mix(top.g, under.g), mix(top.b, under.b), a};
-}
-
 Rgba hex(unsigned v) { return {float((v >> 16) & 255) / 255, float((v >> 8) & 255) / 255, float(v & 255) / 255, 1}; }
 
 // The picture at one point of the unit square (y down); the shapes match the SVG file.
