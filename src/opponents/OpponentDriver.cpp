@@ -55,6 +55,15 @@ void OpponentDriver::aimAhead() {
     }
 }
 
+bool OpponentDriver::nodePassed(const Transform& car, const Vec3& node, const Vec3& next, float reachDistance) {
+    float distance = glm::distance(car.position(), node);
+    if (distance < reachDistance) return true;
+    // A fast car can go past a node in a tight corner farther off than the reach; chasing
+    // it then turns the car round at full lock into the barrier. Once the node is behind
+    // and the next one is nearer, it has been passed.
+    return car.inverseTransformPoint(node).z < 0 && glm::distance(car.position(), next) < distance;
+}
+
 void OpponentDriver::driveTail(ScenePlayManager& spm, const bool* slotStop, float reachDistance) {
     wheelRPM = wheelRpmFromRotation(wheelRear->rpm());
     soundRPM = std::abs(wheelRPM);
@@ -83,8 +92,9 @@ void OpponentDriver::driveTail(ScenePlayManager& spm, const bool* slotStop, floa
     Vec3 p = transform().inverseTransformPoint(node.position());
     float length = glm::length(p);
     float angle = length > 0 ? p.x / length * maxAngle : 0;
-    if (glm::distance(transform().position(), node.position()) < reachDistance)
-        currentNode = currentNode + 1 >= int(nodes.size()) ? 0 : currentNode + 1;
+    int next = currentNode + 1 >= int(nodes.size()) ? 0 : currentNode + 1;
+    if (nodePassed(transform(), node.position(), nodes.at(size_t(next))->position(), reachDistance))
+        currentNode = next;
 
     for (auto& wheelRef : wheels) {
         WheelCollider& w = *wheelRef;

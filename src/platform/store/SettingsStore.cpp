@@ -429,6 +429,7 @@ Trouble SqliteStore::write(const std::vector<Change>& changes) {
     int rc = exec(db_, "BEGIN IMMEDIATE");
     if (rc != SQLITE_OK) return classify(rc);
     auto fail = [&](int code) {
+        lastError_ = sqlite3_errmsg(db_);
         // SQLite may have ended the transaction itself; rolling back then only adds noise.
         if (!sqlite3_get_autocommit(db_)) exec(db_, "ROLLBACK");
         return classify(code);
