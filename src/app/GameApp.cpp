@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <fstream>
 #include <future>
 #include <nlohmann/json.hpp>
 
@@ -12,6 +13,7 @@
 #include "app/Config.h"
 #include "app/FlowCamera.h"
 #include "app/FlowScript.h"
+#include "app/InputRecorder.h"
 #include "state/GameSettings.h"
 #include "app/RaceRun.h"
 #include "platform/ads/DesktopAds.h"
@@ -105,6 +107,16 @@ GameServices installGameServices(Engine& engine, const Options& options) {
             return s;
         }
         s.devices->play(script);
+    }
+    if (!options.recordInput.empty()) {
+        // Found unwritable now, not after the race.
+        std::string probe = options.recordInput + ".part";
+        if (!std::ofstream(probe)) {
+            s.error = "--record-input " + options.recordInput + ": cannot be written";
+            return s;
+        }
+        std::remove(probe.c_str());
+        s.recorder = std::make_shared<InputRecorder>(engine, options.recordInput);
     }
     HttpSettings net;
     net.timeoutMs = config.httpTimeoutMs;
@@ -237,10 +249,19 @@ int runGame(const Options& options) {
         log::error(services.error);
         return 2;
     }
+    // The recording is kept however the run ended.
+    auto keepRecording = [&](int status) {
+        std::string error;
+        if (services.recorder && !services.recorder->finish(error)) {
+            log::error(error);
+            return status ? status : 1;
+        }
+        return status;
+    };
     if (!options.headless) {
         int status = runWithWindow(engine, services, options);
         services.store->save();
-        return status;
+        return keepRecording(status);
     }
     HeadlessHost host(engine);
     // Nothing is shown headless: what only shapes the picture is left undone.
@@ -276,7 +297,7 @@ int runGame(const Options& options) {
     // An orderly end: whatever the game wrote is persisted.
     services.store->save();
     if (services.capture && !services.capture->finish()) status = status ? status : 1;
-    return status;
+    return keepRecording(status);
 }
 
 }  // namespace lap

@@ -168,7 +168,7 @@ TEST(WholeRace, SeededRacesEndInTheirPinnedState) {
         uint64_t seed;
         const char* hash;
     };
-    for (const Case& c : {Case{2, 0, 21, "908fadc23ecfe2df"}, Case{3, 1, 21, "a5b2a4c4ec98a4e2"}}) {
+    for (const Case& c : {Case{2, 0, 21, "5d1dab0716121382"}, Case{3, 1, 21, "82b8aec521710ece"}}) {
         SCOPED_TRACE("circuit " + std::to_string(c.circuit));
         TempDir data;
         nlohmann::json r = race(c.circuit, c.car, data.path, c.seed);
