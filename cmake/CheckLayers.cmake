@@ -8,6 +8,8 @@
 # layers. Reported: an include of a higher layer or of another folder of the same layer,
 # a folder under src/ that has no layer, and an exception that no longer happens (the
 # list may only shrink). The folders are the ones right under src/, and tools/ as one.
+# With PLATFORM_ONLY set (a regular expression), an #include <...> that matches it is
+# reported too, except in the folders of LIBRARY_FOLDERS: the outside libraries are theirs.
 # LISTING=ON prints which folder includes which.
 cmake_minimum_required(VERSION 3.25)
 
@@ -61,8 +63,15 @@ foreach(file IN LISTS sources)
   else()
     continue()
   endif()
-  file(STRINGS ${TREE}/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"")
+  file(STRINGS ${TREE}/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"][^>\"]+[>\"]")
   foreach(line IN LISTS lines)
+    if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*<([^>]+)>")
+      set(inc ${CMAKE_MATCH_1})
+      if(DEFINED PLATFORM_ONLY AND NOT from IN_LIST LIBRARY_FOLDERS AND inc MATCHES "${PLATFORM_ONLY}")
+        list(APPEND problems "${file} -> <${inc}>: ${from}/ may not include an outside library")
+      endif()
+      continue()
+    endif()
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*$" "\\1" inc "${line}")
     if(NOT inc MATCHES "^([^/]+)/")
       continue()

@@ -14,6 +14,12 @@ set(LAYERS
   "app"
   "tools")
 
+# The outside libraries' headers, which only platform/ and the tools include (glm and the
+# JSON library are value types the platform's headers hand out, so they are not in this
+# list). SDL's and Bullet's headers are not even on a game file's include path.
+set(LIBRARY_FOLDERS platform tools)
+set(PLATFORM_ONLY "^(SDL|SDL2/|AL/|bt|Bullet|LinearMath/|sqlite3|curl/|epoxy/|stb|png|jpeglib)")
+
 # Includes that still go up. This list may only shrink: an entry that no longer happens
 # fails the check too.
 set(LAYER_EXCEPTIONS
@@ -22,7 +28,4 @@ set(LAYER_EXCEPTIONS
   # The promotion loader hides the start screen's splash when the document fails.
   "src/ads/LoadUrl.cpp -> screens/StartSceneManager.h"
   # The finish line opens the in-race menu's result panel.
-  "src/race/Goal.cpp -> screens/PlayMenuManager.h"
-  # The cars' engines fall silent while the in-race menu pauses the race.
-  "src/vehicle/PlayerCarController.cpp -> screens/PlayMenuManager.h"
-  "src/opponents/OpponentDriver.cpp -> screens/PlayMenuManager.h")
+  "src/race/Goal.cpp -> screens/PlayMenuManager.h")

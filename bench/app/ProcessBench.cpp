@@ -3,8 +3,12 @@
 // are medians over the runs, with the processor time and the peak memory the kernel
 // accounted to the child.
 //   - a headless race, start scene to result panel, on one core: simulated seconds per
-//     wall second and per processor second;
-//   - a headless start to the first race frame;
+//     wall second and per processor second. The records live in memory (/dev/shm where
+//     there is one): a race saves its records six times, each save waits for the disk
+//     (four syncs, 3-4 ms each on a virtual disk), and that is the disk's figure, not the
+//     game's; BM_ProcessWholeRaceOnDisk keeps them on disk;
+//   - a headless start to the first race frame, with the records file a previous run
+//     left (a player's usual start: nothing is written);
 //   - a race in a window (needs an X server: run under xvfb-run), from the game's own
 //     report: its first frame and its frame times swap to swap, per quality level.
 #include <benchmark/benchmark.h>
@@ -86,9 +90,11 @@ double median(std::vector<double> v) {
 
 struct TempFolder {
     fs::path path;
-    TempFolder() {
-        char tmpl[] = "/tmp/lapline-process-bench-XXXXXX";
-        path = mkdtemp(tmpl);
+    explicit TempFolder(bool inMemory = true) {
+        std::error_code ec;
+        std::string base = inMemory && fs::is_directory("/dev/shm", ec) ? "/dev/shm" : "/tmp";
+        std::string tmpl = base + "/lapline-process-bench-XXXXXX";
+        path = mkdtemp(tmpl.data());
     }
     ~TempFolder() {
         std::error_code ec;
@@ -122,12 +128,12 @@ std::vector<std::string> raceArgs(int circuit, const TempFolder& data) {
 }
 
 // A whole three-lap race, process start to exit.
-void BM_ProcessWholeRace(benchmark::State& state) {
+void wholeRace(benchmark::State& state, bool inMemory) {
     int circuit = int(state.range(0));
     Figures f;
     std::vector<double> simulated;
     for (auto _ : state) {
-        TempFolder data;
+        TempFolder data(inMemory);
         std::vector<std::string> args = raceArgs(circuit, data);
         fs::path report = data.path / "report.json";
         args.insert(args.end(), {"--until", "finish", "--report", report.string()});
@@ -147,16 +153,23 @@ void BM_ProcessWholeRace(benchmark::State& state) {
     state.counters["sim_to_wall"] = sim / median(f.wall);
     state.counters["sim_to_cpu"] = sim / median(f.cpu);
 }
+void BM_ProcessWholeRace(benchmark::State& state) { wholeRace(state, true); }
+void BM_ProcessWholeRaceOnDisk(benchmark::State& state) { wholeRace(state, false); }
 BENCHMARK(BM_ProcessWholeRace)->Arg(2)->Arg(3)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProcessWholeRaceOnDisk)->Arg(3)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Start to the first frame of a race, headless: everything a race builds before it runs.
 void BM_ProcessFirstFrame(benchmark::State& state) {
     int circuit = int(state.range(0));
     Figures f;
+    TempFolder data(false);
+    std::vector<std::string> args = raceArgs(circuit, data);
+    args.insert(args.end(), {"--frames", "1"});
+    if (!runGame(args, true).ok) {  // makes the records file
+        state.SkipWithError("the game did not start");
+        return;
+    }
     for (auto _ : state) {
-        TempFolder data;
-        std::vector<std::string> args = raceArgs(circuit, data);
-        args.insert(args.end(), {"--frames", "1"});
         ProcessRun r = runGame(args, true);
         if (!r.ok) {
             state.SkipWithError("the game did not start");

@@ -1,8 +1,13 @@
 #include "app/Config.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "platform/core/Printable.h"
 
 namespace lap {
 
@@ -22,14 +27,25 @@ std::string trim(const std::string& s) {
 }
 }  // namespace
 
+std::string unreadableConfig(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return path + ": is a folder, not a settings file";
+    std::ifstream in(path);
+    if (!in) return path + ": cannot be read (" + std::strerror(errno) + ")";
+    return "";
+}
+
 Config loadConfig(const std::string& path, std::string& warnings) {
     Config c;
     std::ifstream in(path);
     if (!in) return c;
     std::string line;
     int number = 0;
+    int warned = 0;
     auto warn = [&](const std::string& what) {
-        warnings += path + ":" + std::to_string(number) + ": " + what + "\n";
+        // A file of garbage gives a few lines, not one per line of garbage.
+        if (++warned <= 5) warnings += path + ":" + std::to_string(number) + ": " + what + "\n";
+        if (warned == 6) warnings += path + ": more lines cannot be used; the rest are not listed\n";
     };
     while (std::getline(in, line)) {
         ++number;
@@ -57,7 +73,7 @@ Config loadConfig(const std::string& path, std::string& warnings) {
         } else if (key == "ad-interstitial-id") {
             c.adInterstitialId = value;
         } else {
-            warn("unknown setting '" + key + "'");
+            warn("unknown setting " + inQuotes(key));
         }
     }
     return c;

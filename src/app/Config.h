@@ -18,5 +18,8 @@ std::string defaultConfigPath();
 // Reads `path`. A missing file is no error (all defaults); a line that cannot be used
 // is reported in `warnings` (one line each, with its line number) and skipped.
 Config loadConfig(const std::string& path, std::string& warnings);
+// Why a settings file named on the command line cannot be used (missing, a folder,
+// unreadable); empty when it can be read.
+std::string unreadableConfig(const std::string& path);
 
 }  // namespace lap

@@ -1,5 +1,6 @@
 #include "app/FlowScript.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -8,6 +9,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/HeadlessHost.h"
 #include "platform/core/Log.h"
+#include "platform/core/Printable.h"
 #include "platform/input/DeviceInputFeeder.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/Ui.h"
@@ -100,7 +102,7 @@ FlowResult runFlow(Engine& engine, HeadlessHost& host, DeviceInputFeeder& device
                 std::string want = joined(s.args, 2);
                 if (t->text != want) return fail(s, "'" + s.args[1] + "' shows '" + t->text + "', not '" + want + "'");
             } else {
-                auto store = SqliteStore::open(dataDir);
+                auto store = SqliteStore::read(dataDir);
                 // A key never written reads as its default, as the game reads it.
                 double want = std::strtod(s.args[2].c_str(), nullptr);
                 double got = store->getFloat(s.args[1]);

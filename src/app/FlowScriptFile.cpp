@@ -2,8 +2,11 @@
 #include "app/FlowScript.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "platform/core/Printable.h"
 
 namespace lap {
 
@@ -45,11 +48,11 @@ bool FlowScript::parse(std::string_view text, FlowScript& out, std::string& erro
             ok = s.args.size() >= 2 && (s.args[0] == "text" || s.args[0] == "record") &&
                  (s.args[0] == "text" || s.args.size() == 3);
         else {
-            error = "line " + std::to_string(number) + ": unknown action '" + s.verb + "'";
+            error = "line " + std::to_string(number) + ": unknown action " + inQuotes(s.verb);
             return false;
         }
         if (!ok) {
-            error = "line " + std::to_string(number) + ": '" + line + "' is not a valid '" + s.verb + "' step";
+            error = "line " + std::to_string(number) + ": " + inQuotes(line) + " is not a valid '" + s.verb + "' step";
             return false;
         }
         out.steps.push_back(std::move(s));
@@ -58,6 +61,11 @@ bool FlowScript::parse(std::string_view text, FlowScript& out, std::string& erro
 }
 
 bool FlowScript::load(const std::string& path, FlowScript& out, std::string& error) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = path + ": is a folder, not a script";
+        return false;
+    }
     std::ifstream f(path);
     if (!f) {
         error = "cannot read " + path;
@@ -67,6 +75,11 @@ bool FlowScript::load(const std::string& path, FlowScript& out, std::string& err
     ss << f.rdbuf();
     if (!parse(ss.str(), out, error)) {
         error = path + ": " + error;
+        return false;
+    }
+    if (out.steps.empty()) {
+        // A script that does nothing would pass having checked nothing.
+        error = path + ": has no steps";
         return false;
     }
     return true;

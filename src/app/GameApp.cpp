@@ -1,9 +1,11 @@
 #include "app/GameApp.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <fstream>
 #include <future>
 #include <nlohmann/json.hpp>
@@ -14,27 +16,29 @@
 #include "app/FlowCamera.h"
 #include "app/FlowScript.h"
 #include "app/InputRecorder.h"
-#include "state/GameSettings.h"
 #include "app/RaceRun.h"
 #include "platform/ads/DesktopAds.h"
 #include "platform/ads/DesktopAdsOverlay.h"
 #include "platform/audio/AudioInstall.h"
 #include "platform/audio/SoundBank.h"
+#include "platform/core/AssetDir.h"
 #include "platform/core/Engine.h"
 #include "platform/core/FrameTimes.h"
+#include "platform/core/Printable.h"
 #include "platform/core/HeadlessHost.h"
 #include "platform/core/Log.h"
 #include "platform/input/DeviceInputFeeder.h"
 #include "platform/input/InputScript.h"
 #include "platform/input/SdlEventRouter.h"
-#include "platform/render/WindowHost.h"
-#include "platform/ui/UiRenderer.h"
-#include "platform/ui/UiSystem.h"
 #include "platform/net/HttpClient.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/render/WindowHost.h"
 #include "platform/store/SettingsStore.h"
+#include "platform/ui/UiRenderer.h"
+#include "platform/ui/UiSystem.h"
 #include "scenes/Scenes.h"
 #include "state/GameManager.h"
+#include "state/GameSettings.h"
 #include "state/SceneContract.h"
 
 namespace lap {
@@ -79,17 +83,19 @@ GameServices installGameServices(Engine& engine, const Options& options) {
     AudioOptions audio;
     audio.output = options.headless || !soundHardwareLikely() ? AudioOptions::Output::Silent : AudioOptions::Output::Default;
     if (!options.audioWave.empty()) {
-        if (options.headless) {
-            // Headless: rendered offline frame by frame, so the recording has true length.
-            audio.output = AudioOptions::Output::Loopback;
-            audio.sampleRate = 22050;
-            audio.channels = 1;
-        } else {
-            audio.waveFile = options.audioWave;
-        }
+        // Rendered offline frame by frame, headless or in a window, so the recording has
+        // the run's true length and needs no sound card.
+        audio.output = AudioOptions::Output::Loopback;
+        audio.sampleRate = 22050;
+        audio.channels = 1;
     }
     AudioInstallation sound = installAudio(engine, audio);
-    if (options.headless && !options.audioWave.empty() && sound.openal) {
+    if (!options.audioWave.empty() && !sound.openal) {
+        s.error = "--audio-wave: the sound library cannot record here (no loopback device)";
+        s.errorStatus = 1;
+        return s;
+    }
+    if (!options.audioWave.empty()) {
         s.capture = std::make_shared<AudioCapture>(engine, *sound.openal, audio.sampleRate, audio.channels,
                                                    options.audioWave);
     }
@@ -108,16 +114,7 @@ GameServices installGameServices(Engine& engine, const Options& options) {
         }
         s.devices->play(script);
     }
-    if (!options.recordInput.empty()) {
-        // Found unwritable now, not after the race.
-        std::string probe = options.recordInput + ".part";
-        if (!std::ofstream(probe)) {
-            s.error = "--record-input " + options.recordInput + ": cannot be written";
-            return s;
-        }
-        std::remove(probe.c_str());
-        s.recorder = std::make_shared<InputRecorder>(engine, options.recordInput);
-    }
+    if (!options.recordInput.empty()) s.recorder = std::make_shared<InputRecorder>(engine, options.recordInput);
     HttpSettings net;
     net.timeoutMs = config.httpTimeoutMs;
     HttpClient& http = installNet(engine, net);
@@ -139,19 +136,38 @@ GameServices installGameServices(Engine& engine, const Options& options) {
 
 namespace {
 
+bool parsesAsIndex(const std::string& s, int& index) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), index);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+bool knownScene(Engine& engine, const std::string& scene) {
+    int index = 0;
+    return parsesAsIndex(scene, index) ? engine.sceneEntry(index) != nullptr : engine.sceneEntry(scene) != nullptr;
+}
+
+std::string sceneList(Engine& engine) {
+    std::string list;
+    for (int i = 0; const SceneEntry* e = engine.sceneEntry(i); ++i)
+        list += (list.empty() ? "" : ", ") + e->name + " (" + std::to_string(i) + ")";
+    return list;
+}
+
 // The start scene, then the one asked for if any; a scene that cannot start is logged.
 bool startScene(Engine& engine, const std::string& scene) {
+    if (!scene.empty() && !knownScene(engine, scene)) {
+        std::fprintf(stderr, "lapline: --scene: no scene %s; the scenes are %s\n", inQuotes(scene).c_str(),
+                     sceneList(engine).c_str());
+        return false;
+    }
     bool started = engine.loadSceneNow(contract::kStartSceneIndex);
     if (started && !scene.empty()) {
         // Another scene first: the start scene still makes the game state that lasts the
         // run, and the promotion request counts as made (there is none).
         if (GameManager::GM) GameManager::GM->callHasbeenMade = true;
         int index = 0;
-        auto [p, ec] = std::from_chars(scene.data(), scene.data() + scene.size(), index);
-        started = ec == std::errc() && p == scene.data() + scene.size() ? engine.loadSceneNow(index)
-                                                                         : engine.loadSceneNow(scene);
+        started = parsesAsIndex(scene, index) ? engine.loadSceneNow(index) : engine.loadSceneNow(scene);
     }
-    if (!started) log::error("cannot start: no scene '" + scene + "'");
     return started;
 }
 
@@ -172,15 +188,20 @@ private:
 
 // What a windowed run measured of itself: how long the first frame took from the
 // program's start, and its frame times swap to swap.
-void writeWindowReport(Engine& engine, const Options& options, const WindowRunStats& stats) {
+void addWindowFields(nlohmann::ordered_json& j, Engine& engine, const WindowRunStats& stats) {
     FrameTimeSummary f = summariseFrameTimes(stats.frameMs);
+    j["quality"] = engine.quality().level();
+    j["firstFrameMs"] = stats.programStartToFirstFrameMs;
+    j["frameMs"] = {{"median", f.medianMs}, {"p99", f.p99Ms}, {"max", f.maxMs}};
+}
+
+// The report of a windowed run that is not a race.
+void writeWindowReport(Engine& engine, const Options& options, const WindowRunStats& stats) {
     nlohmann::ordered_json j;
     j["circuit"] = options.circuit;
     j["car"] = GameManager::GM ? GameManager::GM->carSelected : options.car;
-    j["quality"] = engine.quality().level();
     j["frames"] = stats.frames;
-    j["firstFrameMs"] = stats.programStartToFirstFrameMs;
-    j["frameMs"] = {{"median", f.medianMs}, {"p99", f.p99Ms}, {"max", f.maxMs}};
+    addWindowFields(j, engine, stats);
     std::string text = j.dump(2) + "\n";
     if (options.report == "-") {
         std::fputs(text.c_str(), stdout);
@@ -188,7 +209,7 @@ void writeWindowReport(Engine& engine, const Options& options, const WindowRunSt
     }
     std::ofstream out(options.report);
     out << text;
-    if (!out) log::error("cannot write the report to " + options.report);
+    if (!out) std::fprintf(stderr, "lapline: cannot write the report to %s\n", options.report.c_str());
 }
 
 // The window, the 3D renderer, the interface drawn over it and the input it takes.
@@ -211,14 +232,16 @@ int runWithWindow(Engine& engine, GameServices& services, const Options& options
         ui.setFramebufferSize(w, h);
         interfaceRenderer.draw(engine, w, h);
     });
+    std::unique_ptr<RaceWatch> watch;
+    RaceStart race;
+    WindowRunStats stats;
     if (options.circuit != 0) {
-        RaceStart race = startRace(engine, options);
-        if (!race.error.empty()) {
-            log::error(race.error);
-            return 2;
-        }
+        auto wallStart = std::chrono::steady_clock::now();
+        race = startRace(engine, options);
+        watch = std::make_unique<RaceWatch>(engine, options, race, services.dataDir, wallStart);
+        if (!race.error.empty()) return watch->finish();
     } else if (!startScene(engine, options.scene)) {
-        return 2;
+        return engine.sceneFailure().empty() ? 2 : 1;
     }
     // The game state applies the stored level in the first frame; a level given for this
     // run goes on top of it once that frame is over.
@@ -234,70 +257,170 @@ int runWithWindow(Engine& engine, GameServices& services, const Options& options
     w.maxFrames = options.frames > 0 ? options.frames : 0;
     w.debugDraw = options.debugDraw;
     w.recordFrameTimes = !options.report.empty();
-    WindowRunStats stats;
-    int status = runWindowed(engine, w, &stats);
-    if (!options.report.empty()) writeWindowReport(engine, options, stats);
+    if (watch) {
+        w.stopWhen = [&] { return watch->done(); };
+        // A window's race report also tells how the window ran.
+        watch->addToReport = [&](nlohmann::ordered_json& j) { addWindowFields(j, engine, stats); };
+    }
+    int status = options.frames == 0 ? 0 : runWindowed(engine, w, &stats);
+    if (!engine.sceneFailure().empty()) return status;
+    if (watch) {
+        // The window closed, or the game quit, before the race was over.
+        std::string note = !watch->done() && status == 0 ? "the window was closed before the race ended" : "";
+        int raceStatus = watch->finish(note);
+        status = status ? status : raceStatus;
+    } else if (!options.report.empty()) {
+        writeWindowReport(engine, options, stats);
+    }
+    return status;
+}
+
+}  // namespace
+
+namespace {
+
+// A file the run will write: refused before the run starts when it cannot be written, so
+// a long race never ends with its output lost.
+std::string unwritable(const std::string& path, const char* option) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) return std::string(option) + " " + inQuotes(path) + ": is a folder";
+    bool existed = fs::exists(path, ec);
+    std::FILE* f = std::fopen(path.c_str(), "ab");
+    if (!f) return std::string(option) + " " + inQuotes(path) + ": cannot be written (" + std::strerror(errno) + ")";
+    std::fclose(f);
+    if (!existed) fs::remove(path, ec);
+    return "";
+}
+
+// What must hold before anything starts: files to read exist, files to write can be
+// written. Returns the problem (a usage error), or empty.
+std::string checkRunFiles(const Options& o) {
+    if (!o.config.empty())
+        if (std::string why = unreadableConfig(o.config); !why.empty()) return "--config: " + why;
+    if (!o.report.empty() && o.report != "-")
+        if (std::string why = unwritable(o.report, "--report"); !why.empty()) return why;
+    if (!o.screenshot.empty())
+        if (std::string why = unwritable(o.screenshot, "--screenshot"); !why.empty()) return why;
+    if (!o.audioWave.empty())
+        if (std::string why = unwritable(o.audioWave, "--audio-wave"); !why.empty()) return why;
+    if (!o.recordInput.empty())
+        if (std::string why = unwritable(o.recordInput, "--record-input"); !why.empty()) return why;
+    return "";
+}
+
+// A window (or the hidden one pictures are drawn in) needs a display, unless a video
+// driver is chosen explicitly (the offscreen driver, say).
+bool displayAvailable() {
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("SDL_VIDEODRIVER");
+}
+
+int fail(const std::string& message, int status) {
+    std::fprintf(stderr, "lapline: %s\n", message.c_str());
+    return status;
+}
+
+// The picture of frame N of a headless run, drawn as the window would draw it.
+struct HeadlessShot {
+    std::unique_ptr<FlowCamera> camera;
+    std::string error;
+    bool written = false;
+};
+
+int runHeadless(Engine& engine, GameServices& services, const Options& options, const FlowScript* flow) {
+    HeadlessHost host(engine);
+    // Nothing is shown headless: what only shapes the picture is left undone, unless a
+    // picture of the run is asked for.
+    engine.setDrawn(!options.screenshot.empty());
+    HeadlessShot shot;
+    if (!options.screenshot.empty()) {
+        shot.camera = std::make_unique<FlowCamera>();
+        host.onDraw = [&] {
+            if (host.frames() != options.frames || shot.written || !shot.error.empty()) return;
+            shot.written = shot.camera->shoot(engine, options.screenshot, shot.error, options.debugDraw);
+        };
+    }
+    int status = 0;
+    if (options.circuit != 0) {
+        status = runRace(engine, host, options, services.dataDir);
+    } else if (flow) {
+        if (!startScene(engine, options.scene)) return engine.sceneFailure().empty() ? 2 : 1;
+        bool pictures = false;
+        for (const FlowStep& step : flow->steps) pictures |= step.verb == "shot";
+        std::unique_ptr<FlowCamera> camera;
+        if (pictures) camera = std::make_unique<FlowCamera>();
+        engine.setDrawn(pictures || !options.screenshot.empty());
+        FlowResult result = runFlow(engine, host, *services.devices, *flow, services.dataDir, options.seed, camera.get());
+        if (!result.ok && engine.sceneFailure().empty()) {
+            std::fprintf(stderr, "lapline: flow %s: %s\n", options.flow.c_str(), result.failure.c_str());
+            status = 3;
+        }
+    } else {
+        if (!startScene(engine, options.scene)) return engine.sceneFailure().empty() ? 2 : 1;
+        if (options.frames >= 0)
+            host.runFrames(options.frames);
+        else
+            host.runUntil([] { return false; }, INT64_MAX);
+    }
+    if (!options.screenshot.empty() && !shot.written && engine.sceneFailure().empty()) {
+        std::fprintf(stderr, "lapline: --screenshot: %s\n",
+                     shot.error.empty() ? ("the run ended before frame " + std::to_string(options.frames)).c_str()
+                                        : shot.error.c_str());
+        status = status ? status : 1;
+    }
+    return status;
+}
+
+int runChecked(const Options& options) {
+    if (std::string why = checkRunFiles(options); !why.empty()) return fail(why, 2);
+    FlowScript flow;
+    if (!options.flow.empty()) {
+        std::string error;
+        if (!FlowScript::load(options.flow, flow, error)) return fail("--flow: " + error, 2);
+    }
+    if (!options.inputScript.empty()) {
+        InputScript script;
+        std::string error;
+        if (!InputScript::load(options.inputScript, script, error)) return fail("--input-script: " + error, 2);
+    }
+    if ((!options.headless || !options.screenshot.empty()) && !displayAvailable())
+        return fail(std::string("no display to open ") + (options.headless ? "the picture's hidden window" : "a window") +
+                        " on (DISPLAY and WAYLAND_DISPLAY are not set); run with --headless, or under xvfb-run",
+                    1);
+    // Every data file is read before anything starts: a missing or bad one ends the run
+    // here with its name, not halfway into a scene.
+    log::debug("game data: " + assetDir());
+    readGameData();
+
+    Engine engine;
+    GameServices services = installGameServices(engine, options);
+    if (!services.error.empty()) return fail(services.error, services.errorStatus);
+    int status = options.headless ? runHeadless(engine, services, options, options.flow.empty() ? nullptr : &flow)
+                                  : runWithWindow(engine, services, options);
+    if (!engine.sceneFailure().empty()) return fail(engine.sceneFailure(), 1);
+    // An orderly end: whatever the game wrote is persisted.
+    services.store->save();
+    if (services.capture && !services.capture->finish()) status = status ? status : 1;
+    // The recording is kept however the run ended.
+    std::string error;
+    if (services.recorder && !services.recorder->finish(error)) status = status ? status : fail(error, 1);
     return status;
 }
 
 }  // namespace
 
 int runGame(const Options& options) {
-    Engine engine;
-    GameServices services = installGameServices(engine, options);
-    if (!services.error.empty()) {
-        log::error(services.error);
-        return 2;
+    // Whatever is thrown while the run is driven ends it with one line: bad or missing
+    // data and an environment the game cannot run in are status 1.
+    try {
+        return runChecked(options);
+    } catch (const std::exception& e) {
+        return fail(e.what(), 1);
     }
-    // The recording is kept however the run ended.
-    auto keepRecording = [&](int status) {
-        std::string error;
-        if (services.recorder && !services.recorder->finish(error)) {
-            log::error(error);
-            return status ? status : 1;
-        }
-        return status;
-    };
-    if (!options.headless) {
-        int status = runWithWindow(engine, services, options);
-        services.store->save();
-        return keepRecording(status);
-    }
-    HeadlessHost host(engine);
-    // Nothing is shown headless: what only shapes the picture is left undone.
-    engine.setDrawn(false);
-    int status = 0;
-    if (options.circuit != 0) {
-        status = runRace(engine, host, options, services.dataDir);
-    } else if (!options.flow.empty()) {
-        FlowScript script;
-        std::string error;
-        if (!FlowScript::load(options.flow, script, error)) {
-            log::error(error);
-            return 2;
-        }
-        if (!startScene(engine, options.scene)) return 2;
-        bool pictures = false;
-        for (const FlowStep& step : script.steps) pictures |= step.verb == "shot";
-        std::unique_ptr<FlowCamera> camera;
-        if (pictures) camera = std::make_unique<FlowCamera>();
-        engine.setDrawn(pictures);
-        FlowResult result = runFlow(engine, host, *services.devices, script, services.dataDir, options.seed, camera.get());
-        if (!result.ok) {
-            std::fprintf(stderr, "lapline: flow %s: %s\n", options.flow.c_str(), result.failure.c_str());
-            status = 3;
-        }
-    } else {
-        if (!startScene(engine, options.scene)) return 2;
-        if (options.frames >= 0)
-            host.runFrames(options.frames);
-        else
-            host.runUntil([] { return false; }, INT64_MAX);
-    }
-    // An orderly end: whatever the game wrote is persisted.
-    services.store->save();
-    if (services.capture && !services.capture->finish()) status = status ? status : 1;
-    return keepRecording(status);
 }
 
 }  // namespace lap

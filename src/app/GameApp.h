@@ -40,6 +40,7 @@ struct GameServices {
     std::shared_ptr<NetPacer> netPacer;
     std::string dataDir;
     std::string error;  // set when the run cannot start (a bad input script, say)
+    int errorStatus = 2;
 };
 
 // Installs the store, input, ads and the build list into `engine`.

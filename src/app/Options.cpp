@@ -1,49 +1,88 @@
 #include "app/Options.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
+
+#include "platform/core/Printable.h"
+#include "state/SceneContract.h"
 
 namespace lap {
 
 namespace {
-bool toInt(const std::string& s, int64_t& out) {
+template <class Int>
+bool toInt(const std::string& s, Int& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size();
+}
+
+constexpr int64_t kMaxFrames = 1'000'000'000;  // over six months of frames
+
+struct NamedScene {
+    std::string_view name;
+    int index;
+};
+constexpr NamedScene kScenes[] = {{contract::kStartScene, contract::kStartSceneIndex},
+                                  {contract::kMainMenu, contract::kMainMenuIndex},
+                                  {contract::kRace01, contract::kRace01Index},
+                                  {contract::kRace02, contract::kRace02Index},
+                                  {contract::kLoadingScene, contract::kLoadingSceneIndex}};
+
+bool sceneNamed(const std::string& s) {
+    for (const NamedScene& n : kScenes)
+        if (s == n.name || s == std::to_string(n.index)) return true;
+    return false;
+}
+
+std::string sceneNames() {
+    std::string list;
+    for (const NamedScene& n : kScenes)
+        list += (list.empty() ? "" : ", ") + std::string(n.name) + " (" + std::to_string(n.index) + ")";
+    return list;
 }
 }  // namespace
 
 std::string usageText() {
     return "Usage: lapline [options]\n"
-           "With no options the game opens its window on the start scene.\n"
+           "Lapline, a circuit-racing game: three cars, two circuits, three laps against computer\n"
+           "drivers, with the best times and places of each circuit kept across runs.\n"
+           "With no options the game opens its window on the start scene. Every option means the\n"
+           "same in a window and headless.\n"
            "\n"
            "  --help               show this help and exit\n"
            "  --headless           run without window or sound, at a fixed 60 frames per second\n"
-           "  --frames N           stop after N frames\n"
+           "  --frames N           stop after N frames (0 to 1000000000); a race still writes its report\n"
            "  --screenshot FILE    write a PNG of frame N (with --frames N) and stop\n"
            "  --debug-draw         draw the debug view: opponents' paths, ground probes\n"
            "  --quality 0|1|2      graphics quality for this run (MEDIUM, HIGHT, ULTRA)\n"
-           "  --size WxH           window size (default 1280x720)\n"
+           "  --size WxH           window size, 160x120 to 8192x8192 (default 1280x720)\n"
            "  --fullscreen         start in full screen (F11 toggles)\n"
            "  --no-vsync           do not wait for the display between frames\n"
-           "  --scene NAME|INDEX   start in this scene instead of the start scene\n"
+           "  --scene NAME|INDEX   start in this scene instead of the start scene: Start (0),\n"
+           "                       MainMenu (1), Race_01 (2), Race_02 (3), Loading (4)\n"
            "  --data-dir DIR       keep records and settings in DIR (default: $XDG_DATA_HOME/lapline)\n"
-           "  --seed N             seed of the game's randomness (default 1)\n"
+           "  --seed N             seed of the game's randomness, 0 to 18446744073709551615 (default 1)\n"
            "  --circuit 2|3        start a race on the first (2) or second (3) circuit at once\n"
-           "  --car 0|1|2          the car to race with (default: the last one chosen)\n"
+           "  --car 0|1|2          the car to race with (default 0)\n"
            "  --autopilot          a line-following driver drives the player's car\n"
            "  --autopilot-skill S  its skill, 0 to 1 (default 0.8)\n"
-           "  --until finish       end the run when the race result is shown\n"
+           "  --until finish       end the run when the race result is shown (status 3 if it is not;\n"
+           "                       a headless race always runs to its result unless --frames ends it)\n"
            "  --report FILE|-      write a JSON summary of the race to FILE or stdout\n"
-           "                       (in a window: the first frame's and the frames' times)\n"
-           "  --input-script FILE  feed the device input from a script (headless runs)\n"
+           "                       (in a window it also tells the first frame's and the frames' times)\n"
+           "  --input-script FILE  feed the device input from a script\n"
            "  --flow FILE          play a script of menu actions headless (press, wait, until ...)\n"
-           "  --audio-wave FILE    write what the game plays to a WAV file\n"
+           "  --audio-wave FILE    record what the game plays to a WAV file (rendered, not played aloud)\n"
            "  --record-input FILE  write what the player did as an input script, to race again\n"
            "                       with --headless --input-script FILE\n"
            "  --promo-url URL      address of the promotion document (default: from the config file)\n"
            "  --config FILE        settings file (default: $XDG_CONFIG_HOME/lapline/config)\n"
            "  --log-level LEVEL    debug, info, warning, error or off (default info)\n"
-           "  --log-file FILE      also append the diagnostic log to FILE\n";
+           "  --log-file FILE      also append the diagnostic log to FILE\n"
+           "\n"
+           "Environment: LAPLINE_ASSETS=DIR reads the game's data from DIR.\n"
+           "Exit status: 0 done, 1 bad data or environment (no display, a missing file),\n"
+           "2 bad command line, 3 a race that could not finish.\n";
 }
 
 ParseResult parseOptions(const std::vector<std::string>& args) {
@@ -52,7 +91,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& out) -> bool {
-            if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
+            if (i + 1 >= args.size() || args[i + 1].empty() || args[i + 1].rfind("--", 0) == 0) {
                 r.error = "option " + a + " needs a value";
                 return false;
             }
@@ -66,27 +105,29 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             o.headless = true;
         } else if (a == "--frames") {
             if (!value(v)) return r;
-            if (!toInt(v, o.frames) || o.frames < 0) {
-                r.error = "--frames needs a whole number of frames, not '" + v + "'";
+            if (!toInt(v, o.frames) || o.frames < 0 || o.frames > kMaxFrames) {
+                r.error = "--frames must be a whole number from 0 to " + std::to_string(kMaxFrames) + ", not " + inQuotes(v);
                 return r;
             }
         } else if (a == "--scene") {
             if (!value(o.scene)) return r;
+            if (!sceneNamed(o.scene)) {
+                r.error = "--scene must be one of " + sceneNames() + ", not " + inQuotes(o.scene);
+                return r;
+            }
         } else if (a == "--data-dir") {
             if (!value(o.dataDir)) return r;
         } else if (a == "--seed") {
             if (!value(v)) return r;
-            int64_t s;
-            if (!toInt(v, s) || s < 0) {
-                r.error = "--seed needs a whole number, not '" + v + "'";
+            if (!toInt(v, o.seed)) {
+                r.error = "--seed must be a whole number from 0 to 18446744073709551615, not " + inQuotes(v);
                 return r;
             }
-            o.seed = uint64_t(s);
         } else if (a == "--log-level") {
             if (!value(o.logLevel)) return r;
             if (o.logLevel != "debug" && o.logLevel != "info" && o.logLevel != "warning" &&
                 o.logLevel != "error" && o.logLevel != "off") {
-                r.error = "--log-level must be debug, info, warning, error or off, not '" + o.logLevel + "'";
+                r.error = "--log-level must be debug, info, warning, error or off, not " + inQuotes(o.logLevel);
                 return r;
             }
         } else if (a == "--circuit" || a == "--car") {
@@ -94,8 +135,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             int64_t n;
             bool circuit = a == "--circuit";
             if (!toInt(v, n) || (circuit ? (n != 2 && n != 3) : (n < 0 || n > 2))) {
-                r.error = circuit ? "--circuit must be 2 (first circuit) or 3 (second circuit), not '" + v + "'"
-                                  : "--car must be 0, 1 or 2, not '" + v + "'";
+                r.error = circuit ? "--circuit must be 2 (first circuit) or 3 (second circuit), not " + inQuotes(v)
+                                  : "--car must be 0, 1 or 2, not " + inQuotes(v);
                 return r;
             }
             (circuit ? o.circuit : o.car) = int(n);
@@ -105,15 +146,16 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             if (!value(v)) return r;
             char* end = nullptr;
             double skill = std::strtod(v.c_str(), &end);
-            if (end == v.c_str() || *end || skill < 0 || skill > 1) {
-                r.error = "--autopilot-skill must be a number from 0 to 1, not '" + v + "'";
+            // NaN passes every comparison, so finiteness is asked first.
+            if (end == v.c_str() || *end || !std::isfinite(skill) || skill < 0 || skill > 1) {
+                r.error = "--autopilot-skill must be a number from 0 to 1, not " + inQuotes(v);
                 return r;
             }
             o.autopilotSkill = float(skill);
         } else if (a == "--until") {
             if (!value(o.until)) return r;
             if (o.until != "finish") {
-                r.error = "--until only knows 'finish', not '" + o.until + "'";
+                r.error = "--until only knows 'finish', not " + inQuotes(o.until);
                 return r;
             }
         } else if (a == "--report") {
@@ -138,9 +180,13 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             if (!value(v)) return r;
             int64_t w = 0, h = 0;
             size_t x = v.find('x');
-            if (x == std::string::npos || !toInt(v.substr(0, x), w) || !toInt(v.substr(x + 1), h) || w < 160 ||
-                h < 120 || w > 8192 || h > 8192) {
-                r.error = "--size needs WIDTHxHEIGHT, for example 1280x720, not '" + v + "'";
+            if (x == std::string::npos || !toInt(v.substr(0, x), w) || !toInt(v.substr(x + 1), h)) {
+                r.error = "--size needs WIDTHxHEIGHT, for example 1280x720, not " + inQuotes(v);
+                return r;
+            }
+            if (w < 160 || h < 120 || w > 8192 || h > 8192) {
+                r.error = "--size must be from 160x120 to 8192x8192 (width 160 to 8192, height 120 to 8192), not " +
+                          inQuotes(v);
                 return r;
             }
             o.width = int(w);
@@ -149,7 +195,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             if (!value(v)) return r;
             int64_t q;
             if (!toInt(v, q) || q < 0 || q > 2) {
-                r.error = "--quality must be 0 (MEDIUM), 1 (HIGHT) or 2 (ULTRA), not '" + v + "'";
+                r.error = "--quality must be 0 (MEDIUM), 1 (HIGHT) or 2 (ULTRA), not " + inQuotes(v);
                 return r;
             }
             o.quality = int(q);
@@ -164,7 +210,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         } else if (a == "--log-file") {
             if (!value(o.logFile)) return r;
         } else {
-            r.error = "unknown option '" + a + "' (see --help)";
+            r.error = "unknown option " + inQuotes(a) + " (see --help)";
             return r;
         }
     }
@@ -173,7 +219,6 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     if (r.error.empty() && !o.flow.empty() && !o.headless) r.error = "--flow plays headless: add --headless";
     if (r.error.empty() && !o.flow.empty() && o.circuit != 0) r.error = "--flow starts at the start scene: leave out --circuit";
     if (r.error.empty() && !o.screenshot.empty() && o.frames < 1) r.error = "--screenshot needs --frames N (N >= 1)";
-    if (r.error.empty() && !o.screenshot.empty() && o.headless) r.error = "--screenshot draws a window: leave out --headless";
     if (r.error.empty() && o.autopilot && o.circuit == 0) r.error = "--autopilot needs a race: give --circuit 2 or 3";
     return r;
 }

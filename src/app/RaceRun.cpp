@@ -63,7 +63,7 @@ Autopilot* addAutopilot(Engine& engine, float skill, uint64_t seed) {
 RaceStart startRace(Engine& engine, const Options& o) {
     RaceStart r;
     if (!engine.loadSceneNow(contract::kStartSceneIndex) || !GameManager::GM) {
-        r.error = "the start scene did not make the game state";
+        r.error = !engine.sceneFailure().empty() ? engine.sceneFailure() : "the start scene did not make the game state";
         return r;
     }
     GameManager& gm = *GameManager::GM;
@@ -73,7 +73,7 @@ RaceStart startRace(Engine& engine, const Options& o) {
     engine.loadSceneNow(gm.circuitSelected);
     CircuitInfo* info = componentOn<CircuitInfo>(engine, contract::kEnvironment);
     if (!info) {
-        r.error = "the circuit scene did not load";
+        r.error = !engine.sceneFailure().empty() ? engine.sceneFailure() : "the circuit scene did not load";
         return r;
     }
     r.observer = &engine.createObject("RaceObserver").addComponent<RaceObserver>();
@@ -82,32 +82,55 @@ RaceStart startRace(Engine& engine, const Options& o) {
     return r;
 }
 
-int runRace(Engine& engine, HeadlessHost& host, const Options& o, const std::string& dataDir, RaceRunResult* out) {
-    auto wallStart = std::chrono::steady_clock::now();
-    RaceRunResult result;
-    RaceStart started = startRace(engine, o);
-    result.failure = started.error;
-    RaceObserver* observer = started.observer;
-    int64_t framesAtStart = host.frames();
-    float timeAtStart = engine.time().time();
-    int64_t stepsAtStart = engine.time().physicsSteps();
+RaceWatch::RaceWatch(Engine& engine, const Options& o, const RaceStart& start, std::string dataDir,
+                     std::chrono::steady_clock::time_point wallStart)
+    : engine_(engine),
+      options_(o),
+      start_(start),
+      dataDir_(std::move(dataDir)),
+      // A headless race has nothing else to end it: it runs to its result.
+      untilResult_(o.until == "finish" || (o.headless && o.frames < 0)),
+      timeAtStart_(engine.time().time()),
+      stepsAtStart_(engine.time().physicsSteps()),
+      wallStart_(wallStart) {
+    result_.failure = start.error;
+    engine_.addSystem(this);
+}
+
+RaceWatch::~RaceWatch() { engine_.removeSystem(this); }
+
+void RaceWatch::endFrame(Engine&) { ++frames_; }
+
+bool RaceWatch::resultShown() const { return raceResultShown(engine_); }
+
+bool RaceWatch::done() const {
+    if (!result_.failure.empty() || !engine_.sceneFailure().empty()) return true;
+    if (start_.observer && !start_.observer->failure.empty()) return true;
+    if (untilResult_ && resultShown()) return true;
+    if (options_.frames >= 0 && frames_ >= options_.frames) return true;
+    return untilResult_ && frames_ >= kFrameLimit;
+}
+
+int RaceWatch::finish(const std::string& hostNote) {
+    const Options& o = options_;
+    RaceObserver* observer = start_.observer;
+    RaceRunResult& result = result_;
     if (result.failure.empty()) {
-        // At most 20 minutes of racing: far beyond any race that is going anywhere. With
-        // --frames N the run stops after N frames and reports the state it stopped in.
-        const bool byFrames = o.frames >= 0;
-        const int64_t limit = byFrames ? o.frames : 20 * 60 * 60;
-        auto done = [&] { return raceResultShown(engine) || !observer->failure.empty(); };
-        bool ended = host.runUntil(done, limit);
-        if (!observer->failure.empty())
+        if (observer && !observer->failure.empty())
             result.failure = observer->failure;
-        else if (ended)
+        else if (resultShown())
             result.finished = true;
-        else if (!byFrames)
-            result.failure = "the race did not end within 20 minutes";
-        else if (o.until == "finish")
-            result.failure = "the race did not finish within " + std::to_string(o.frames) + " frames";
+        else if (o.until == "finish" || untilResult_)
+            result.failure = !hostNote.empty()                         ? hostNote
+                             : o.frames >= 0 && frames_ >= o.frames ? "the race did not finish within " +
+                                                                          std::to_string(o.frames) + " frames"
+                                                                    : "the race did not end within 20 minutes";
     }
-    if (SettingsStore* store = engine.service<SettingsStore>()) store->save();
+    // The report of a race stopped by --frames is its state at that frame; only a race
+    // that was to run to its result and did not is a failure.
+    if (SettingsStore* store = engine_.service<SettingsStore>()) store->save();
+    Engine& engine = engine_;
+    const std::string& dataDir = dataDir_;
 
     nlohmann::ordered_json j;
     j["circuit"] = o.circuit;
@@ -122,7 +145,10 @@ int runRace(Engine& engine, HeadlessHost& host, const Options& o, const std::str
         j["place"] = nullptr;
         j["resultTexts"] = nlohmann::json::array();
     }
-    j["raceTime"] = clock && result.finished ? nlohmann::json(clock->t) : nlohmann::json(nullptr);
+    j["finished"] = result.finished;
+    // The race clock as it stands: frozen at the finish, running in a race stopped early.
+    j["raceTime"] = clock && (result.finished || result.failure.empty()) ? nlohmann::json(clock->t)
+                                                                           : nlohmann::json(nullptr);
     nlohmann::json laps = nlohmann::json::array();
     if (observer && clock && spm && result.finished) {
         // The finishing crossing ends the run in its own step, before the observer sees
@@ -130,6 +156,8 @@ int runRace(Engine& engine, HeadlessHost& host, const Options& o, const std::str
         std::vector<float> at = observer->raceClockAtLap;
         while (float(at.size()) < spm->lapCount01) at.push_back(clock->t);
         laps = lapTimes(at);
+    } else if (observer) {
+        laps = lapTimes(observer->raceClockAtLap);  // the laps completed so far
     }
     j["lapTimes"] = laps;
     // Cars that crossed in the step that ended the run: the standings have them.
@@ -157,16 +185,18 @@ int runRace(Engine& engine, HeadlessHost& host, const Options& o, const std::str
                           {"gridSlot", {c.gridSlot.x, c.gridSlot.y, c.gridSlot.z}},
                           {"speed", c.speed}});
     j["carStates"] = states;
-    ClockTexts texts = clockTexts(engine);
+    ShownClocks texts = shownClocks(engine);
     j["clockTexts"] = {{"race", texts.race}, {"lap", texts.lap}, {"final", texts.final}};
     j["stateHash"] = hashText(stateHash(engine, observer));
-    j["physicsSteps"] = engine.time().physicsSteps() - stepsAtStart;
-    j["frames"] = host.frames() - framesAtStart;
-    j["simulatedSeconds"] = engine.time().time() - timeAtStart;
-    j["wallSeconds"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    j["physicsSteps"] = engine.time().physicsSteps() - stepsAtStart_;
+    j["frames"] = frames_;
+    j["simulatedSeconds"] = engine.time().time() - timeAtStart_;
+    j["wallSeconds"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
+    if (addToReport) addToReport(j);
     // The records as the store now holds them on disk.
     nlohmann::ordered_json records;
-    auto stored = SqliteStore::open(dataDir);
+    auto stored = SqliteStore::read(dataDir);
+    records::declareTo(*stored);
     for (const auto& row : records::table()) {
         std::string key(row.key);
         if (row.isFloat())
@@ -178,18 +208,32 @@ int runRace(Engine& engine, HeadlessHost& host, const Options& o, const std::str
     if (!result.failure.empty()) j["failure"] = result.failure;
     result.reportJson = j.dump(2);
 
+    int status = result.failure.empty() ? 0 : 3;
     if (!o.report.empty()) {
         if (o.report == "-") {
             std::fputs((result.reportJson + "\n").c_str(), stdout);
+            std::fflush(stdout);
         } else {
             std::ofstream f(o.report);
             f << result.reportJson << "\n";
-            if (!f) log::error("cannot write the report to " + o.report);
+            f.close();
+            if (!f) {
+                std::fprintf(stderr, "lapline: cannot write the report to %s\n", o.report.c_str());
+                status = status ? status : 1;
+            }
         }
     }
     if (!result.failure.empty()) std::fprintf(stderr, "lapline: the race could not finish: %s\n", result.failure.c_str());
-    int status = result.failure.empty() ? 0 : 3;
-    if (out) *out = std::move(result);
+    return status;
+}
+
+int runRace(Engine& engine, HeadlessHost& host, const Options& o, const std::string& dataDir, RaceRunResult* out) {
+    auto wallStart = std::chrono::steady_clock::now();
+    RaceStart started = startRace(engine, o);
+    RaceWatch watch(engine, o, started, dataDir, wallStart);
+    if (started.error.empty()) host.runUntil([&] { return watch.done(); }, INT64_MAX);
+    int status = watch.finish();
+    if (out) *out = watch.result();
     return status;
 }
 

@@ -96,8 +96,8 @@ std::vector<CarState> carStates(Engine& engine, const RaceObserver* observer) {
     return out;
 }
 
-ClockTexts clockTexts(Engine& engine) {
-    ClockTexts t;
+ShownClocks shownClocks(Engine& engine) {
+    ShownClocks t;
     if (RaceTimer* c = componentOn<RaceTimer>(engine, contract::kTimerTotal))
         t.race = joined(c->minutesText, c->secondsText, c->millisecondsText);
     if (LapTimer* c = componentOn<LapTimer>(engine, contract::kTimerLap))

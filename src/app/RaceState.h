@@ -27,10 +27,10 @@ std::vector<CarState> carStates(Engine& engine, const RaceObserver* observer);
 
 // The race clock's, the lap clock's and the final-time display's texts, each as its three
 // texts joined by ":"; empty where a clock is missing.
-struct ClockTexts {
+struct ShownClocks {
     std::string race, lap, final;
 };
-ClockTexts clockTexts(Engine& engine);
+ShownClocks shownClocks(Engine& engine);
 
 // 64-bit FNV-1a over the bits of every car's pose, velocity, laps, checkpoint and finish,
 // of the lap times the observer saw (when there is one), of both clocks and of the

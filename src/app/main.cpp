@@ -4,9 +4,12 @@
 
 #include "app/GameApp.h"
 #include "app/Options.h"
+#include "platform/core/AssetDir.h"
 #include "platform/core/Log.h"
+#include "platform/core/Printable.h"
 
 int main(int argc, char** argv) {
+    if (argc > 0) lap::setProgramPath(argv[0]);
     std::vector<std::string> args(argv + 1, argv + argc);
     lap::ParseResult parsed = lap::parseOptions(args);
     if (!parsed.error.empty()) {
@@ -22,7 +25,7 @@ int main(int argc, char** argv) {
     const std::string& lv = o.logLevel;
     lap::log::setLevel(lv == "debug" ? L::Debug : lv == "warning" ? L::Warning : lv == "error" ? L::Error : lv == "off" ? L::Off : L::Info);
     if (!o.logFile.empty() && !lap::log::setFile(o.logFile)) {
-        std::fprintf(stderr, "lapline: cannot open log file '%s'\n", o.logFile.c_str());
+        std::fprintf(stderr, "lapline: --log-file %s: cannot be opened\n", lap::inQuotes(o.logFile).c_str());
         return 2;
     }
     return lap::runGame(o);

@@ -9,8 +9,8 @@ namespace lap {
 
 void AIWheelRearDrive::fixedUpdate() {
     RigidBody* body = require(getComponent<RigidBody>(), "rigid body of the car");
-    body->addRelativeForce({0, 0, extraForce});
     ScenePlayManager& spm = standingsOf(*this);
+    if (!spm.heldForStart()) body->addRelativeForce({0, 0, extraForce});
     SlotFields slot = slotFields(spm, carNumber == 1 ? 2 : 3);
     const bool& stop = *slot.stopCar;
     extraForce = *slot.aheadOf ? 6000.0f : 0.0f;

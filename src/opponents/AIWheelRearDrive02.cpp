@@ -1,10 +1,10 @@
 #include "opponents/AIWheelRearDrive02.h"
 
-#include "track/RayCasts.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/WheelCollider.h"
 #include "race/ScenePlayManager.h"
 #include "race/Slots.h"
+#include "track/RayCasts.h"
 
 namespace lap {
 
@@ -36,7 +36,7 @@ void AIWheelRearDrive02::fixedUpdate() {
             brakeFirstFour(0, 0);
             RayCasts& probe = *rayCasts;
             float factor = probe.onSlopeUp ? 0.91f : probe.onSlopeDown ? 0.21f : probe.onFlat ? 0.6f : 0.0f;
-            if (factor > 0) rb->addRelativeForce({0, 0, PARACHUTE * factor});
+            if (factor > 0 && !spm.heldForStart()) rb->addRelativeForce({0, 0, PARACHUTE * factor});
         }
         PARACHUTE = pushFor(carNumber, *slot.aheadOf);
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The second circuit's opponent: a large push whose size follows the slope under the car
-// (from its ground probe) and whether the player leads it; four opponent numbers.
+// (from its ground probe) and whether the player leads it, none while the cars wait for
+// the start; four opponent numbers.
 #include "opponents/OpponentDriver.h"
 
 namespace lap {

@@ -1,12 +1,12 @@
 #include "opponents/OpponentDriver.h"
 
-#include "track/PathNodes.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/WheelCollider.h"
 #include "race/ScenePlayManager.h"
-#include "screens/PlayMenuManager.h"
 #include "state/GameManager.h"
+#include "state/RaceMenuFlags.h"
 #include "state/SceneContract.h"
+#include "track/PathNodes.h"
 #include "vehicle/WheelSpeed.h"
 #include "vehicle/WheelVisuals.h"
 
@@ -22,8 +22,8 @@ void OpponentDriver::visitRefs(RefRemap& r) {
 
 void OpponentDriver::CarSounds() {
     SceneObject* canvas = require(find(contract::kCanvas), "CANVAS");
-    PlayMenuManager& menu = *require(canvas->getComponent<PlayMenuManager>(), "PlayMenuManager on CANVAS");
-    bool silent = menu.paused || GameManager::GM->soundOff || menu.carSoundOff;
+    RaceMenuFlags& menu = *require(canvas->getComponent<RaceMenuFlags>(), "PlayMenuManager on CANVAS");
+    bool silent = engineSilent(menu, GameManager::GM->soundOff);
     carSound->setPitch(silent ? 0.0f : 1.0f);
 }
 

@@ -1,7 +1,7 @@
 #include "opponents/PathCar.h"
 
-#include "track/PathNodes.h"
 #include "platform/core/DebugDraw.h"
+#include "track/PathNodes.h"
 
 namespace lap {
 

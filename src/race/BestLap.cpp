@@ -10,9 +10,10 @@ void showRecordTime(Text& minutes, Text& seconds, Text& hundredths, bool exists,
         minutes.text = seconds.text = hundredths.text = "--";
         return;
     }
-    minutes.text = clockField(g.*f.minutes);
-    seconds.text = clockField(g.*f.seconds);
-    hundredths.text = clockHundredths(float(g.*f.hundredths));
+    auto texts = clockTexts({g.*f.minutes, g.*f.seconds, g.*f.hundredths});
+    minutes.text = texts[0];
+    seconds.text = texts[1];
+    hundredths.text = texts[2];
 }
 
 void BestLap::update() {

@@ -32,9 +32,22 @@ std::string clockField(int value) {
     return withFrontZero(formatInt(value), value);
 }
 
-std::string clockHundredths(float value) {
-    std::string text = formatF0(value);
-    return value < 10 ? "0" + text : text;
+ClockTriple clockTriple(int minutes, int seconds, float hundredths) {
+    ClockTriple t{minutes, seconds, int(std::round(hundredths))};
+    if (t.hundredths >= 100) {
+        t.hundredths -= 100;
+        ++t.seconds;
+    }
+    if (t.seconds >= 60) {
+        t.seconds -= 60;
+        ++t.minutes;
+    }
+    return t;
+}
+
+std::array<std::string, 3> clockTexts(const ClockTriple& t, bool frontZeros) {
+    if (!frontZeros) return {formatInt(t.minutes), formatInt(t.seconds), formatInt(t.hundredths)};
+    return {clockField(t.minutes), clockField(t.seconds), clockField(t.hundredths)};
 }
 
 }  // namespace lap

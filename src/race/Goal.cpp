@@ -26,22 +26,32 @@ T& clock(const Component& c, std::string_view name) {
 }
 SettingsStore& store(const Component& c) { return *require(c.engine().service<SettingsStore>(), "settings store"); }
 
-// A new best time is kept (in the game state and the store) when it is the circuit's
-// first, or no slower than the one kept.
-void keepBest(const Component& c, GameManager& g, const TimeRecordFields& f, bool first,
-              const RaceClock& clock) {
-    if (!(first || g.*f.time >= clock.t)) return;
+// A new best time is kept (in the game state and the store) when the circuit has none
+// yet, or when it is no slower than the one kept. "None yet" is read from the time itself,
+// not from a counter, so a store left with a finish counted and no time mends at the next
+// finish. Returns whether it was kept; the caller saves.
+bool keepBest(const Component& c, GameManager& g, const TimeRecordFields& f, const RaceClock& clock) {
+    bool none = !(g.*f.time > 0);
+    if (!(none || g.*f.time >= clock.t)) return false;
     g.*f.time = clock.t;
-    g.*f.minutes = clock.minutesNumber;
-    g.*f.seconds = clock.secondsNumber;
-    g.*f.hundredths = int(clock.millisecondsNumber);
+    ClockTriple shown = clock.shown();  // the digits the clock and the panel show
+    g.*f.minutes = shown.minutes;
+    g.*f.seconds = shown.seconds;
+    g.*f.hundredths = shown.hundredths;
     SettingsStore& s = store(c);
     s.setFloat(records::recordKey(f.time), g.*f.time);
     s.setInt(records::recordKey(f.minutes), g.*f.minutes);
     s.setInt(records::recordKey(f.seconds), g.*f.seconds);
     s.setInt(records::recordKey(f.hundredths), g.*f.hundredths);
-    s.save();
+    return true;
 }
+
+// Saves the store when it goes out of scope, also when a step on the way stopped for a
+// missing collaborator: what was written by then is kept in the same one save.
+struct SaveAtEnd {
+    SettingsStore& store;
+    ~SaveAtEnd() { store.save(); }
+};
 }  // namespace
 
 void Goal::visitRefs(RefRemap& r) { r(menuManager); }
@@ -85,21 +95,21 @@ void Goal::carLap(ScenePlayManager& spm, int slot) {
         spm.lapCount01 += 1;
         spm.currentCheckpoint01 = 0;
         spm.restartTimer = true;
-        lapBookkeeping();
+        if (lapBookkeeping()) store(*this).save();
     } else {
         playerLastLap(spm);
     }
 }
 
-void Goal::lapBookkeeping() {
+bool Goal::lapBookkeeping() {
     GameManager& g = *GameManager::GM;
     const CircuitRecordFields* r = selectedCircuitRecords(g);
-    if (!r) return;
+    if (!r) return false;
     SettingsStore& s = store(*this);
     int& lapsDone = g.*r->lapsDone;
     lapsDone += 1;
     s.setInt(records::recordKey(r->lapsDone), lapsDone);
-    keepBest(*this, g, r->bestLap, lapsDone == 1, clock<LapTimer>(*this, contract::kTimerLap));
+    return keepBest(*this, g, r->bestLap, clock<LapTimer>(*this, contract::kTimerLap));
 }
 
 void Goal::playerLastLap(ScenePlayManager& spm) {
@@ -117,16 +127,19 @@ void Goal::playerLastLap(ScenePlayManager& spm) {
     GameManager& g = *GameManager::GM;
     g.raceEnded = true;
     clock<RaceTimer>(*this, contract::kTimerTotal).Finnish();
-    if (const CircuitRecordFields* r = selectedCircuitRecords(g)) {
-        int& finished = g.*r->finishedRaces;
-        finished += 1;
-        SettingsStore& s = store(*this);
-        s.setInt(records::recordKey(r->finishedRaces), finished);
-        s.save();
+    {
+        // The race's records are one save: a kill cannot leave a finish counted without
+        // its time and place.
+        SaveAtEnd saving{store(*this)};
+        if (const CircuitRecordFields* r = selectedCircuitRecords(g)) {
+            int& finished = g.*r->finishedRaces;
+            finished += 1;
+            saving.store.setInt(records::recordKey(r->finishedRaces), finished);
+        }
+        finalPlace(spm);
+        bestRaceTime();
+        lapBookkeeping();
     }
-    finalPlace(spm);
-    bestRaceTime();
-    lapBookkeeping();
     finalTimeDisplay();
 }
 
@@ -144,27 +157,24 @@ void Goal::finalPlace(ScenePlayManager& spm) {
     // The place record follows the field: five cars race on the second circuit.
     const CircuitRecordFields& r = circuitRecordFields(fiveCars ? 1 : 0);
     int& record = g.*r.bestPlace;
-    if (g.*r.finishedRaces == 1 || record >= place) record = place;
-    SettingsStore& s = store(*this);
-    s.setInt(records::recordKey(r.bestPlace), record);
-    s.save();
+    if (record <= 0 || record >= place) record = place;  // 0: no place recorded yet
+    store(*this).setInt(records::recordKey(r.bestPlace), record);
 }
 
 void Goal::bestRaceTime() {
     GameManager& g = *GameManager::GM;
     const CircuitRecordFields* r = selectedCircuitRecords(g);
     if (!r) return;
-    keepBest(*this, g, r->bestRace, g.*r->finishedRaces == 1,
-             clock<RaceTimer>(*this, contract::kTimerTotal));
+    keepBest(*this, g, r->bestRace, clock<RaceTimer>(*this, contract::kTimerTotal));
 }
 
 void Goal::finalTimeDisplay() {
     RaceTimer& race = clock<RaceTimer>(*this, contract::kTimerTotal);
     ShowTimer& shown = clock<ShowTimer>(*this, contract::kTimerFinal);
-    shown.minutesText->text = withFrontZero(race.minutesText->text, race.minutesNumber);
-    shown.secondsText->text = withFrontZero(race.secondsText->text, race.secondsNumber);
-    shown.millisecondsText->text =
-        withFrontZero(race.millisecondsText->text, int(race.millisecondsNumber));
+    auto texts = clockTexts(race.shown());
+    shown.minutesText->text = texts[0];
+    shown.secondsText->text = texts[1];
+    shown.millisecondsText->text = texts[2];
 }
 
 Sequence Goal::ShowIntersticialRaceEnd() {

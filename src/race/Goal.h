@@ -30,7 +30,7 @@ public:
 private:
     void carLap(ScenePlayManager& spm, int slot);
     void playerLastLap(ScenePlayManager& spm);
-    void lapBookkeeping();
+    bool lapBookkeeping();  // true when the lap is a new best
     void finalPlace(ScenePlayManager& spm);
     void bestRaceTime();
     void finalTimeDisplay();

@@ -7,7 +7,7 @@ namespace lap {
 void LapTimer::afterReading() {
     ScenePlayManager& spm = standingsOf(*this);
     if (spm.restartTimer) {
-        StartCounter();
+        restartAtPreviousReading();
         spm.restartTimer = false;
     }
 }

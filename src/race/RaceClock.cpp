@@ -1,5 +1,6 @@
 #include "race/RaceClock.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/Engine.h"
@@ -13,6 +14,10 @@ void RaceClock::StartCounter() {
     startTime = time().time();
 }
 
+void RaceClock::restartAtPreviousReading() {
+    startTime = std::max(startTime, previousReadingAt_);
+}
+
 RaceClock::Reading RaceClock::split(float t) {
     Reading r;
     int whole = int(t);  // toward zero
@@ -24,24 +29,31 @@ RaceClock::Reading RaceClock::split(float t) {
 
 void RaceClock::update() {
     if (finnished) return;
-    t = time().time() - startTime;
+    previousReadingAt_ = readingAt_;
+    readingAt_ = time().time();
+    t = readingAt_ - startTime;
     Reading r = split(t);
     minutesNumber = r.minutes;
     secondsNumber = r.seconds;
     millisecondsNumber = adjustHundredths(r.hundredths);
     afterReading();
-    minutes = formatInt(minutesNumber);
-    seconds = formatInt(secondsNumber);
-    milliseconds = formatF0(millisecondsNumber);
-    minutesText->text = withFrontZero(minutes, minutesNumber);
-    secondsText->text = withFrontZero(seconds, secondsNumber);
-    millisecondsText->text = millisecondsNumber < 10 ? "0" + milliseconds : milliseconds;
+    auto plain = clockTexts(shown(), false);
+    minutes = plain[0];
+    seconds = plain[1];
+    milliseconds = plain[2];
+    auto texts = clockTexts(shown());
+    minutesText->text = texts[0];
+    secondsText->text = texts[1];
+    millisecondsText->text = texts[2];
 }
 
+ClockTriple RaceClock::shown() const { return clockTriple(minutesNumber, secondsNumber, millisecondsNumber); }
+
 void RaceClock::Finnish() {
-    minutes = formatInt(minutesNumber);
-    seconds = formatInt(secondsNumber);
-    milliseconds = formatF0(millisecondsNumber);
+    auto plain = clockTexts(shown(), false);
+    minutes = plain[0];
+    seconds = plain[1];
+    milliseconds = plain[2];
     minutesText->text = minutes;
     secondsText->text = seconds;
     millisecondsText->text = milliseconds;

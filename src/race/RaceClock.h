@@ -6,6 +6,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/ui/Ui.h"
+#include "race/ClockText.h"
 
 namespace lap {
 
@@ -17,6 +18,7 @@ public:
 
 private:
     float startTime = 0;
+    float readingAt_ = 0, previousReadingAt_ = 0;  // game time of the last two readings
 
 public:
     bool finnished = false;
@@ -41,6 +43,8 @@ public:
     // Freezes the clock: its texts lose their front "0" and no longer change.
     void Finnish();
     float startedAt() const { return startTime; }
+    // The reading as the screen shows it and the records keep it.
+    ClockTriple shown() const;
 
     void update() override;
     void visitRefs(RefRemap& remap) override;
@@ -50,6 +54,9 @@ protected:
     virtual float adjustHundredths(float h) const { return h; }
     // Called after the reading, before the texts.
     virtual void afterReading() {}
+    // Counts from where the previous frame's reading stood: the end of a lap the finish
+    // line took from that reading, so laps add up to the race.
+    void restartAtPreviousReading();
 };
 
 }  // namespace lap

@@ -99,6 +99,13 @@ void ScenePlayManager::update() {
     aheadOfCar03 = playerAhead(3);
     aheadOfCar04 = fourth ? playerAhead(4) : true;
     aheadOfCar05 = fifth ? playerAhead(5) : true;
+    // From the player's finish on, the screen behind the result panel holds the final
+    // place (the finish line wrote it) and the laps driven, as the panel does.
+    if (carWinner01) {
+        playerPositionText->text = formatInt(playerPosition);
+        playerLapText->text = formatF0(lapCount01);
+        return;
+    }
     playerPosition =
         1 + int(!aheadOfCar02) + int(!aheadOfCar03) + int(!aheadOfCar04) + int(!aheadOfCar05);
 

@@ -69,6 +69,10 @@ public:
     // Whether the player is ahead of the opponent of slot n: by laps, then by next
     // checkpoint, then strictly by a shorter distance to it (a tie counts as behind).
     bool playerAhead(int n);
+    // The cars wait on the grid for the countdown: held, and the player has not finished
+    // (the hold after the player's finish lets unfinished opponents run on). No car
+    // pushes itself while this holds.
+    bool heldForStart() const { return blockAction && !carWinner01; }
 
     // The standings step.
     void update() override;

@@ -2,7 +2,6 @@
 
 #include "ads/AdmobManager.h"
 #include "ads/LoadUrl.h"
-#include "state/GameSettings.h"
 #include "platform/audio/SoundBank.h"
 #include "platform/core/Engine.h"
 #include "race/BestLap.h"
@@ -11,10 +10,12 @@
 #include "scenes/CarTemplates.h"
 #include "scenes/RaceScene.h"
 #include "scenes/Scenes.h"
+#include "scenes/circuit/CircuitData.h"
 #include "scenes/circuit/CircuitGeometry.h"
 #include "scenes/ui/LoadingScene.h"
 #include "scenes/ui/MainMenuScene.h"
 #include "scenes/ui/StartScene.h"
+#include "state/GameSettings.h"
 #include "state/SceneContract.h"
 #include "vehicle/CarSpec.h"
 
@@ -94,6 +95,11 @@ void assembleLoading(Scene& scene) {
 }
 
 }  // namespace
+
+void readGameData() {
+    readCarData();
+    for (int circuit : {contract::kCircuit01, contract::kCircuit02}) loadCircuit(circuit);
+}
 
 void registerGameScenes(Engine& engine) {
     engine.registerScene({contract::kStartSceneIndex, std::string(contract::kStartScene), assembleStart, {}});

@@ -1,20 +1,20 @@
 #include "scenes/CarTemplates.h"
 
 #include <algorithm>
-#include <fstream>
-#include <nlohmann/json.hpp>
 
 #include "opponents/AIWheelRearDrive.h"
 #include "opponents/AIWheelRearDrive02.h"
-#include "track/RayCasts.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/SoundBank.h"
+#include "platform/core/AssetDir.h"
 #include "platform/core/Engine.h"
+#include "platform/core/JsonLines.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/WheelCollider.h"
 #include "state/SceneContract.h"
+#include "track/RayCasts.h"
 #include "vehicle/AirDrag.h"
 #include "vehicle/CarMeshes.h"
 #include "vehicle/CarSpec.h"
@@ -34,27 +34,30 @@ struct OpponentData {
     DriverValues first, second;
 };
 
+DriverValues readDriver(const JsonFields& top, const char* key) {
+    DriverValues v;
+    JsonFields o = top.child(key);
+    o.onlyKnown({"maxTorque", "extraForce", "airDrag", "engineVolume", "centerMass", "sensibilityCheckP"});
+    v.maxTorque = o.num("maxTorque", 0, 1e5f, v.maxTorque);
+    v.extraForce = o.num("extraForce", 0, 1e6f, v.extraForce);
+    v.airDrag = o.num("airDrag", 0, 1e4f, v.airDrag);
+    v.engineVolume = o.num("engineVolume", 0, 1, v.engineVolume);
+    v.centerMass = o.num("centerMass", -5, 5, v.centerMass);
+    v.sensibilityCheckP = o.num("sensibilityCheckP", 0, 100, v.sensibilityCheckP);
+    return v;
+}
+
+// The opponents' cars and both drivers' values, from one reading of the file.
 const OpponentData& opponentData() {
     static const OpponentData data = [] {
+        std::string path = assetPath("opponents.json");
+        JsonWithLines doc = parseDataFile(readAssetFile(path), "opponents.json");
+        JsonFields top(doc, "opponents.json");
+        top.onlyKnown({"comment", "cars", "first", "second"});
         OpponentData d;
-        std::string path = std::string(LAPLINE_ASSET_DIR) + "/opponents.json";
-        d.cars = loadCarSpecs(path);
-        try {
-            std::ifstream in(path);
-            nlohmann::json j = nlohmann::json::parse(in);
-            auto read = [](const nlohmann::json& o, DriverValues& v) {
-                v.maxTorque = o.value("maxTorque", v.maxTorque);
-                v.extraForce = o.value("extraForce", v.extraForce);
-                v.airDrag = o.value("airDrag", v.airDrag);
-                v.engineVolume = o.value("engineVolume", v.engineVolume);
-                v.centerMass = o.value("centerMass", v.centerMass);
-                v.sensibilityCheckP = o.value("sensibilityCheckP", v.sensibilityCheckP);
-            };
-            read(j.at("first"), d.first);
-            read(j.at("second"), d.second);
-        } catch (const std::exception& e) {
-            log::error(path + ": " + e.what());
-        }
+        d.cars = readCarSpecs(top, 4);
+        d.first = readDriver(top, "first");
+        d.second = readDriver(top, "second");
         return d;
     }();
     return data;
@@ -85,6 +88,11 @@ SceneObject& buildCarPreview(Scene& scene, int car, SceneObject& parent) {
             addWheelVisuals(w, meshes);
         }
     return model;
+}
+
+void readCarData() {
+    playerCarSpecs();
+    opponentData();
 }
 
 float playerStartHeight() {

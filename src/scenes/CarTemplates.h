@@ -25,5 +25,7 @@ SceneObject& buildCarPreview(Scene& scene, int car, SceneObject& parent);
 // How high above the road the start position must be for the player's cars to stand on
 // their wheels (the highest of the three).
 float playerStartHeight();
+// Reads both car lists now (once); throws AssetError or DataFileError.
+void readCarData();
 
 }  // namespace lap

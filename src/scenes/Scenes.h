@@ -6,6 +6,9 @@ class Engine;
 class Scene;
 
 void registerGameScenes(Engine& engine);
+// Reads every data file the scenes are built from (both car lists, both circuits), so a
+// missing or bad file stops a run before it starts; throws AssetError or DataFileError.
+void readGameData();
 
 // Every scene carries its own ad manager on an object named "AdmobManager".
 AdmobManager& addAdmobManager(Scene& scene);

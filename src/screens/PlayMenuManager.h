@@ -8,12 +8,13 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/SceneObject.h"
 #include "platform/ui/Ui.h"
+#include "state/RaceMenuFlags.h"
 
 namespace lap {
 
 class AdmobManager;
 
-class PlayMenuManager : public Cloneable<PlayMenuManager> {
+class PlayMenuManager : public Cloneable<PlayMenuManager>, public RaceMenuFlags {
 public:
     Ref<CanvasGroup> gameMenu;
     Ref<CanvasGroup> infoMenu;
@@ -23,8 +24,6 @@ public:
     Ref<SceneObject> introMenu;
     Ref<CanvasGroup> finishMenu;
     Ref<SceneObject> blackScreen;
-    bool paused = false;
-    bool carSoundOff = false;
 
 private:
     Ref<AudioSource> countdownSound;

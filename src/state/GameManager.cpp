@@ -25,6 +25,7 @@ void GameManager::onCreate() {
 
 void GameManager::onStart() {
     SettingsStore& store = *require(engine().service<SettingsStore>(), "settings store");
+    records::declareTo(store);
     for (const auto& row : records::table()) {
         std::string key(row.key);
         if (row.isFloat())
@@ -36,18 +37,21 @@ void GameManager::onStart() {
 }
 
 void GameManager::update() {
-    SceneObject* holder = find(contract::kAdmobManagerObject);
-    admob = holder ? holder->getComponent<AdmobManager>() : nullptr;
-    require(admob, "AdmobManager");
+    // Only a scene without the "AdmobManager" object stops the step, as the game's other
+    // lookups do; an object without its component just has no banner to show.
+    SceneObject* holder = require(find(contract::kAdmobManagerObject), "AdmobManager");
+    admob = holder->getComponent<AdmobManager>();
     if (isWantingToExit) {
         soundOff = true;
         return;
     }
     blackScreenMain->setActive(false);
-    if (admob->bannerView) admob->bannerView->show();
+    if (admob && admob->bannerView) admob->bannerView->show();
     soundOff = wantSoundOff;
 }
 
+// Every key is handed to the store; the store saves only what differs from what this run
+// read, so keys this run did not change cannot undo another copy's progress.
 void GameManager::SaveAllRecords() {
     SettingsStore& store = *require(engine().service<SettingsStore>(), "settings store");
     const auto& rows = records::table();

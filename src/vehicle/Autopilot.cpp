@@ -4,11 +4,11 @@
 #include <cmath>
 #include <random>
 
-#include "track/PathNodes.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "race/Rescue.h"
 #include "state/SceneContract.h"
+#include "track/PathNodes.h"
 
 namespace lap {
 

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/AssetDir.h"
 #include "platform/core/Log.h"
 #include "vehicle/CarSpec.h"
 
@@ -97,7 +98,7 @@ std::map<std::string, CarShape> loadCarShapes(const std::string& path) {
 
 const std::map<std::string, CarShape>& carShapes() {
     static const std::map<std::string, CarShape> shapes =
-        loadCarShapes(std::string(LAPLINE_ASSET_DIR) + "/car-shapes.json");
+        loadCarShapes(assetPath("car-shapes.json"));
     return shapes;
 }
 

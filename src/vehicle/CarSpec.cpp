@@ -1,89 +1,91 @@
 #include "vehicle/CarSpec.h"
 
-#include <fstream>
-#include <nlohmann/json.hpp>
-
-#include "platform/core/Log.h"
+#include "platform/core/AssetDir.h"
+#include "platform/core/JsonLines.h"
 
 namespace lap {
 
 namespace {
 
-using nlohmann::json;
-
-void read(const json& j, const char* key, float& v) {
-    if (j.contains(key)) v = j.at(key).get<float>();
+void read(const JsonFields& f, const char* key, float& v, float lo, float hi) { v = f.num(key, lo, hi, v); }
+void read(const JsonFields& f, const char* key, Vec3& v, float lo, float hi) {
+    if (f.has(key)) f.numbers(key, 3, lo, hi, &v.x);
 }
-void read(const json& j, const char* key, Vec3& v) {
-    if (!j.contains(key)) return;
-    const json& a = j.at(key);
-    v = Vec3(a.at(0).get<float>(), a.at(1).get<float>(), a.at(2).get<float>());
-}
-void read(const json& j, const char* key, Color& c) {
-    if (!j.contains(key)) return;
-    const json& a = j.at(key);
-    c = Color{a.at(0).get<float>(), a.at(1).get<float>(), a.at(2).get<float>(), 1};
+void read(const JsonFields& f, const char* key, Color& c) {
+    if (!f.has(key)) return;
+    float rgb[3];
+    f.numbers(key, 3, 0, 1, rgb);
+    c = Color{rgb[0], rgb[1], rgb[2], 1};
 }
 
-CarSpec parse(const json& j) {
+CarSpec readCar(const JsonFields& j) {
     CarSpec s;
-    s.name = j.at("name").get<std::string>();
-    if (j.contains("shape")) s.shape = j.at("shape").get<std::string>();
+    j.onlyKnown({"name", "shape", "paint", "trim", "body", "wheels", "controller"});
+    s.name = j.text("name");
+    if (j.has("shape")) s.shape = j.text("shape");
     read(j, "paint", s.paint);
     read(j, "trim", s.trim);
-    const json& body = j.at("body");
-    read(body, "mass", s.mass);
-    read(body, "drag", s.drag);
-    read(body, "angularDrag", s.angularDrag);
-    read(body, "size", s.bodySize);
-    read(body, "center", s.bodyCenter);
-    read(body, "cabinSize", s.cabinSize);
-    read(body, "cabinCenter", s.cabinCenter);
-    const json& w = j.at("wheels");
-    read(w, "radius", s.wheelRadius);
-    read(w, "width", s.wheelWidth);
-    read(w, "track", s.track);
-    read(w, "frontAxle", s.frontAxle);
-    read(w, "rearAxle", s.rearAxle);
-    read(w, "top", s.wheelTop);
-    read(w, "suspensionDistance", s.suspensionDistance);
-    read(w, "spring", s.spring);
-    read(w, "damper", s.damper);
-    read(w, "frontGrip", s.frontGrip);
-    read(w, "rearGrip", s.rearGrip);
-    read(w, "peakSlipAngle", s.peakSlipAngle);
-    read(w, "rollingResistance", s.rollingResistance);
-    read(w, "forceAppPointDistance", s.forceAppPointDistance);
-    const json& c = j.at("controller");
-    read(c, "maxAngle", s.maxAngle);
-    read(c, "maxTorque", s.maxTorque);
-    read(c, "PARACHUTE", s.parachute);
-    read(c, "centerMass", s.centerMass);
+    JsonFields body = j.child("body");
+    body.onlyKnown({"mass", "drag", "angularDrag", "size", "center", "cabinSize", "cabinCenter"});
+    read(body, "mass", s.mass, 100, 20000);
+    read(body, "drag", s.drag, 0, 10);
+    read(body, "angularDrag", s.angularDrag, 0, 50);
+    read(body, "size", s.bodySize, 0.1f, 20);
+    read(body, "center", s.bodyCenter, -10, 10);
+    read(body, "cabinSize", s.cabinSize, 0, 20);
+    read(body, "cabinCenter", s.cabinCenter, -10, 10);
+    JsonFields w = j.child("wheels");
+    w.onlyKnown({"radius", "width", "track", "frontAxle", "rearAxle", "top", "suspensionDistance", "spring", "damper",
+                 "frontGrip", "rearGrip", "peakSlipAngle", "rollingResistance", "forceAppPointDistance"});
+    read(w, "radius", s.wheelRadius, 0.1f, 2);
+    read(w, "width", s.wheelWidth, 0.05f, 1);
+    read(w, "track", s.track, 0.5f, 4);
+    read(w, "frontAxle", s.frontAxle, -5, 5);
+    read(w, "rearAxle", s.rearAxle, -5, 5);
+    read(w, "top", s.wheelTop, -3, 3);
+    read(w, "suspensionDistance", s.suspensionDistance, 0.01f, 2);
+    read(w, "spring", s.spring, 100, 1e6f);
+    read(w, "damper", s.damper, 0, 1e6f);
+    read(w, "frontGrip", s.frontGrip, 0.1f, 5);
+    read(w, "rearGrip", s.rearGrip, 0.1f, 5);
+    read(w, "peakSlipAngle", s.peakSlipAngle, 0.5f, 45);
+    read(w, "rollingResistance", s.rollingResistance, 0, 1);
+    read(w, "forceAppPointDistance", s.forceAppPointDistance, -2, 2);
+    JsonFields c = j.child("controller");
+    c.onlyKnown({"maxAngle", "maxTorque", "PARACHUTE", "centerMass"});
+    read(c, "maxAngle", s.maxAngle, 1, 60);
+    read(c, "maxTorque", s.maxTorque, 0, 1e5f);
+    read(c, "PARACHUTE", s.parachute, -1e6f, 1e6f);
+    read(c, "centerMass", s.centerMass, -5, 5);
     return s;
 }
 
 }  // namespace
 
-std::vector<CarSpec> loadCarSpecs(const std::string& path) {
+std::vector<CarSpec> readCarSpecs(const JsonFields& top, size_t count) {
+    const nlohmann::json& list = top.list("cars");
+    if (count ? list.size() != count : list.empty())
+        top.fail("cars", "needs " + (count ? std::to_string(count) : std::string("at least one")) + " car" +
+                             (count == 1 ? "" : "s") + ", has " + std::to_string(list.size()));
     std::vector<CarSpec> out;
-    std::ifstream in(path);
-    if (!in) {
-        log::error("car list '" + path + "' cannot be read");
-        return out;
-    }
-    try {
-        json doc = json::parse(in);
-        for (const json& car : doc.at("cars")) out.push_back(parse(car));
-    } catch (const std::exception& e) {
-        log::error("car list '" + path + "' is malformed: " + e.what());
-        out.clear();
-    }
+    for (size_t i = 0; i < list.size(); ++i) out.push_back(readCar(top.element("cars", i)));
     return out;
 }
 
+std::vector<CarSpec> loadCarSpecs(const std::string& path, size_t count) {
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    JsonWithLines doc = parseDataFile(readAssetFile(path), name);
+    return readCarSpecs(JsonFields(doc, name), count);
+}
+
 const std::vector<CarSpec>& playerCarSpecs() {
-    static const std::vector<CarSpec> specs =
-        loadCarSpecs(std::string(LAPLINE_ASSET_DIR) + "/cars.json");
+    // Read once; a bad file throws here each time it is asked for, never gives no cars.
+    static const std::vector<CarSpec> specs = [] {
+        JsonWithLines doc = parseDataFile(readAssetFile(assetPath("cars.json")), "cars.json");
+        JsonFields top(doc, "cars.json");
+        top.onlyKnown({"comment", "cars"});
+        return readCarSpecs(top, 3);
+    }();
     return specs;
 }
 

@@ -49,9 +49,14 @@ struct CarSpec {
     float centerMass = -0.64f;  // second circuit's centre-of-mass height
 };
 
-// Reads the car list; a missing or malformed file logs an error and gives none.
-std::vector<CarSpec> loadCarSpecs(const std::string& path);
-// The game's cars from the asset folder (read once).
+class JsonFields;
+
+// The list "cars" of a data file's root object, which must hold `count` cars (0: one or
+// more); a bad value throws DataFileError naming its line and field.
+std::vector<CarSpec> readCarSpecs(const JsonFields& top, size_t count);
+// Reads the list "cars" of a file; throws AssetError or DataFileError.
+std::vector<CarSpec> loadCarSpecs(const std::string& path, size_t count = 0);
+// The game's cars from the data folder (read once).
 const std::vector<CarSpec>& playerCarSpecs();
 
 }  // namespace lap

@@ -5,8 +5,8 @@
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "race/ScenePlayManager.h"
-#include "screens/PlayMenuManager.h"
 #include "state/GameManager.h"
+#include "state/RaceMenuFlags.h"
 #include "state/SceneContract.h"
 #include "vehicle/RigidbodyDynamics.h"
 #include "vehicle/WheelSpeed.h"
@@ -58,9 +58,9 @@ void PlayerCarController::onCreate() {
 
 void PlayerCarController::CarSounds() {
     SceneObject* canvas = require(find(contract::kCanvas), "CANVAS");
-    PlayMenuManager& menu =
-        *require(canvas->getComponent<PlayMenuManager>(), "PlayMenuManager on CANVAS");
-    if (menu.paused || GameManager::GM->soundOff || menu.carSoundOff) {
+    RaceMenuFlags& menu =
+        *require(canvas->getComponent<RaceMenuFlags>(), "PlayMenuManager on CANVAS");
+    if (engineSilent(menu, GameManager::GM->soundOff)) {
         for (int i = 0; i < 16; ++i) layer(i).setPitch(0);  // volumes stay as they were
         return;
     }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "track/RayCasts.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/SoundBank.h"
 #include "platform/core/Engine.h"
@@ -10,6 +9,7 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/WheelCollider.h"
 #include "state/SceneContract.h"
+#include "track/RayCasts.h"
 #include "vehicle/CarMeshes.h"
 #include "vehicle/RearWheelDrive.h"
 #include "vehicle/RearWheelDrive02.h"

@@ -1,6 +1,7 @@
 #include "vehicle/RearWheelDrive02.h"
 
 #include "platform/core/SceneObject.h"
+#include "race/ScenePlayManager.h"
 #include "state/SceneContract.h"
 #include "vehicle/RigidbodyDynamics.h"
 
@@ -27,7 +28,7 @@ void RearWheelDrive02::physicsStep() {
         return;  // no ground seen yet: no push and no brake change
     float device = deviceAxis(contract::kAxisVertical), virt = virtualAxis(contract::kAxisVertical);
     if (virt > 0 || device > 0) {
-        rb->addRelativeForce(Vec3(0, 0, push), ForceMode::Force);
+        if (!standingsOf(*this).heldForStart()) rb->addRelativeForce(Vec3(0, 0, push), ForceMode::Force);
         setBrakes(0);
     } else if (virt == 0 && device == 0) {
         setBrakes(20);

@@ -158,6 +158,26 @@ TEST(WholeRace, ASeededRaceIsRepeatable) {
     log::setLevel(log::Level::Info);
 }
 
+TEST(WholeRace, EveryCarWaitsOnItsGridSlotUntilTheStart) {
+    log::setLevel(log::Level::Error);
+    // Frame 230 is the last second of the countdown; the autopilot holds the throttle.
+    for (int circuit : {2, 3})
+        for (int car = 0; car < 3; ++car) {
+            SCOPED_TRACE("circuit " + std::to_string(circuit) + " car " + std::to_string(car));
+            TempDir data;
+            nlohmann::json r = race(circuit, car, data.path, 1, nullptr, 230);
+            EXPECT_TRUE(r["place"].is_null()) << "still racing";
+            ASSERT_EQ(r["carStates"].size(), size_t(r["cars"]));
+            for (const auto& c : r["carStates"]) {
+                Vec3 at(c["position"][0], c["position"][1], c["position"][2]);
+                Vec3 slot(c["gridSlot"][0], c["gridSlot"][1], c["gridSlot"][2]);
+                EXPECT_LT(glm::distance(at, slot), 0.3f) << c["tag"];
+                EXPECT_LT(c["speed"].get<float>(), 0.05f) << c["tag"];
+            }
+        }
+    log::setLevel(log::Level::Info);
+}
+
 // Golden values: one seeded race per circuit, run to its result panel. A change meant to
 // keep the game's behaviour keeps them; they change only on purpose, with the reason in
 // the commit. The sanitizer build runs the same races and must print the same values.
@@ -168,7 +188,7 @@ TEST(WholeRace, SeededRacesEndInTheirPinnedState) {
         uint64_t seed;
         const char* hash;
     };
-    for (const Case& c : {Case{2, 0, 21, "5d1dab0716121382"}, Case{3, 1, 21, "82b8aec521710ece"}}) {
+    for (const Case& c : {Case{2, 0, 21, "4b980de69ddf416a"}, Case{3, 1, 21, "454ecebd0c968604"}}) {
         SCOPED_TRACE("circuit " + std::to_string(c.circuit));
         TempDir data;
         nlohmann::json r = race(c.circuit, c.car, data.path, c.seed);

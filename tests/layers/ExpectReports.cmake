@@ -14,7 +14,8 @@ foreach(expected
     "src/side/Side.h -> mid/Mid.h: side/ and mid/ are on the same layer"
     "stray/: a folder with no layer"
     "exception no longer needed, remove it from the list: src/top/Top.h -> low/Gone.h"
-    "4 include(s) or folder(s) break the layers")
+    "src/top/Top.h -> <SDL.h>: top/ may not include an outside library"
+    "5 include(s) or folder(s) break the layers")
   string(FIND "${all}" "${expected}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "missing report \"${expected}\" in:\n${all}")

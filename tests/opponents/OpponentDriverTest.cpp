@@ -4,12 +4,12 @@
 #include "ads/AdmobManager.h"
 #include "opponents/AIWheelRearDrive.h"
 #include "opponents/AIWheelRearDrive02.h"
-#include "track/RayCasts.h"
 #include "platform/store/SettingsStore.h"
 #include "race/ScenePlayManager.h"
 #include "screens/PlayMenuManager.h"
 #include "state/GameManager.h"
 #include "state/SceneContract.h"
+#include "track/RayCasts.h"
 
 using namespace lap;
 
@@ -72,6 +72,7 @@ TEST(OpponentDriver, FirstVariantPushesWithLastStepsChoice) {
     s.node({0, 0, 50});
     auto& d = s.driver<AIWheelRearDrive>(1);
     s.spm->blockAction = true;
+    s.spm->carWinner01 = true;  // held after the player's finish: pushed, not driven
     s.steps(1);
     EXPECT_NEAR(s.c.body->velocity().z, 10000.0f / 1200.0f * 0.02f, 1e-4) << "the first step uses the initial push";
     EXPECT_EQ(d.extraForce, 0) << "the player is not ahead: no push next step";
@@ -111,6 +112,7 @@ TEST(OpponentDriver, SecondVariantSlotsPushTableAndFirstBackwardPush) {
         s.node({0, 0, 50});
         auto& d = s.driver02(number);
         s.spm->blockAction = true;
+        s.spm->carWinner01 = true;
         d.rayCasts->onFlat = true;
         s.steps(1);
         SCOPED_TRACE(number);
@@ -157,11 +159,31 @@ TEST(OpponentDriver, SlopeFactorsOfTheSecondVariant) {
         auto& d = s.driver02(1);
         d.PARACHUTE = 12000;
         s.spm->blockAction = true;
+        s.spm->carWinner01 = true;
         d.rayCasts->onSlopeUp = k.up;
         d.rayCasts->onSlopeDown = k.down;
         d.rayCasts->onFlat = k.flat;
         s.steps(1);
         EXPECT_NEAR(s.c.body->velocity().z, 12000 * k.factor / 1200 * 0.02f, 1e-4) << k.factor;
+    }
+}
+
+TEST(OpponentDriver, NeitherVariantPushesWhileTheCarsWaitForTheStart) {
+    for (bool second : {false, true}) {
+        SCOPED_TRACE(second ? "second variant" : "first variant");
+        OpponentScene s;
+        s.node({0, 0, 50});
+        if (second)
+            s.driver02(1).rayCasts->onSlopeUp = true;
+        else
+            s.driver<AIWheelRearDrive>(1);
+        s.spm->blockAction = true;
+        s.spm->aheadOfCar02 = true;
+        s.steps(3);
+        EXPECT_EQ(s.c.body->velocity(), Vec3(0.0f));
+        s.spm->blockAction = false;  // "GO!"
+        s.steps(2);
+        EXPECT_GT(std::abs(s.c.body->velocity().z), 0.1f) << "pushed once released";
     }
 }
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "opponents/PathCar.h"
-#include "track/PathNodes.h"
 #include "platform/core/Engine.h"
+#include "track/PathNodes.h"
 
 using namespace lap;
 

@@ -1,157 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <functional>
-
-#include "RaceFixture.h"
-#include "ads/AdmobManager.h"
-#include "platform/ads/RecordingAds.h"
-#include "platform/audio/AudioSource.h"
+#include "FinishLine.h"
 #include "platform/core/Log.h"
-#include "platform/store/SettingsStore.h"
-#include "race/Goal.h"
-#include "race/LapTimer.h"
-#include "race/RaceTimer.h"
-#include "race/ShowTimer.h"
-#include "screens/PlayMenuManager.h"
-#include "state/GameManager.h"
 
 using namespace lap;
 
+using test::FinishLine;
+using test::JournalStore;
+using test::Race;
+using Strings = test::Strings;
+
 namespace {
-
-using Strings = std::vector<std::string>;
-
-// Remembers every write and every save, in order.
-class JournalStore : public MemoryStore {
-public:
-    Strings journal;
-    void setInt(const std::string& k, int v) override {
-        journal.push_back(k);
-        MemoryStore::setInt(k, v);
-    }
-    void setFloat(const std::string& k, float v) override {
-        journal.push_back(k);
-        MemoryStore::setFloat(k, v);
-    }
-
-protected:
-    bool persist(const std::map<std::string, Value>&) override {
-        journal.emplace_back("save");
-        return true;
-    }
-};
-
-struct Race {
-    int cars = 3;
-    int circuit = contract::kCircuit01;
-    float laps = 3;
-    int showAds = 0;
-};
-
-// The race fixture's circuit with everything the finish line reaches: the game state, the
-// clocks and the final-time display, the in-race menu (only its panels; it does not run)
-// and the finish line itself on the last gate. The cars race from a standing start.
-struct FinishLine : test::RaceScene {
-    std::shared_ptr<JournalStore> store = std::make_shared<JournalStore>();
-    std::shared_ptr<RecordingAds> ads = std::make_shared<RecordingAds>();
-    GameManager* gm = nullptr;
-    AdmobManager* admob = nullptr;
-    PlayMenuManager* menu = nullptr;
-    Goal* goal = nullptr;
-    RaceTimer* race = nullptr;
-    LapTimer* lap = nullptr;
-    ShowTimer* shown = nullptr;
-    std::vector<SceneObject*> cars;  // by slot - 1
-
-    // `earlierRuns` fills the store before the game state reads it.
-    explicit FinishLine(Race r = {}, const std::function<void(SettingsStore&)>& earlierRuns = {}) {
-        GameManager::GM.reset();
-        if (earlierRuns) earlierRuns(*store);
-        engine.setService<SettingsStore>(store);
-        engine.setService<AdsSdk>(ads);
-        SceneObject& holder = engine.createObject(std::string(contract::kGameManagerObject));
-        holder.addComponent<AudioSource>();
-        SceneObject& exitPanel = engine.createObject("ExitPanel", &holder);
-        gm = &holder.addComponent<GameManager>();
-        gm->blackScreenMain = &exitPanel;
-        gm->showAds = r.showAds;
-        gm->callHasbeenMade = true;
-        admob = &engine.createObject(std::string(contract::kAdmobManagerObject))
-                     .addComponent<AdmobManager>();
-
-        spm->countdownText = &text("Countdown");
-        spm->winOrLoseText = &text("WinOrLose");
-        spm->finalPositionText = &text("FinalPosition");
-        spm->retryOrRestartText = &text("RetryOrRestart");
-        spm->lapNumber = r.laps;
-        race = &clock<RaceTimer>(contract::kTimerTotal);
-        lap = &clock<LapTimer>(contract::kTimerLap);
-        shown = &clock<ShowTimer>(contract::kTimerFinal);
-
-        SceneObject& canvas = engine.createObject(std::string(contract::kCanvas));
-        menu = &canvas.addComponent<PlayMenuManager>();
-        menu->setEnabled(false);
-        menu->gameMenu = &engine.createObject("GameMenu", &canvas).addComponent<CanvasGroup>();
-        menu->finishMenu = &engine.createObject("FinishMenu", &canvas).addComponent<CanvasGroup>();
-        menu->finishMenu->alpha = 0;
-        enableButton(*menu->finishMenu, false);
-        menu->blackScreen = &engine.createObject("BlackScreen", &canvas);
-        menu->blackScreen->setActive(false);
-        menu->admob = admob;
-        menu->introEnd = true;  // racing
-
-        goal = &checkpoints.back()->addComponent<Goal>();
-        goal->menuManager = menu;
-        for (int slot = 1; slot <= r.cars; ++slot)
-            cars.push_back(&car(slot, Vec3(3.0f * float(slot), 0, 0)));
-        frame();  // the game state reads the store
-        gm->circuitSelected = r.circuit;
-        store->journal.clear();
-    }
-
-    Text& text(const char* name) { return engine.createObject(name).addComponent<Text>(); }
-    template <class Clock>
-    Clock& clock(std::string_view name) {
-        auto& c = engine.createObject(std::string(name)).addComponent<Clock>();
-        c.minutesText = &text("m");
-        c.secondsText = &text("s");
-        c.millisecondsText = &text("h");
-        return c;
-    }
-
-    // The car of a slot drives into a gate with each of its colliders, front to back.
-    void enter(int slot, SceneObject& gate) {
-        for (Collider* c : cars[size_t(slot - 1)]->getComponentsInChildren<Collider>())
-            engine.dispatchTriggerEnter(gate, *c);
-    }
-    // Through the first `n` checkpoints, then over the finish line.
-    void lapThrough(int slot, int n) {
-        for (int i = 0; i < n; ++i) enter(slot, *checkpoints[size_t(i)]);
-        enter(slot, *checkpoints.back());
-    }
-    // A whole lap: every checkpoint in order, then the line.
-    void driveLap(int slot) { lapThrough(slot, int(checkpoints.size()) - 1); }
-    // The clock's reading of the last frame, as the finish line finds it.
-    static void reading(RaceClock& c, float t) {
-        RaceClock::Reading r = RaceClock::split(t);
-        c.t = t;
-        c.minutesNumber = r.minutes;
-        c.secondsNumber = r.seconds;
-        c.millisecondsNumber = r.hundredths;
-    }
-    bool panelShown() const {
-        const CanvasGroup& p = *menu->finishMenu;
-        return p.alpha == 1 && p.interactable && p.blocksInput;
-    }
-    Strings results() const {
-        return {spm->winOrLoseText->text, spm->finalPositionText->text,
-                spm->retryOrRestartText->text};
-    }
-    Strings finalTime() const {
-        return {shown->minutesText->text, shown->secondsText->text, shown->millisecondsText->text};
-    }
-    int lastCheckpoint() const { return int(checkpoints.size()) - 1; }
-};
 
 // Keeps the expected error lines of a test off the console.
 struct QuietLog {
@@ -254,11 +113,21 @@ TEST(FinishLine, AnOpponentFinishingAfterThePlayerChangesNothingThePlayerSees) {
     ASSERT_EQ(s.results(), (Strings{"YOU  LOSE", placeText(2), "RETRY"}));
     Strings journal = s.store->journal;
     s.frame();
+    EXPECT_EQ(s.positionText->text, "2");
+    EXPECT_EQ(s.lapText->text, "1") << "the laps driven, not one more";
     s.driveLap(3);
+    // Both stop nearer the line than the player: live, the player would be third.
+    s.cars[1]->transform().setPosition({0, 0, 48});
+    s.cars[2]->transform().setPosition({0, 0, 49});
+    s.frame();
+    s.frame();
     EXPECT_TRUE(s.spm->carWinner03);
     EXPECT_TRUE(s.spm->stopCar03);
     EXPECT_EQ(s.spm->carsArrived, 2.0f);
     EXPECT_EQ(s.results(), (Strings{"YOU  LOSE", placeText(2), "RETRY"}));
+    EXPECT_EQ(s.spm->playerPosition, 2);
+    EXPECT_EQ(s.positionText->text, "2") << "the race screen holds the final place";
+    EXPECT_EQ(s.lapText->text, "1");
     EXPECT_EQ(s.gm->playerPositionRace01, 2);
     EXPECT_EQ(s.store->journal, journal);
 }
@@ -307,7 +176,8 @@ TEST(FinishLine, ThePlaceRecordIsTakenOnTheFirstFinishAndLaterOnlyWhenAtLeastAsG
     };
     const Case cases[] = {
         {0, 0, 2, 3},  // first finish: third place is recorded
-        {0, 1, 2, 3},  // first finish: a left-over place in the store does not count
+        {0, 1, 2, 1},  // a place stored without a counted finish still counts
+        {4, 0, 2, 3},  // finishes counted but no place stored (a save cut short): recorded
         {1, 2, 2, 2},  // worse: kept
         {1, 3, 2, 3},  // equal
         {3, 3, 0, 1},  // better
@@ -328,7 +198,8 @@ TEST(FinishLine, ThePlaceRecordIsTakenOnTheFirstFinishAndLaterOnlyWhenAtLeastAsG
         auto at =
             std::find(s.store->journal.begin(), s.store->journal.end(), "PlayerPosition_Race01");
         ASSERT_NE(at, s.store->journal.end()) << "written even when unchanged";
-        EXPECT_EQ(*(at + 1), "save");
+        EXPECT_EQ(std::find(at, s.store->journal.end(), "save"), s.store->journal.end() - 1)
+            << "saved with the rest of the race end";
     }
 }
 
@@ -344,8 +215,10 @@ TEST(FinishLine, RaceTimeRecordOnTheFirstFinishThenOnlyWhenAtLeastAsFast) {
     const Case cases[] = {
         {"first finish, slower than the empty record", 0, 0, {0, 0, 0}, 83.479f, true},
         {"slower", 2, 80.0f, {1, 20, 0}, 83.479f, false},
-        {"equal", 2, 83.479f, {1, 23, 47}, 83.479f, true},
+        {"equal", 2, 83.479f, {1, 23, 48}, 83.479f, true},
         {"faster", 2, 90.0f, {1, 30, 0}, 83.479f, true},
+        // A save cut short by an earlier version: finishes counted, no time stored.
+        {"counted finishes but no time", 3, 0, {0, 0, 0}, 83.479f, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -358,8 +231,8 @@ TEST(FinishLine, RaceTimeRecordOnTheFirstFinishThenOnlyWhenAtLeastAsFast) {
         });
         FinishLine::reading(*s.race, c.raceTime);
         s.driveLap(1);
-        // Hundredths are truncated: 83.479 s is 1 min 23 s 47.
-        Strings expected = c.recorded ? Strings{"1", "23", "47"}
+        // Hundredths are kept as the clock shows them, rounded: 83.479 s is 1 min 23 s 48.
+        Strings expected = c.recorded ? Strings{"1", "23", "48"}
                                       : Strings{std::to_string(c.tripleBefore[0]),
                                                 std::to_string(c.tripleBefore[1]),
                                                 std::to_string(c.tripleBefore[2])};
@@ -390,7 +263,7 @@ TEST(FinishLine, LapRecordsTakeTheFirstLapEverThenOnlyLapsAtLeastAsFast) {
     };
     const Case cases[] = {
         {"first race", 0, 0, {61.257f, 48.0f, 49.0f}, 48.0f, {0, 48, 0}, 2},
-        {"first race, hundredths truncated", 0, 0, {61.257f, 62.0f, 63.0f}, 61.257f, {1, 1, 25}, 1},
+        {"first race, hundredths rounded", 0, 0, {61.257f, 62.0f, 63.0f}, 61.257f, {1, 1, 26}, 1},
         {"an equal lap is a best lap", 0, 0, {50.0f, 52.0f, 50.0f}, 50.0f, {0, 50, 0}, 2},
         {"a later race, all slower", 6, 45.0f, {47.0f, 46.0f, 45.5f}, 45.0f, {0, 0, 0}, 0},
         {"a later race, the last lap best",
@@ -400,6 +273,7 @@ TEST(FinishLine, LapRecordsTakeTheFirstLapEverThenOnlyLapsAtLeastAsFast) {
          44.75f,
          {0, 44, 75},
          1},
+        {"laps counted but no lap time stored", 6, 0, {47.0f, 46.0f, 46.5f}, 46.0f, {0, 46, 0}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -443,12 +317,13 @@ TEST(FinishLine, EveryWriteAndSaveOfARaceInOrder) {
         FinishLine::reading(*s.lap, 51.0f);  // slower: only the lap counter is written
         FinishLine::reading(*s.race, 101.0f);
         s.driveLap(1);
+        // The race end is one save, the last lap's counter included.
         EXPECT_EQ(s.store->journal,
-                  (Strings{"HasEndedRace" + r + "ATime", "save", "PlayerPosition_Race" + r, "save",
+                  (Strings{"HasEndedRace" + r + "ATime", "PlayerPosition_Race" + r,
                            "Race" + r + "LastTimeTotal", "RecordMinutesNumber_Race" + r,
                            "RecordSecondsNumber_Race" + r, "RecordMillisecondsNumber_Race" + r,
-                           "save", "HasEndedALapRace" + r + "ATime"}));
-        EXPECT_TRUE(s.store->hasUnsavedChanges()) << "the last lap counter waits for the next save";
+                           "HasEndedALapRace" + r + "ATime", "save"}));
+        EXPECT_FALSE(s.store->hasUnsavedChanges());
         EXPECT_EQ(s.store->getInt("HasEndedALapRace" + r + "ATime"), 2);
         EXPECT_EQ(s.store->getInt("RecordMinutesNumber_Race" + r), 1);
         EXPECT_EQ(s.store->getInt("RecordSecondsNumber_Race" + r), 41);
@@ -535,6 +410,52 @@ TEST(FinishLine, ARaceOf65_25SecondsShowsAndStoresItsTime) {
         FinishLine::reading(*other.race, c.t);
         other.driveLap(1);
         EXPECT_EQ(other.finalTime(), c.texts) << c.t;
+    }
+}
+
+TEST(FinishLine, TheRecordedLapsAddUpToTheRecordedRace) {
+    FinishLine s({.laps = 3});
+    s.race->StartCounter();
+    s.lap->StartCounter();
+    std::vector<float> laps;
+    for (int frames : {2950, 2711, 3104}) {
+        for (int i = 0; i < frames; ++i) s.frame();
+        laps.push_back(s.lap->t);  // the reading the finish line takes
+        s.driveLap(1);
+    }
+    ASSERT_TRUE(s.gm->raceEnded);
+    EXPECT_NEAR(laps[0] + laps[1] + laps[2], s.race->t, 1e-4f);
+    EXPECT_NEAR(laps[1], 2711 / 60.0f, 1e-4f);
+    EXPECT_EQ(s.gm->race01LastLapTime, laps[1]) << "the best lap is the one recorded";
+}
+
+TEST(FinishLine, TheResultPanelAndTheStoredRecordsShowTheSameDigits) {
+    struct Case {
+        float t;
+        Strings shown;
+        std::vector<int> stored;
+    };
+    const Case cases[] = {
+        {163.64999f, {"02", "43", "65"}, {2, 43, 65}},
+        {65.25f, {"01", "05", "25"}, {1, 5, 25}},
+        {59.996f, {"01", "00", "00"}, {1, 0, 0}},  // the hundredths carry into the minute
+        {5.99598f, {"00", "06", "00"}, {0, 6, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.t);
+        FinishLine s({.laps = 1});
+        FinishLine::reading(*s.race, c.t);
+        FinishLine::reading(*s.lap, c.t);
+        s.driveLap(1);
+        EXPECT_EQ(s.finalTime(), c.shown);
+        GameManager& g = *s.gm;
+        EXPECT_EQ((std::vector<int>{g.race01MinutesNumber, g.race01SecondsNumber, g.race01MillisecondsNumber}),
+                  c.stored);
+        EXPECT_EQ((std::vector<int>{g.race01BestLapMinutesNumber, g.race01BestLapSecondsNumber,
+                                    g.race01BestLapMillisecondsNumber}),
+                  c.stored);
+        EXPECT_EQ(s.store->getInt("RecordMillisecondsNumber_Race01"), c.stored[2]);
+        EXPECT_EQ(s.store->getInt("RecordMillisecondsNumber_Race01BestLap"), c.stored[2]);
     }
 }
 

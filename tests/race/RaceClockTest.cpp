@@ -43,24 +43,37 @@ TEST(ClockText, FieldsGetAFrontZeroBelowTen) {
     };
     for (Case c : {Case{0, "00"}, {5, "05"}, {9, "09"}, {10, "10"}, {59, "59"}, {100, "100"}})
         EXPECT_EQ(clockField(c.value), c.text);
-    struct HCase {
-        float value;
-        const char* text;
-    };
-    // The front "0" is decided on the unrounded hundredths; the number is rounded "f0".
-    for (HCase c : {HCase{0, "00"},
-                    {7, "07"},
-                    {9.4f, "09"},
-                    {9.6f, "010"},
-                    {25, "25"},
-                    {87.4f, "87"},
-                    {87.6f, "88"},
-                    {99.6f, "100"}})
-        EXPECT_EQ(clockHundredths(c.value), c.text) << c.value;
     EXPECT_EQ(formatF0(87.5), "88");
     EXPECT_EQ(formatF0(-0.2), "0");
     EXPECT_EQ(withFrontZero("5", 5), "05");
     EXPECT_EQ(withFrontZero("12", 12), "12");
+}
+
+TEST(ClockText, HundredthsRoundToTheNearestAndAFullHundredCarries) {
+    struct Case {
+        int minutes, seconds;
+        float hundredths;
+        ClockTriple shown;
+        std::array<std::string, 3> texts;
+    };
+    const Case cases[] = {
+        {1, 5, 25, {1, 5, 25}, {"01", "05", "25"}},
+        {0, 3, 64.49939f, {0, 3, 64}, {"00", "03", "64"}},
+        {2, 43, 64.99939f, {2, 43, 65}, {"02", "43", "65"}},  // 163.64999 s
+        {0, 0, 0.5f, {0, 0, 1}, {"00", "00", "01"}},          // halves away from zero
+        {0, 0, 9.6f, {0, 0, 10}, {"00", "00", "10"}},         // the front "0" goes by the digits shown
+        {0, 5, 99.598f, {0, 6, 0}, {"00", "06", "00"}},       // 5.99598 s
+        {0, 59, 99.5f, {1, 0, 0}, {"01", "00", "00"}},
+        {99, 59, 99.7f, {100, 0, 0}, {"100", "00", "00"}},
+        {0, 59, 99.49f, {0, 59, 99}, {"00", "59", "99"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.minutes << " " << c.seconds << " " << c.hundredths);
+        ClockTriple t = clockTriple(c.minutes, c.seconds, c.hundredths);
+        EXPECT_EQ(t, c.shown);
+        EXPECT_EQ(clockTexts(t), c.texts);
+    }
+    EXPECT_EQ(clockTexts({1, 6, 0}, false), (std::array<std::string, 3>{"1", "6", "0"}));
 }
 
 TEST(RaceClocks, ReadingsSplitIntoMinutesSecondsAndHundredths) {
@@ -82,9 +95,8 @@ TEST(RaceClocks, ReadingsSplitIntoMinutesSecondsAndHundredths) {
         EXPECT_EQ(r.minutes, c.minutes);
         EXPECT_EQ(r.seconds, c.seconds);
         EXPECT_NEAR(r.hundredths, c.hundredths, 1e-3f);
-        EXPECT_EQ((std::vector<std::string>{clockField(r.minutes), clockField(r.seconds),
-                                            clockHundredths(r.hundredths)}),
-                  c.texts);
+        auto texts = clockTexts(clockTriple(r.minutes, r.seconds, r.hundredths));
+        EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.end()), c.texts);
     }
     EXPECT_EQ(RaceTimer::capHundredths(100.0f), 99.0f);
     EXPECT_EQ(RaceTimer::capHundredths(99.99f), 99.99f);
@@ -108,6 +120,20 @@ TEST(RaceClocks, RaceClockShowsGameTimeSinceItsStart) {
     s.engine.time().setTimeScale(0);
     for (int i = 0; i < 120; ++i) s.frame();
     EXPECT_FLOAT_EQ(clock.t, 65.25f);
+}
+
+TEST(RaceClocks, AReadingJustShortOfASecondShowsTheNextSecond) {
+    // A window's frame times land anywhere: 359 frames of 16,667 us and one of 12,527 us
+    // end at 5.99598 s.
+    RaceScene s;
+    Texts race, lap;
+    makeClock<RaceTimer>(s.engine, "TimerTotal", race);
+    makeClock<LapTimer>(s.engine, "TimerLap", lap);
+    for (int i = 0; i < 359; ++i) s.engine.frame(16667);
+    s.engine.frame(12527);
+    ASSERT_EQ(s.engine.time().scaledMicros(), 5995980);
+    EXPECT_EQ(shown(race), (std::vector<std::string>{"00", "06", "00"}));
+    EXPECT_EQ(shown(lap), (std::vector<std::string>{"00", "06", "00"}));
 }
 
 TEST(RaceClocks, FinnishDropsTheFrontZeroAndFreezesTheClock) {
@@ -139,10 +165,12 @@ TEST(RaceClocks, LapClockShowsTheCompletedLapInTheFrameItRestarts) {
     EXPECT_NEAR(lap.t, lapTime, 1e-4f);
     EXPECT_EQ(shown(texts)[1], "42");
     EXPECT_FALSE(s.spm->restartTimer);
-    EXPECT_NEAR(lap.startedAt(), lapTime, 1e-4f);
-    s.frame();  // and the next one counts from the restart
-    EXPECT_NEAR(lap.t, 1.0f / 60.0f, 1e-4f);
-    EXPECT_EQ(shown(texts), (std::vector<std::string>{"00", "00", "02"}));
+    // The lap the finish line recorded ended at the previous frame's reading; the new one
+    // starts there, so no frame is lost between laps.
+    EXPECT_EQ(lap.startedAt(), 42.5f);
+    s.frame();
+    EXPECT_NEAR(lap.t, 2.0f / 60.0f, 1e-4f);
+    EXPECT_EQ(shown(texts), (std::vector<std::string>{"00", "00", "03"}));
 }
 
 TEST(RaceClocks, LapClockWithoutEnvironmentWritesNoTexts) {

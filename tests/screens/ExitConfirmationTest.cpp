@@ -156,7 +156,7 @@ TEST_F(ExitConfirmation, OutsideTheCircuitsNoRaceIsPaused) {
     EXPECT_FALSE(raceMenu->paused);
 }
 
-TEST_F(ExitConfirmation, QuittingWritesAllTwentyThreeKeysAndSavesThemEvenWithoutARace) {
+TEST_F(ExitConfirmation, QuittingHandsAllTwentyThreeKeysToTheStoreWhichSavesOnlyChanges) {
     // What an earlier run left in the store.
     game.store->setFloat("Race01LastTimeTotal", 95.25f);
     game.store->setInt("HasEndedRace02ATime", 4);
@@ -172,7 +172,7 @@ TEST_F(ExitConfirmation, QuittingWritesAllTwentyThreeKeysAndSavesThemEvenWithout
     std::vector<std::string> expected;
     for (int row : records::kSaveOrder) expected.emplace_back(records::table()[size_t(row - 1)].key);
     EXPECT_EQ(game.store->writes, expected);
-    EXPECT_EQ(game.store->saves, saves + 1) << "on disk before the game ends";
+    EXPECT_EQ(game.store->saves, saves) << "nothing changed: nothing is written over what the file holds";
     EXPECT_FALSE(game.store->hasUnsavedChanges());
     EXPECT_TRUE(game.engine.quitRequested());
     EXPECT_FLOAT_EQ(game.store->getFloat("Race01LastTimeTotal"), 95.25f);
@@ -180,6 +180,12 @@ TEST_F(ExitConfirmation, QuittingWritesAllTwentyThreeKeysAndSavesThemEvenWithout
     EXPECT_EQ(game.store->getInt("PlayerPosition_Race01"), 2);
     EXPECT_EQ(game.store->getInt("QualityLevel"), 1);
     EXPECT_EQ(game.store->getInt("HasEndedRace01ATime", -1), 0) << "defaults are written too";
+
+    // A change of this run is on disk before the game ends.
+    game.gm().hasEndedRace01ATime = 1;
+    exit->AppQuit();
+    EXPECT_EQ(game.store->saves, saves + 1);
+    EXPECT_FALSE(game.store->hasUnsavedChanges());
 }
 
 TEST_F(ExitConfirmation, WithoutAnOverCoverTheFirstBackPressQuits) {

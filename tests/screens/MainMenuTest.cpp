@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ScreenGame.h"
+#include "platform/audio/SoundBank.h"
 #include "platform/ui/Ui.h"
 #include "screens/CarSelectionShow.h"
 #include "screens/CircuitSelectionShow.h"
@@ -107,8 +108,9 @@ TEST_F(MainMenu, QualitySwitchStepsDownWrapsAndIsWrittenButNotSaved) {
         EXPECT_EQ(qualityText->text, s.label);
         EXPECT_EQ(game.engine.quality().level(), s.level) << "applied at once";
         EXPECT_EQ(game.store->getInt("QualityLevel", -1), s.level);
+        // A level other than the one the store holds (the default here) waits for a save.
+        EXPECT_EQ(game.store->hasUnsavedChanges(), s.level != 2);
     }
-    EXPECT_TRUE(game.store->hasUnsavedChanges());
     EXPECT_EQ(game.store->saves, 0) << "the store is written out by the next save, not here";
 }
 
@@ -321,4 +323,9 @@ TEST_F(MainMenu, PreviewsShowTheChosenCarAndCircuitOnly) {
     game.gm().circuitSelected = 5;
     game.host.frame();
     EXPECT_TRUE(circuits[1]->activeSelf());
+}
+
+// The sound bank makes the menu piece louder by the volume the menus play it at.
+TEST(MainMenuMusic, TheSoundBankLevelsTheMenuPieceForTheMenusVolume) {
+    EXPECT_EQ(SoundBank::Options{}.menuMusicVolume, menu::kMenuMusicVolume);
 }

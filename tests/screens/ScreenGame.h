@@ -39,7 +39,7 @@ public:
     }
 
 protected:
-    bool persist(const std::map<std::string, Value>& changes) override {
+    bool persist(const std::vector<Change>&) override {
         ++saves;
         return true;
     }

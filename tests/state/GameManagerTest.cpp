@@ -110,6 +110,20 @@ TEST(GameManager, WithoutAnAdManagerTheFrameStepStopsAtTheLookup) {
     log::setStderr(true);
 }
 
+TEST(GameManager, AnAdManagerObjectWithoutItsComponentDoesNotStopTheFrameStep) {
+    Game g(std::make_shared<MemoryStore>());
+    g.engine.find(contract::kAdmobManagerObject)->destroy();
+    g.host.frame();
+    g.engine.createObject(std::string(contract::kAdmobManagerObject));  // the object alone
+    GameManager& gm = g.gm();
+    gm.blackScreenMain->setActive(true);
+    gm.wantSoundOff = true;
+    g.host.frame();
+    EXPECT_EQ(gm.admob.get(), nullptr);
+    EXPECT_FALSE(gm.blackScreenMain->activeSelf());
+    EXPECT_TRUE(gm.soundOff);
+}
+
 TEST(GameManager, KeepsTheMainMenuBannerShown) {
     Game g(std::make_shared<MemoryStore>());
     auto& admob = *g.engine.find(contract::kAdmobManagerObject)->getComponent<AdmobManager>();
@@ -145,7 +159,7 @@ TEST(GameManager, SavedRecordsReadBackAfterARestart) {
             if (row.isFloat())
                 gm.*row.floatField = 60.5f + float(n);
             else
-                gm.*row.intField = row.key == "QualityLevel" ? 1 : n;
+                gm.*row.intField = row.key == "QualityLevel" ? 1 : std::min(n, int(row.max));
             ++n;
         }
         gm.SaveAllRecords();
@@ -158,7 +172,7 @@ TEST(GameManager, SavedRecordsReadBackAfterARestart) {
         if (row.isFloat())
             EXPECT_FLOAT_EQ(gm.*row.floatField, 60.5f + float(n)) << row.key;
         else
-            EXPECT_EQ(gm.*row.intField, row.key == "QualityLevel" ? 1 : n) << row.key;
+            EXPECT_EQ(gm.*row.intField, row.key == "QualityLevel" ? 1 : std::min(n, int(row.max))) << row.key;
         ++n;
     }
     EXPECT_EQ(g.engine.quality().level(), 1) << "the stored quality is applied at start";

@@ -4,6 +4,7 @@
 
 #include "../support/LogCapture.h"
 #include "../support/TempDir.h"
+#include "platform/core/AssetDir.h"
 #include "vehicle/CarMeshes.h"
 #include "vehicle/CarShape.h"
 #include "vehicle/CarSpec.h"
@@ -15,7 +16,7 @@ namespace {
 
 std::vector<CarSpec> everyCar() {
     std::vector<CarSpec> cars = playerCarSpecs();
-    for (const CarSpec& s : loadCarSpecs(std::string(LAPLINE_ASSET_DIR) + "/opponents.json")) cars.push_back(s);
+    for (const CarSpec& s : loadCarSpecs(assetPath("opponents.json"))) cars.push_back(s);
     return cars;
 }
 

@@ -143,6 +143,7 @@ TEST(PlayerCar, SecondVariantPushesByTheSlopeUnderIt) {
         float throttle;
         float pushShare;  // of PARACHUTE
         float brake;      // -1: unchanged
+        bool heldForStart = false;
     };
     const Case cases[] = {
         {"rising slope", true, false, false, 1, 1, 0},
@@ -151,6 +152,7 @@ TEST(PlayerCar, SecondVariantPushesByTheSlopeUnderIt) {
         {"no ground class yet", false, false, false, 1, 0, -1},
         {"coasting", false, false, true, 0, 0, 20},
         {"reversing", true, false, false, -1, 0, 0},
+        {"waiting for the start", true, false, false, 1, 0, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -166,6 +168,7 @@ TEST(PlayerCar, SecondVariantPushesByTheSlopeUnderIt) {
         car.rayCasts->onSlopeDown = c.down;
         car.rayCasts->onFlat = c.flat;
         for (size_t i = 0; i < 4; ++i) car.wheels[i]->brakeTorque = 7;
+        t.spm->blockAction = c.heldForStart;
         t.input->device.setAxis(contract::kAxisVertical, c.throttle);
         car.fixedUpdate();
         EXPECT_EQ(brakes(car), std::vector<float>(4, c.brake < 0 ? 7.0f : c.brake));

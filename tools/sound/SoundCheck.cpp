@@ -5,7 +5,8 @@
 // clip into OpenAL Soft's wave writer in real time.
 //
 //   lapline_soundcheck                          print the clip report
-//   lapline_soundcheck --sweep out.wav [--png out.png] [--seconds 30]
+//   lapline_soundcheck --sweep out.wav [--png out.png] [--seconds 30] [--hold RPM]
+//                      (--hold: the engine held at one wheel rpm, as when cruising)
 //   lapline_soundcheck --clips DIR              every clip as DIR/<name>.wav
 //   lapline_soundcheck --clip NAME --spectrogram out.png
 //   lapline_soundcheck --wave out.wav [--clip NAME] [--seconds S]
@@ -53,6 +54,7 @@ struct EngineMix {
 struct Options {
     std::string sweep, png, clips, wave, clip = "engine_05", spectrogram;
     double seconds = -1;
+    double hold = -1;
 };
 
 double dbfs(double rms) { return rms > 0 ? 20 * std::log10(rms) : -120; }
@@ -81,7 +83,8 @@ void report(const SoundBank& bank) {
 
 // rpm 0 -> 700 -> 0 over `seconds`, mixed as the car mixes its layers, rendered by the
 // loopback device at 22,050 Hz mono.
-std::vector<int16_t> renderSweep(const SoundBank& bank, double seconds, std::vector<float>& rpmPerFrame) {
+std::vector<int16_t> renderSweep(const SoundBank& bank, double seconds, std::vector<float>& rpmPerFrame,
+                                 double hold = -1) {
     Engine engine;
     AudioOptions ao;
     ao.output = AudioOptions::Output::Loopback;
@@ -111,7 +114,7 @@ std::vector<int16_t> renderSweep(const SoundBank& bank, double seconds, std::vec
     std::vector<int16_t> out;
     for (int64_t f = 0; f < frames; ++f) {
         double t = double(f) / fps, half = seconds / 2;
-        float rpm = float(std::nearbyint(700.0 * (t < half ? t / half : (seconds - t) / half)));
+        float rpm = float(std::nearbyint(hold >= 0 ? hold : 700.0 * (t < half ? t / half : (seconds - t) / half)));
         rpmPerFrame.push_back(rpm);
         mix.refresh(rpm);
         for (int i = 0; i < 16; ++i) {
@@ -227,6 +230,7 @@ int main(int argc, char** argv) {
         else if (a == "--clip") o.clip = next();
         else if (a == "--spectrogram") o.spectrogram = next();
         else if (a == "--seconds") o.seconds = std::atof(next().c_str());
+        else if (a == "--hold") o.hold = std::atof(next().c_str());
         else {
             std::fprintf(stderr, "usage: %s [--sweep WAV [--png PNG]] [--clips DIR] [--wave WAV [--clip NAME]] [--seconds S]\n",
                          argv[0]);
@@ -248,7 +252,7 @@ int main(int argc, char** argv) {
     }
     if (!o.sweep.empty()) {
         std::vector<float> rpm;
-        std::vector<int16_t> s = renderSweep(*bank, o.seconds > 0 ? o.seconds : 30, rpm);
+        std::vector<int16_t> s = renderSweep(*bank, o.seconds > 0 ? o.seconds : 30, rpm, o.hold);
         if (s.empty()) return 1;
         writeWav(o.sweep, WavData{22050, 1, s});
         summarise(s, rpm, 22050);

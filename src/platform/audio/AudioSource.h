@@ -18,6 +18,10 @@ public:
     AudioClipPtr clip;
     bool loop = false;
     bool playOnAwake = false;
+    // What is heard fades in over this many seconds when the clip starts, and out when it
+    // stops or another clip takes over (the two crossfade); 0 cuts at once. The state the
+    // game reads back changes at once either way.
+    float fadeSeconds = 0;
 
     float volume() const { return volume_; }
     void setVolume(float v) { volume_ = v; }
@@ -42,6 +46,11 @@ public:
     uint64_t devicePlayCount = 0;
     AudioClipPtr deviceClip;  // the clip the voice was last started with
     bool deviceStopped = true;
+    float deviceFade = 1;   // 0..1 through a fade
+    float deviceGain = 0;   // the gain last sent, before the fade
+    int fadingVoice = -1;   // the voice of the clip fading out under a new one
+    float fadingFade = 0;
+    float fadingGain = 0;
 
 private:
     float volume_ = 1;

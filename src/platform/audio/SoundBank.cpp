@@ -1,11 +1,14 @@
 #include "platform/audio/SoundBank.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <thread>
 
 #include "platform/audio/synth/EffectSynth.h"
 #include "platform/audio/synth/EngineSynth.h"
+#include "platform/audio/synth/Loudness.h"
 #include "platform/audio/synth/MusicSynth.h"
 #include "platform/audio/synth/SynthKit.h"
 #include "platform/core/Engine.h"
@@ -61,9 +64,10 @@ synth::EngineTone opponent(double firingHz, float rev, uint64_t seed) {
 // crossfade keeps the level while the engine still grows louder with its revs. The idle
 // base is well under them: it is what a car at rest sounds like, and it keeps playing
 // beneath every other layer. The levels leave headroom for the base and two crossfading
-// layers together.
-constexpr double kBandLoudness = 0.042;
-constexpr double kIdleLoudness = 0.017;
+// layers together. Set so the car cruising (wheel speed about 430, two band layers over
+// the idle base) measures about the same integrated loudness as the music.
+constexpr double kBandLoudness = 0.0274;
+constexpr double kIdleLoudness = 0.0111;
 double layerLoudness(int layer) {
     if (layer == 0) return kIdleLoudness;
     return kBandLoudness * std::pow(10.0, 3.0 / 20.0 * (layer - 1) / (sounds::kEngineLayerCount - 2));
@@ -104,6 +108,17 @@ std::shared_ptr<SoundBank> SoundBank::synthesise(const Options& o) {
         addSilentClips(bank->clips_, o);
         return bank;
     }
+    // The music is the longest to make: each piece on a thread of its own while the
+    // engines are made here.
+    std::vector<float> menuMusic, raceMusic;
+    std::thread menu([&] {
+        menuMusic = synth::synthMenuMusic(o.musicRate);
+        synth::levelLoop(menuMusic, o.musicRate, o.musicLufs - 20.0 * std::log10(std::max(0.01f, o.menuMusicVolume)));
+    });
+    std::thread race([&] {
+        raceMusic = synth::synthRaceMusic(o.musicRate);
+        synth::levelLoop(raceMusic, o.musicRate, o.musicLufs);
+    });
     auto add = [&](std::string name, int rate, const std::vector<float>& samples) {
         bank->clips_[name] = synth::makeClip(name, rate, samples);
     };
@@ -120,8 +135,10 @@ std::shared_ptr<SoundBank> SoundBank::synthesise(const Options& o) {
     add(std::string(sounds::kMaxSpeed), o.engineRate, full);
     add(std::string(sounds::kCountdown), o.effectRate, synth::synthCountdownBeep(o.effectRate));
     add(std::string(sounds::kShot), o.effectRate, synth::synthStartShot(o.effectRate));
-    add(std::string(sounds::kMainMusic), o.musicRate, synth::synthMenuMusic(o.musicRate));
-    add(std::string(sounds::kGameMusic), o.musicRate, synth::synthRaceMusic(o.musicRate));
+    menu.join();
+    race.join();
+    add(std::string(sounds::kMainMusic), o.musicRate, menuMusic);
+    add(std::string(sounds::kGameMusic), o.musicRate, raceMusic);
     bank->millis_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     return bank;
 }

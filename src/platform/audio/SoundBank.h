@@ -39,6 +39,12 @@ public:
         int engineRate = 22050;  // engine layers and opponents
         int effectRate = 32000;  // beep and start signal
         int musicRate = 32000;
+        // Loudness of the music as the player hears it (integrated, LUFS), and the volume
+        // the menus play theirs at (menu::kMenuMusicVolume): the menu piece is made
+        // louder by that much, so menu and race music come out alike. The race music plays
+        // at full volume, and the engine at cruising speed sits at the same loudness.
+        double musicLufs = -23.0;
+        float menuMusicVolume = 0.35f;
         // False where nothing will be heard (no sound output): each clip keeps its name,
         // rate and exact length, so sources loop and end as they would, but holds no
         // samples and costs nothing to make.

@@ -128,17 +128,17 @@ bool Engine::loadScene(int index) {
 bool Engine::loadSceneNow(int index) {
     if (!loadScene(index)) return false;
     const SceneEntry* e = std::exchange(pendingLoad_, nullptr);
-    performLoad(*e);
+    bool made = performLoad(*e);
     processDestroyQueue();
-    return true;
+    return made;
 }
 
 bool Engine::loadSceneNow(std::string_view name) {
     if (!loadScene(name)) return false;
     const SceneEntry* e = std::exchange(pendingLoad_, nullptr);
-    performLoad(*e);
+    bool made = performLoad(*e);
     processDestroyQueue();
-    return true;
+    return made;
 }
 
 std::shared_ptr<AsyncLoad> Engine::loadSceneAsync(int index) {
@@ -154,6 +154,7 @@ std::shared_ptr<AsyncLoad> Engine::loadSceneAsync(int index) {
     async_.op = op;
     async_.progress = std::make_shared<std::atomic<float>>(0.0f);
     async_.prepared = std::make_shared<std::atomic<bool>>(false);
+    async_.failure = std::make_shared<std::string>();
     return op;
 }
 
@@ -164,14 +165,26 @@ void Engine::stepAsyncLoad() {
         if (!async_.entry->prepare) {
             async_.prepared->store(true);
         } else if (syncPrepare_) {
-            async_.entry->prepare(*async_.progress);
+            try {
+                async_.entry->prepare(*async_.progress);
+            } catch (const std::exception& e) {
+                *async_.failure = e.what();
+            }
             async_.prepared->store(true);
         } else {
             auto prepare = async_.entry->prepare;
             auto progress = async_.progress;
             auto prepared = async_.prepared;
-            async_.worker = std::thread([prepare, progress, prepared] {
-                prepare(*progress);
+            auto failure = async_.failure;
+            async_.worker = std::thread([prepare, progress, prepared, failure] {
+                // A failure thrown here would end the process: hand it to the main thread.
+                try {
+                    prepare(*progress);
+                } catch (const std::exception& e) {
+                    *failure = e.what();
+                } catch (...) {
+                    *failure = "the scene's preparation failed";
+                }
                 prepared->store(true);
             });
         }
@@ -180,7 +193,13 @@ void Engine::stepAsyncLoad() {
     async_.op->progress_ = 0.9f * p;
 }
 
-void Engine::performLoad(const SceneEntry& entry) {
+void Engine::failScene(const SceneEntry& entry, const std::string& what) {
+    log::error("scene '" + entry.name + "' could not be made: " + what);
+    if (sceneFailure_.empty()) sceneFailure_ = what;
+    quit();
+}
+
+bool Engine::performLoad(const SceneEntry& entry) {
     for (auto& o : activeScene_->objects_)
         if (!o->transform().parent()) destroyLater(*o);
     processDestroyQueue();
@@ -188,13 +207,20 @@ void Engine::performLoad(const SceneEntry& entry) {
     bool prepared = async_.entry == &entry && async_.prepared && async_.prepared->load();
     if (entry.prepare && !prepared) {
         std::atomic<float> progress{0};
-        entry.prepare(progress);
+        try {
+            entry.prepare(progress);
+        } catch (const std::exception& e) {
+            failScene(entry, e.what());
+            return false;
+        }
     }
     ++deferHooks_;
+    bool assembled = true;
     try {
         if (entry.assemble) entry.assemble(*activeScene_);
     } catch (const std::exception& e) {
-        log::error("assembling scene '" + entry.name + "' failed: " + e.what());
+        failScene(entry, e.what());
+        assembled = false;
     }
     --deferHooks_;
     // Creation hooks may move objects (kept across loads) or make new ones (woken at
@@ -211,6 +237,7 @@ void Engine::performLoad(const SceneEntry& entry) {
             if (c->enabled() && o->activeInHierarchy()) enableHooks(*c);
         }
     }
+    return assembled;
 }
 
 // ---------------------------------------------------------------- objects
@@ -447,9 +474,14 @@ void Engine::frame(int64_t frameMicros, const std::function<void()>& draw) {
         if (async_.worker.joinable()) async_.worker.join();
         const SceneEntry* e = async_.entry;
         auto op = async_.op;
-        performLoad(*e);
-        op->progress_ = 1.0f;
-        op->done_ = true;
+        if (!async_.failure->empty()) {
+            // The scene stays as it is (its loading screen); the run ends with the reason.
+            failScene(*e, *async_.failure);
+        } else {
+            performLoad(*e);
+            op->progress_ = 1.0f;
+            op->done_ = true;
+        }
         async_ = PendingAsync{};
     }
     processDestroyQueue();

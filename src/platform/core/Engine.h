@@ -72,6 +72,10 @@ public:
     Scene& persistentScene() { return *persistent_; }
     // Preparation of asynchronous loads on the main thread (deterministic headless runs).
     void setSynchronousPreparation(bool on) { syncPrepare_ = on; }
+    // Why the last scene could not be made (its preparation or assembly threw, on either
+    // thread); empty while every scene was made. A failed scene also asks the engine to
+    // quit: the run cannot go on with half a scene.
+    const std::string& sceneFailure() const { return sceneFailure_; }
 
     // Objects.
     SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
@@ -213,7 +217,7 @@ private:
     void processDestroyQueue();
     void destroyObjectsNow(const std::vector<SceneObject*>& roots);
     void compact();
-    void performLoad(const SceneEntry& entry);
+    bool performLoad(const SceneEntry& entry);
     void stepAsyncLoad();
     void activateTree(SceneObject& root);
     SceneObject& cloneTree(const SceneObject& src, Scene& scene, SceneObject* parent, RefRemap& remap);
@@ -230,10 +234,13 @@ private:
         std::shared_ptr<AsyncLoad> op;
         std::shared_ptr<std::atomic<float>> progress;
         std::shared_ptr<std::atomic<bool>> prepared;
+        std::shared_ptr<std::string> failure;  // written by the worker before `prepared`
         std::thread worker;
         bool started = false;
     } async_;
     bool syncPrepare_ = false;
+    std::string sceneFailure_;
+    void failScene(const SceneEntry& entry, const std::string& what);
 
     NameIndex byName_, byTag_;
     mutable RecentLookups recentNames_{}, recentTags_{};

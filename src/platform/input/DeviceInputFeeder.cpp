@@ -1,5 +1,7 @@
 #include "platform/input/DeviceInputFeeder.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -66,7 +68,7 @@ DeviceInputFeeder::~DeviceInputFeeder() {
     for (auto& [id, gc] : controllers_) SDL_GameControllerClose(gc);
 }
 
-void DeviceInputFeeder::setKey(SDL_Scancode key, bool down) {
+void DeviceInputFeeder::setKey(int key, bool down) {
     if (down) {
         if (!keys_.count(key)) {
             if (key == SDL_SCANCODE_ESCAPE) backPending_ = true;
@@ -103,14 +105,14 @@ bool DeviceInputFeeder::openController(int deviceIndex) {
     return true;
 }
 
-void DeviceInputFeeder::closeController(SDL_JoystickID instance) {
+void DeviceInputFeeder::closeController(int32_t instance) {
     auto it = controllers_.find(instance);
     if (it == controllers_.end()) return;
     SDL_GameControllerClose(it->second);
     controllers_.erase(it);
 }
 
-void DeviceInputFeeder::controllerButton(SDL_JoystickID, SDL_GameControllerButton button, bool down) {
+void DeviceInputFeeder::controllerButton(int32_t, int button, bool down) {
     if (!down) return;
     if (button == SDL_CONTROLLER_BUTTON_BACK || button == SDL_CONTROLLER_BUTTON_B) backPending_ = true;
     if (button == SDL_CONTROLLER_BUTTON_Y) rescuePending_ = true;
@@ -180,9 +182,9 @@ void DeviceInputFeeder::beginFrame(Engine& engine) {
     float dt = toSeconds(std::min(frameMicros, kMaxFrameMicros));
     for (KeyAxis& k : keyAxes_) {
         float target = 0;
-        for (SDL_Scancode s : k.positive)
+        for (int s : k.positive)
             if (keys_.count(s)) target += 1;
-        for (SDL_Scancode s : k.negative)
+        for (int s : k.negative)
             if (keys_.count(s)) target -= 1;
         k.value = ramp.step(k.value, std::clamp(target, -1.0f, 1.0f), dt);
     }

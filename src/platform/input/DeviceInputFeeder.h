@@ -12,8 +12,7 @@
 //  - code and input scripts: an axis held at a value, as if a stick stayed there.
 // Keys and controller buttons arrive through setKey / controllerButton (the SDL event
 // router calls them); controllers' sticks are read each frame.
-#include <SDL.h>
-
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -22,6 +21,9 @@
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputScript.h"
+
+struct _SDL_GameController;  // SDL stays out of this header: keys, controller ids and
+                             // buttons are SDL's values passed as integers
 
 namespace lap {
 
@@ -54,7 +56,7 @@ public:
     Input& input() { return *input_; }
 
     // Keyboard (SDL scancodes; auto-repeats should not be passed as new presses).
-    void setKey(SDL_Scancode key, bool down);
+    void setKey(int key, bool down);
     void releaseKeys();
     // The window lost the focus or was minimised: nothing stays held, and the next frame
     // says so (Input::focusLost).
@@ -62,8 +64,8 @@ public:
 
     // Game controllers. Opening needs SDL's game controller subsystem.
     bool openController(int deviceIndex);
-    void closeController(SDL_JoystickID instance);
-    void controllerButton(SDL_JoystickID instance, SDL_GameControllerButton button, bool down);
+    void closeController(int32_t instance);
+    void controllerButton(int32_t instance, int button, bool down);
     int controllerCount() const { return int(controllers_.size()); }
 
     // Code and scripts: an axis held at a value until changed (0 lets go).
@@ -85,7 +87,7 @@ public:
 private:
     struct KeyAxis {
         std::string name;
-        std::vector<SDL_Scancode> positive, negative;
+        std::vector<int> positive, negative;  // SDL scancodes
         float value = 0;
     };
     void runScript(int64_t nowMicros);
@@ -94,9 +96,9 @@ private:
     Engine& engine_;
     std::shared_ptr<Input> ownInput_;
     Input* input_ = nullptr;
-    std::set<SDL_Scancode> keys_;
+    std::set<int> keys_;
     std::vector<KeyAxis> keyAxes_;
-    std::map<SDL_JoystickID, SDL_GameController*> controllers_;
+    std::map<int32_t, _SDL_GameController*> controllers_;
     std::map<std::string, float> held_;
     std::set<std::string> extraAxes_;  // other held axes written last frame
     bool backPending_ = false;

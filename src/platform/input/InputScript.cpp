@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+
+#include "platform/core/Printable.h"
 
 namespace lap {
 
@@ -37,6 +40,11 @@ bool InputScript::isKeyName(std::string_view n) {
 }
 
 bool InputScript::load(const std::string& path, InputScript& out, std::string& error) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = path + ": is a folder, not a script";
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = path + ": cannot be read";
@@ -67,8 +75,8 @@ bool InputScript::parse(std::string_view text, InputScript& out, std::string& er
         };
         double t = 0;
         if (tokens[0].rfind("t=", 0) != 0 || !number(std::string_view(tokens[0]).substr(2), t) || t < 0)
-            return bad("expected t=<seconds> first, got '" + tokens[0] + "'");
-        if (tokens.size() == 1) return bad("nothing happens at t=" + tokens[0].substr(2));
+            return bad("expected t=<seconds> first, got " + inQuotes(tokens[0]));
+        if (tokens.size() == 1) return bad("nothing happens at t=" + printable(tokens[0].substr(2)));
         for (size_t i = 1; i < tokens.size(); ++i) {
             std::string_view tok = tokens[i];
             InputScriptEvent ev;
@@ -82,11 +90,11 @@ bool InputScript::parse(std::string_view text, InputScript& out, std::string& er
                 continue;
             }
             size_t eq = tok.find('=');
-            if (eq == std::string_view::npos || eq == 0) return bad("cannot read '" + std::string(tok) + "'");
+            if (eq == std::string_view::npos || eq == 0) return bad("cannot read " + inQuotes(tok));
             std::string_view key = tok.substr(0, eq), val = tok.substr(eq + 1);
             if (key == "press" || key == "release") {
                 for (std::string_view k : split(val, ',')) {
-                    if (!isKeyName(k)) return bad("unknown key '" + std::string(k) + "'");
+                    if (!isKeyName(k)) return bad("unknown key " + inQuotes(k));
                     ev.kind = key == "press" ? InputScriptEvent::KeyDown : InputScriptEvent::KeyUp;
                     ev.name = std::string(k);
                     script.events.push_back(ev);
@@ -94,7 +102,7 @@ bool InputScript::parse(std::string_view text, InputScript& out, std::string& er
                 continue;
             }
             double v = 0;
-            if (!number(val, v) || v < -1 || v > 1) return bad("axis value must be -1..1 in '" + std::string(tok) + "'");
+            if (!number(val, v) || v < -1 || v > 1) return bad("axis value must be -1..1 in " + inQuotes(tok));
             ev.value = float(v);
             if (key.rfind("virtual.", 0) == 0) {
                 ev.kind = InputScriptEvent::VirtualAxis;

@@ -1,5 +1,7 @@
 #include "platform/input/SdlEventRouter.h"
 
+#include <SDL.h>
+
 #include "platform/input/DeviceInputFeeder.h"
 #include "platform/ui/UiSystem.h"
 

@@ -6,7 +6,9 @@
 // Mouse and window coordinates are scaled to framebuffer pixels (high-density screens);
 // touches SDL turned into mouse events, and mouse clicks it turned into touches, are
 // dropped so nothing is pressed twice.
-#include <SDL.h>
+#include <cstdint>
+
+union SDL_Event;
 
 namespace lap {
 
@@ -23,7 +25,7 @@ public:
 
 private:
     // Window coordinates to framebuffer pixels for the window the event names.
-    void toFramebuffer(Uint32 windowId, float& x, float& y) const;
+    void toFramebuffer(uint32_t windowId, float& x, float& y) const;
     UiSystem* ui_;
     DeviceInputFeeder* devices_;
 };

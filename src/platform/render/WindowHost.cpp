@@ -182,6 +182,7 @@ int runWindowed(Engine& engine, const WindowHostOptions& o, WindowRunStats* stat
         }
         if (shotDue) running = false;
         if (o.maxFrames > 0 && frame >= o.maxFrames) running = false;
+        if (o.stopWhen && o.stopWhen()) running = false;
     }
     stats.frames = frame;
     if (!o.screenshotPath.empty() && !stats.screenshotWritten && exitCode == 0) {

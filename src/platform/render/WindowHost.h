@@ -32,6 +32,8 @@ struct WindowHostOptions {
     bool fixedTimeStep = false;
     bool visible = true;  // false: a hidden window (offscreen runs)
     bool recordFrameTimes = false;  // fills WindowRunStats::frameMs
+    // Asked after every frame: true ends the run (a scripted race that is over, say).
+    std::function<bool()> stopWhen;
     std::string title = "Lapline";
 };
 

@@ -69,7 +69,9 @@ void UiMeshBuilder::image(const UiElement& e, const Image& img, const Button* bu
     float ppu = pixelsPerUnit(e);
     if (img.shadowSize > 0 && img.shadowColor.a > 0) {
         Quad s;
-        Vec2 grow(img.shadowSize * 1.5f);
+        // The shadow has faded out completely `shadowSize` past the shape's edge: the quad
+        // stops a pixel beyond, where every fragment would be thrown away.
+        Vec2 grow(img.shadowSize + 1.0f / std::max(ppu, 1e-3f));
         s.center = c + img.shadowOffset;
         s.half = half;
         s.localMin = s.center - half - grow;
@@ -93,6 +95,8 @@ void UiMeshBuilder::image(const UiElement& e, const Image& img, const Button* bu
     q.radius = radius;
     q.outline = img.outlineWidth * ppu;
     q.color2 = withAlpha(rgba(img.outlineColor), e.alpha);
+    // A clear image with no visible outline leaves every pixel as it was: not worth shading.
+    if (q.colorTop.w <= 0 && q.colorBottom.w <= 0 && (q.outline <= 0 || q.color2.w <= 0)) return;
     UiTextureSlot tex;
     if (!img.texture.empty() && lookup_) {
         if (TexturePtr t = lookup_(img.texture)) {
@@ -226,8 +230,10 @@ void UiMeshBuilder::focusRing(const UiElement& e, const Button& b, bool glowPass
     Quad glow;
     glow.center = c;
     glow.half = half + Vec2(gap);
-    glow.localMin = c - glow.half - Vec2(18);
-    glow.localMax = c + glow.half + Vec2(18);
+    // Faded out 10 units past its shape: the quad stops a pixel beyond.
+    Vec2 reach(10 + 1.0f / std::max(ppu, 1e-3f));
+    glow.localMin = c - glow.half - reach;
+    glow.localMax = c + glow.half + reach;
     glow.colorTop = glow.colorBottom = withAlpha(col, 0.45f);
     glow.radius = radius + gap;
     glow.softness = 10 * ppu;

@@ -6,8 +6,9 @@
 #include <initializer_list>
 #include <sstream>
 
+#include "platform/core/AssetDir.h"
 #include "scenes/circuit/CentreLine.h"
-#include "scenes/circuit/JsonLines.h"
+#include "platform/core/JsonLines.h"
 
 namespace lap {
 
@@ -15,140 +16,9 @@ namespace {
 
 using json = nlohmann::json;
 
-std::string describe(const std::string& source, int line, const std::string& field,
-                     const std::string& problem) {
-    std::string out = source;
-    if (line > 0) out += ":" + std::to_string(line);
-    out += ": ";
-    if (!field.empty()) out += field + ": ";
-    return out + problem;
-}
+using Fields = JsonFields;
 
-std::string number(float v) {
-    std::ostringstream os;
-    os << std::round(v * 100) / 100;
-    return os.str();
-}
-
-const char* typeName(const json& j) {
-    switch (j.type()) {
-        case json::value_t::null: return "null";
-        case json::value_t::boolean: return "true/false";
-        case json::value_t::string: return "text";
-        case json::value_t::array: return "a list";
-        case json::value_t::object: return "an object";
-        default: return "a number";
-    }
-}
-
-// Reads the fields of one JSON object and reports any problem with its line and path.
-class Fields {
-public:
-    Fields(const JsonWithLines& doc, const std::string& source, const json& obj, std::string path)
-        : doc_(doc), source_(source), obj_(obj), path_(std::move(path)) {
-        if (!obj_.is_object()) fail("", std::string("must be an object, not ") + typeName(obj_));
-    }
-
-    [[noreturn]] void fail(const std::string& key, const std::string& problem) const {
-        failAt(key.empty() ? path_ : jsonChildPath(path_, key), problem);
-    }
-    // A problem with item i of the list `key`.
-    [[noreturn]] void failItem(const char* key, size_t i, const std::string& problem) const {
-        failAt(itemPath(key, i), problem);
-    }
-
-    // Every field present must be one of `known`: a misspelt name is a mistake, not a default.
-    void onlyKnown(std::initializer_list<const char*> known) const {
-        for (auto it = obj_.begin(); it != obj_.end(); ++it) {
-            bool ok = std::any_of(known.begin(), known.end(),
-                                  [&](const char* k) { return it.key() == k; });
-            if (!ok) fail(it.key(), "unknown field");
-        }
-    }
-
-    bool has(const char* key) const { return obj_.contains(key); }
-
-    const json& get(const char* key) const {
-        if (!obj_.contains(key)) fail(key, "is missing");
-        return obj_.at(key);
-    }
-
-    float num(const char* key, float lo, float hi) const {
-        const json& v = get(key);
-        if (!v.is_number()) fail(key, std::string("must be a number, not ") + typeName(v));
-        double d = v.get<double>();
-        if (!std::isfinite(d) || d < lo || d > hi)
-            fail(key, "must be between " + number(lo) + " and " + number(hi) + ", not " +
-                          number(float(d)));
-        return float(d);
-    }
-    float num(const char* key, float lo, float hi, float fallback) const {
-        return has(key) ? num(key, lo, hi) : fallback;
-    }
-
-    int integer(const char* key, int lo, int hi) const {
-        const json& v = get(key);
-        if (!v.is_number_integer())
-            fail(key, std::string("must be a whole number, not ") +
-                          (v.is_number() ? "a fraction" : typeName(v)));
-        long long i = v.get<long long>();
-        if (i < lo || i > hi)
-            fail(key, "must be between " + std::to_string(lo) + " and " + std::to_string(hi) +
-                          ", not " + std::to_string(i));
-        return int(i);
-    }
-    int integer(const char* key, int lo, int hi, int fallback) const {
-        return has(key) ? integer(key, lo, hi) : fallback;
-    }
-
-    std::string text(const char* key) const {
-        const json& v = get(key);
-        if (!v.is_string()) fail(key, std::string("must be text, not ") + typeName(v));
-        std::string s = v.get<std::string>();
-        if (s.empty()) fail(key, "must not be empty");
-        return s;
-    }
-
-    // One of a few words.
-    int choice(const char* key, std::initializer_list<const char*> words, int fallback) const {
-        if (!has(key)) return fallback;
-        std::string s = text(key);
-        int i = 0;
-        std::string list;
-        for (const char* w : words) {
-            if (s == w) return i;
-            list += (i ? ", \"" : "\"") + std::string(w) + "\"";
-            ++i;
-        }
-        fail(key, "must be one of " + list + ", not \"" + s + "\"");
-    }
-
-    const json& list(const char* key) const {
-        const json& v = get(key);
-        if (!v.is_array()) fail(key, std::string("must be a list, not ") + typeName(v));
-        return v;
-    }
-
-    Fields child(const char* key) const { return Fields(doc_, source_, get(key), jsonChildPath(path_, key)); }
-    Fields element(const char* key, size_t i) const {
-        return Fields(doc_, source_, obj_.at(key).at(i), itemPath(key, i));
-    }
-    // The file line of this object.
-    int line() const { return doc_.lineOf(path_); }
-
-private:
-    std::string itemPath(const char* key, size_t i) const {
-        return jsonChildPath(jsonChildPath(path_, key), i);
-    }
-    [[noreturn]] void failAt(const std::string& field, const std::string& problem) const {
-        throw CircuitDataError(source_, doc_.lineOf(field), field, problem);
-    }
-
-    const JsonWithLines& doc_;
-    const std::string& source_;
-    const json& obj_;
-    std::string path_;
-};
+std::string number(float v) { return JsonFields::number(v); }
 
 Side sideFrom(int i) { return i == 0 ? Side::Left : Side::Right; }
 
@@ -288,24 +158,11 @@ void checkShape(const CircuitData& c) {
 
 }  // namespace
 
-CircuitDataError::CircuitDataError(std::string src, int ln, std::string fld, const std::string& why)
-    : std::runtime_error(describe(src, ln, fld, why)),
-      source(std::move(src)),
-      line(ln),
-      field(std::move(fld)),
-      problem(why) {}
-
 CircuitData parseCircuitData(std::string_view text, const std::string& source) {
-    JsonWithLines doc;
-    try {
-        doc = parseJsonWithLines(text);
-    } catch (const JsonSyntaxError& e) {
-        std::string where = e.column > 0 ? " (column " + std::to_string(e.column) + ")" : "";
-        throw CircuitDataError(source, e.line, "", e.what() + where);
-    }
+    JsonWithLines doc = parseDataFile(text, source);
     CircuitData c;
     c.source = source;
-    Fields top(doc, c.source, doc.root, "");
+    Fields top(doc, c.source);
     top.onlyKnown({"name", "title", "cars", "laps", "checkpoints", "road", "smoothing",
                    "centreLine", "grid", "scenery"});
     c.name = top.text("name");
@@ -341,6 +198,7 @@ CircuitData loadCircuitFile(const std::string& path) {
     if (!in) throw CircuitDataError(name, 0, "", "cannot be opened (" + path + ")");
     std::ostringstream text;
     text << in.rdbuf();
+    if (in.bad()) throw CircuitDataError(name, 0, "", "cannot be read (" + path + ")");
     return parseCircuitData(text.str(), name);
 }
 
@@ -348,7 +206,7 @@ std::string circuitFilePath(int circuitNumber) {
     // Circuit numbers are the race scenes' build indices: 2 is the first circuit.
     char file[32];
     std::snprintf(file, sizeof file, "circuit%02d.json", circuitNumber - 1);
-    return std::string(LAPLINE_ASSET_DIR) + "/circuits/" + file;
+    return assetPath(std::string("circuits/") + file);
 }
 
 CircuitData loadCircuit(int circuitNumber) { return loadCircuitFile(circuitFilePath(circuitNumber)); }

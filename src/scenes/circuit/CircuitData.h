@@ -14,18 +14,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/JsonLines.h"
 #include "platform/core/Math.h"
 
 namespace lap {
 
-class CircuitDataError : public std::runtime_error {
-public:
-    CircuitDataError(std::string source, int line, std::string field, const std::string& problem);
-    std::string source;  // file name
-    int line;            // from 1; 0 when the problem has no single line
-    std::string field;   // "centreLine[4].height"; empty for the whole file
-    std::string problem;
-};
+// What a bad circuit file throws: the data files' common error, with file, line and field.
+using CircuitDataError = DataFileError;
 
 enum class Side { Left, Right };
 // Lateral offsets grow to the right: -1 on the left, 1 on the right.

@@ -8,6 +8,7 @@
 #include "scenes/Scenes.h"
 #include "scenes/ui/LoadingProgressBar.h"
 #include "scenes/ui/UiKit.h"
+#include "scenes/ui/LoadingMusic.h"
 #include "screens/LevelLoader.h"
 #include "state/GameManager.h"
 #include "state/SceneContract.h"
@@ -124,6 +125,7 @@ LoadingScene assembleLoadingScene(Scene& scene, const LoadingAssets& assets) {
     bar.fill = &rt;
     bar.percent = &percent;
     out.progressBar = &bar;
+    canvas.addComponent<LoadingMusic>();
     return out;
 }
 

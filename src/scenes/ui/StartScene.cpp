@@ -117,6 +117,7 @@ StartScene assembleStartScene(Scene& scene, const StartAssets& assets) {
     SceneObject& holder = scene.create(std::string(contract::kGameManagerObject));
     auto& music = holder.addComponent<AudioSource>();
     music.loop = true;
+    music.fadeSeconds = 0.5f;  // music never starts or stops dead
     auto& exit = holder.addComponent<IsWantingToExit>();
     buildExitConfirmation(scene, holder, exit, out);
     auto& gm = holder.addComponent<GameManager>();

@@ -220,3 +220,51 @@ TEST(OpenAlLoopback, AOneShotClipEndsAndAStoppedSourceFallsSilent) {
     EXPECT_LT(measure(late, 44100).rms, 1e-3);
     EXPECT_EQ(sc.audio.openal->uploadedClips(), 1u);  // one buffer per clip, reused
 }
+
+// Music fades: in when it starts, out when it stops, and a new clip crossfades with the
+// old one on a second voice. The game reads the new state at once.
+TEST(NullAudio, AFadingSourceRampsWhatIsHeardButNotWhatTheGameReads) {
+    AudioOptions silent;
+    silent.output = AudioOptions::Output::Silent;
+    AudioScene sc(silent, sineClip(441, 1.0, 0.5));
+    auto& dev = static_cast<NullAudioDevice&>(*sc.audio.device);
+    sc.source->fadeSeconds = 0.5f;  // 30 frames at the headless 60 per second
+    sc.source->setVolume(0.8f);
+    sc.source->play();
+    sc.host.frame();
+    const int first = sc.source->voice;
+    ASSERT_GE(first, 0);
+    EXPECT_NEAR(dev.voice(first)->gain, 0.8f / 30, 0.005f);
+    sc.host.runFrames(14);
+    EXPECT_NEAR(dev.voice(first)->gain, 0.4f, 0.01f);
+    sc.host.runFrames(20);
+    EXPECT_FLOAT_EQ(dev.voice(first)->gain, 0.8f);
+
+    auto other = sineClip(882, 1.0, 0.5);
+    sc.source->clip = other;
+    sc.source->play();
+    sc.host.frame();
+    const int second = sc.source->voice;
+    ASSERT_NE(second, first);
+    EXPECT_EQ(dev.voice(second)->clip, other);
+    EXPECT_TRUE(dev.voice(first)->playing) << "the old clip fades out beneath";
+    EXPECT_GT(dev.voice(first)->gain, 0.7f);
+    EXPECT_LT(dev.voice(second)->gain, 0.1f);
+    sc.host.runFrames(31);
+    EXPECT_EQ(dev.liveVoices(), 1);
+    EXPECT_FLOAT_EQ(dev.voice(second)->gain, 0.8f);
+
+    sc.source->stop();
+    EXPECT_FALSE(sc.source->isPlaying());
+    sc.host.frame();
+    EXPECT_TRUE(dev.voice(second)->playing);
+    EXPECT_NEAR(dev.voice(second)->gain, 0.8f * 29 / 30, 0.01f);
+    sc.host.runFrames(30);
+    EXPECT_FALSE(dev.voice(second)->playing);
+
+    // Without a fade the source cuts as before.
+    sc.source->fadeSeconds = 0;
+    sc.source->play();
+    sc.host.frame();
+    EXPECT_FLOAT_EQ(dev.voice(sc.source->voice)->gain, 0.8f);
+}

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/core/Engine.h"
 #include "platform/core/HeadlessHost.h"
 #include "platform/core/Log.h"
+
+#include "../../support/LogCapture.h"
 
 using namespace lap;
 
@@ -543,4 +546,34 @@ TEST_F(CoreTest, DrawingShowsPhysicsMoversBetweenTheirLastTwoPosesAndPutsThemBac
     host.frame();
     EXPECT_GE(drawnAt.back(), 100.0f);
     EXPECT_LE(drawnAt.back(), 101.0f);
+}
+
+TEST_F(CoreTest, AScenePreparationOrAssemblyThatThrowsEndsTheRunWithItsReason) {
+    // Where the failure is thrown: the loader thread, the main thread's preparation of an
+    // asynchronous load, the preparation of a direct load, its assembly.
+    enum class Way { LoaderThread, MainThreadAsync, DirectPrepare, DirectAssembly };
+    for (Way way : {Way::LoaderThread, Way::MainThreadAsync, Way::DirectPrepare, Way::DirectAssembly}) {
+        SCOPED_TRACE(int(way));
+        test::LogCapture log;
+        Engine e;
+        HeadlessHost h(e);
+        e.registerScene({0, "A", [](Scene& s) { s.create("Stays"); }, {}});
+        auto boom = [] { throw std::runtime_error("circuit09.json:3: laps: must be a number, not text"); };
+        bool assembleThrows = way == Way::DirectAssembly;
+        e.registerScene({5, "Broken", [&](Scene&) { if (assembleThrows) boom(); },
+                         [&](std::atomic<float>&) { if (!assembleThrows) boom(); }});
+        ASSERT_TRUE(e.loadSceneNow(0));
+        if (way == Way::DirectPrepare || way == Way::DirectAssembly) {
+            EXPECT_FALSE(e.loadSceneNow(5));
+        } else {
+            e.setSynchronousPreparation(way == Way::MainThreadAsync);
+            auto op = e.loadSceneAsync(5);
+            for (int i = 0; i < 1000000 && !e.quitRequested(); ++i) h.frame();
+            EXPECT_FALSE(op->isDone());
+            EXPECT_NE(e.find("Stays"), nullptr) << "the scene being left stays as it was";
+        }
+        EXPECT_EQ(e.sceneFailure(), "circuit09.json:3: laps: must be a number, not text");
+        EXPECT_TRUE(e.quitRequested());
+        EXPECT_EQ(log.count("scene 'Broken' could not be made"), 1);
+    }
 }

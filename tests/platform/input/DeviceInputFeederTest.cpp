@@ -1,5 +1,6 @@
 #include "platform/input/DeviceInputFeeder.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "platform/core/HeadlessHost.h"

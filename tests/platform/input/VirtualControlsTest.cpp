@@ -1,5 +1,6 @@
 #include "platform/input/VirtualControls.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "../ui/UiTestScene.h"

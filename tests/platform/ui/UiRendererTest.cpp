@@ -65,6 +65,40 @@ TEST(UiMeshBuilder, GroupAlphaAndPressedTintReachTheVerticesAndShapesShareBatche
     EXPECT_EQ(mesh.commands().size(), 1u);
 }
 
+// What leaves every pixel as it was is not shaded: a clear image without an outline, and
+// the part of a soft shadow past the point where it has faded out.
+TEST(UiMeshBuilder, ClearImagesAreSkippedAndShadowsEndWhereTheyFadeOut) {
+    Engine engine;
+    SceneObject& cv = canvas(engine);
+    Image& clear = rect(engine, cv, "Clear", {0, 0}, {0, 0}, {10, 10}, {50, 50}).addComponent<Image>();
+    clear.color = {1, 1, 1, 0};
+    Image& ring = rect(engine, cv, "Ring", {0, 0}, {0, 0}, {100, 10}, {50, 50}).addComponent<Image>();
+    ring.color = {1, 1, 1, 0};
+    ring.outlineWidth = 2;
+    ring.outlineColor = {1, 1, 1, 1};
+    Image& panel = rect(engine, cv, "Panel", {0, 0}, {0, 0}, {300, 300}, {200, 100}).addComponent<Image>();
+    panel.color = {0.2f, 0.2f, 0.2f, 1};
+    panel.rounded = 12;
+    panel.shadowSize = 10;
+    panel.shadowColor = {0, 0, 0, 0.5f};
+
+    UiMeshBuilder mesh(nullptr, nullptr);
+    mesh.build(UiLayout::build(engine, 1280, 720));
+    ASSERT_EQ(mesh.quads(), 3) << "the outlined ring, the panel's shadow and the panel";
+    const UiVertex& shadowCorner = mesh.vertices()[6];
+    ASSERT_EQ(int(shadowCorner.style.z + 0.5f), int(UiShade::ShapeShadow));
+    float softness = shadowCorner.style.y;
+    for (int i = 6; i < 12; ++i) {
+        const UiVertex& v = mesh.vertices()[size_t(i)];
+        // How far the quad's edge lies outside the shadow's box, along each axis.
+        Vec2 past = glm::abs(v.local) - Vec2(v.shape.x, v.shape.y);
+        EXPECT_GE(past.x, softness) << "the quad would cut the shadow short";
+        EXPECT_GE(past.y, softness);
+        EXPECT_LE(past.x, softness + 1.5f) << "the quad shades pixels the shadow never reaches";
+        EXPECT_LE(past.y, softness + 1.5f);
+    }
+}
+
 TEST(UiMeshBuilder, ARawImageTurnsItsPictureAboutTheUvRectCentre) {
     Engine engine;
     SceneObject& cv = canvas(engine);

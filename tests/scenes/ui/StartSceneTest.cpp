@@ -89,11 +89,13 @@ TEST_F(StartScreen, TheGameStateCarriesTheExitConfirmationAboveEverythingAcrossL
     game.host.frame();
     EXPECT_FALSE(start.blackScreenMain->activeSelf());
     // YES saves every record and quits.
+    game.gm().qualityLevel = 0;
     game.pressBack();
     int saves = game.store->saves;
     uiprobe::tap(ui, engine, start.quitYes->object());
     EXPECT_TRUE(engine.quitRequested());
     EXPECT_EQ(game.store->saves, saves + 1);
+    EXPECT_EQ(game.store->getInt("QualityLevel", -1), 0);
 }
 
 TEST_F(StartScreen, WithAdsOnThePromotionWaitsForContinueThenStartOpensTheMenu) {

@@ -13,7 +13,7 @@ namespace lap::synth {
 namespace {
 
 constexpr double kMenuBpm = 96, kRaceBpm = 132;
-constexpr int kMenuBars = 4, kRaceBars = 8;
+constexpr int kMenuBars = 8, kRaceBars = 36;
 
 // Whole bars of whole samples, so a phrase tiles a longer loop exactly.
 size_t loopSamples(int rate, double bpm, int bars) { return size_t(bars) * size_t(std::llround(4 * 60.0 / bpm * rate)); }
@@ -25,6 +25,7 @@ struct Loop {
     double bpm;
     std::vector<float> dry, echo;
     std::map<std::tuple<char, double, int64_t, float>, std::vector<float>> notes;
+    std::map<std::tuple<int, int, int, int64_t, float>, std::vector<float>> pads;
     Loop(int r, double b, int bars) : rate(r), bpm(b) {
         size_t n = loopSamples(r, b, bars);
         dry.assign(n, 0.0f);
@@ -129,29 +130,72 @@ void pluck(Loop& L, double midi, double beat, float vel, float decay = 0.16f) {
     place(L.echo, s, L.at(beat), 0.6f * vel);
 }
 
+// Lead: two detuned saws and a square an octave down, a low-pass that opens on each note
+// and closes as it sustains, and vibrato that comes in late on long notes.
+std::vector<float> renderLead(int rate, double midi, int64_t hold, float bright) {
+    const double hz = noteHz(midi);
+    const int64_t release = int64_t(0.09 * rate), attack = int64_t(0.008 * rate);
+    std::vector<float> out(size_t(hold + release));
+    double p1 = 0, p2 = 0.31, p3 = 0.62;
+    OnePole lp = OnePole::lowpass(1800, rate);
+    for (int64_t i = 0; i < hold + release; ++i) {
+        double t = double(i) / rate;
+        double vib = t > 0.25 ? 0.004 * std::min(1.0, (t - 0.25) / 0.3) * std::sin(kTau * 5.5 * t) : 0.0;
+        double inc = hz * (1 + vib) / rate;
+        p1 += inc * 1.003;
+        p2 += inc * 0.997;
+        p3 += inc * 0.5;
+        p1 -= std::floor(p1);
+        p2 -= std::floor(p2);
+        p3 -= std::floor(p3);
+        float open = float(0.08 + bright * 0.3 * std::exp(-t / 0.18));
+        lp.a = open;
+        float env = 0.11f;
+        if (i < attack) env *= float(i) / float(attack);
+        if (i >= hold) env *= float(1.0 - double(i - hold) / release);
+        out[size_t(i)] = env * lp.process(sawBlep(p1, inc) + sawBlep(p2, inc) + 0.5f * squareBlep(p3, inc * 0.5));
+    }
+    return out;
+}
+
+void lead(Loop& L, double midi, double beat, double beats, float vel) {
+    int64_t hold = L.span(beats);
+    const auto& s = note(L, 'l', midi, hold, 1.0f, [&] { return renderLead(L.rate, midi, hold, 1.0f); });
+    place(L.dry, s, L.at(beat), vel);
+    place(L.echo, s, L.at(beat), 0.35f * vel);
+}
+
 // Pad: each note two detuned band-limited saws; the chord filtered twice as one, slow in
 // and out.
 void pad(Loop& L, const int* notes, int count, int transpose, double beat, double beats, float level) {
     const int64_t start = L.at(beat), hold = L.span(beats);
-    const int64_t attack = int64_t(0.35 * L.rate), release = int64_t(0.6 * L.rate);
-    OnePole a = OnePole::lowpass(1300, L.rate), b = OnePole::lowpass(1300, L.rate);
-    double phase[8] = {}, inc[8] = {};
     const int voices = std::min(count, 4) * 2;
-    for (int k = 0; k < voices; ++k) {
-        inc[k] = noteHz(notes[k / 2] + transpose) * (k % 2 ? 0.996 : 1.004) / L.rate;
-        phase[k] = 0.37 * k - std::floor(0.37 * k);
-    }
-    for (int64_t i = 0; i < hold + release; ++i) {
-        float sum = 0;
+    auto key = std::make_tuple(notes[0] + transpose, count > 1 ? notes[1] : 0, count > 2 ? notes[2] : 0, hold, level);
+    auto it = L.pads.find(key);
+    if (it == L.pads.end()) {
+        // A chord held again is mixed from its first rendering.
+        const int64_t attack = int64_t(0.35 * L.rate), release = int64_t(0.6 * L.rate);
+        OnePole a = OnePole::lowpass(1300, L.rate), b = OnePole::lowpass(1300, L.rate);
+        double phase[8] = {}, inc[8] = {};
         for (int k = 0; k < voices; ++k) {
-            phase[k] += inc[k];
-            if (phase[k] >= 1) phase[k] -= 1;
-            sum += sawBlep(phase[k], inc[k]);
+            inc[k] = noteHz(notes[k / 2] + transpose) * (k % 2 ? 0.996 : 1.004) / L.rate;
+            phase[k] = 0.37 * k - std::floor(0.37 * k);
         }
-        float env = i < attack ? float(i) / float(attack) : 1.0f;
-        if (i >= hold) env *= float(1.0 - double(i - hold) / release);
-        addWrapped(L.dry, start + i, level * env * b.process(a.process(sum)));
+        std::vector<float> out(size_t(hold + release));
+        for (int64_t i = 0; i < hold + release; ++i) {
+            float sum = 0;
+            for (int k = 0; k < voices; ++k) {
+                phase[k] += inc[k];
+                if (phase[k] >= 1) phase[k] -= 1;
+                sum += sawBlep(phase[k], inc[k]);
+            }
+            float env = i < attack ? float(i) / float(attack) : 1.0f;
+            if (i >= hold) env *= float(1.0 - double(i - hold) / release);
+            out[size_t(i)] = level * env * b.process(a.process(sum));
+        }
+        it = L.pads.emplace(key, std::move(out)).first;
     }
+    place(L.dry, it->second, start, 1.0f);
 }
 
 // Drum one-shots, rendered once per loop and mixed at each hit.
@@ -200,24 +244,32 @@ void hit(Loop& L, const std::vector<float>& sample, double beat, float gain) { p
 
 // The echo bus comes back as three fading repeats, dulled, then everything is summed,
 // gently saturated and levelled to `peakLevel`.
-std::vector<float> mixdown(Loop& L, double echoBeats, float feedback, float peakLevel) {
+std::vector<float> mixdown(Loop& L, double echoBeats, float feedback, float peakLevel, float lowCut = 0) {
     const int64_t d = L.span(echoBeats);
     const int64_t n = int64_t(L.dry.size());
     OnePole dull = OnePole::lowpass(2200, L.rate);
-    // The echo bus laid out three times over, so each repeat is a plain offset read.
-    std::vector<float> tiled(size_t(3 * n));
-    for (int k = 0; k < 3; ++k) std::copy(L.echo.begin(), L.echo.end(), tiled.begin() + k * n);
     const float g1 = feedback, g2 = g1 * feedback, g3 = g2 * feedback;
-    const int64_t off = 2 * n;  // position i of the loop is tiled[off + i], d <= n
+    // Each repeat is the echo bus read `d` samples further back round the loop.
+    auto back = [n](int64_t i) {
+        while (i < 0) i += n;
+        return size_t(i);
+    };
     std::vector<float> wet(static_cast<size_t>(n));
     for (int64_t i = 0; i < n; ++i)
-        wet[size_t(i)] = g1 * tiled[size_t(off + i - d)] + g2 * tiled[size_t(off + i - 2 * d)] +
-                         g3 * tiled[size_t(off + i - 3 * d)];
+        wet[size_t(i)] = g1 * L.echo[back(i - d)] + g2 * L.echo[back(i - 2 * d)] + g3 * L.echo[back(i - 3 * d)];
     filterLoop(wet, dull, settleSamples(L.rate));
     std::vector<float> out(L.dry.size());
     for (size_t i = 0; i < out.size(); ++i) out[i] = L.dry[i] + wet[i];
     Biquad rumble = Biquad::highpass(30, 0.707, L.rate);
     filterLoop(out, rumble, settleSamples(L.rate));
+    if (lowCut > 0) {
+        // A low shelf: part of what lies under 200 Hz taken away, so bass and kick sit
+        // with the rest instead of over it on a phone or a laptop.
+        std::vector<float> lows(out);
+        Biquad lp = Biquad::lowpass(200, 0.6, L.rate);
+        filterLoop(lows, lp, settleSamples(L.rate));
+        for (size_t i = 0; i < out.size(); ++i) out[i] -= lowCut * lows[i];
+    }
     float p = peak(out);
     for (float& x : out) {
         float y = x / p * 1.2f;
@@ -240,81 +292,144 @@ std::vector<float> synthMenuMusic(int rate) {
     // Dmaj7, Bm7, Gmaj7, A: voiced close around middle C so the chords move by steps.
     const std::array<std::array<int, 4>, 4> chords = {{{62, 66, 69, 73}, {59, 62, 66, 69}, {59, 62, 66, 67}, {57, 61, 64, 69}}};
     const std::array<int, 4> roots = {38, 35, 31, 33};
+    // The second time round the keys sing a tune over the chords: (note, beat, beats).
+    struct Note {
+        int midi;
+        double beat, beats;
+    };
+    const std::vector<Note> tune[4] = {{{78, 0, 1.5}, {76, 1.5, 0.5}, {74, 2, 1}, {69, 3, 1}},
+                                       {{71, 0, 1.5}, {73, 1.5, 0.5}, {74, 2, 2}},
+                                       {{71, 0, 1}, {74, 1, 1}, {79, 2, 1.5}, {78, 3.5, 0.5}},
+                                       {{76, 0, 2}, {73, 2, 1}, {69, 3, 1}}};
     Drums drums(rate, 0.3f);
     for (int bar = 0; bar < kMenuBars; ++bar) {
         const double b = bar * 4.0;
-        const auto& c = chords[size_t(bar)];
+        const bool second = bar >= 4;
+        const auto& c = chords[size_t(bar % 4)];
         pad(L, c.data(), 3, -12, b, 4.0, 0.04f);  // the keys carry the seventh
         // Keys: a long chord on the one, short answers on the and-of-two and on four.
         for (int k = 0; k < 4; ++k) {
-            keys(L, c[size_t(k)], b, 1.4, 0.9f - 0.05f * k);
+            keys(L, c[size_t(k)], b, 1.4, (0.9f - 0.05f * k) * (second ? 0.75f : 1.0f));
             keys(L, c[size_t(k)], b + 1.5, 0.45, 0.6f);
-            keys(L, c[size_t(k)], b + 3.0, 0.8, 0.65f);
+            keys(L, c[size_t(k)], b + 3.0, 0.8, second ? 0.5f : 0.65f);
         }
+        if (second)
+            for (const Note& n : tune[bar % 4]) keys(L, n.midi, b + n.beat, n.beats * 0.9, 0.95f);
         // Bass: root, a passing fifth, root again.
-        const int r = roots[size_t(bar)];
+        const int r = roots[size_t(bar % 4)];
         bass(L, r, b, 1.4, 1.0f, 500);
         bass(L, r, b + 1.5, 0.45, 0.8f, 500);
         bass(L, r + 7, b + 2.5, 0.45, 0.75f, 500);
         bass(L, r + 12, b + 3.0, 0.9, 0.8f, 500);
         // A bell-like arpeggio, in and out of the echo.
         const int arp[8] = {0, 2, 1, 3, 2, 1, 3, 2};
-        for (int s = 0; s < 8; ++s) pluck(L, c[size_t(arp[s])] + 12, b + s * 0.5, s % 2 ? 0.45f : 0.6f, 0.12);
+        for (int s = 0; s < 8; ++s)
+            pluck(L, c[size_t(arp[s])] + 12, b + s * 0.5, (s % 2 ? 0.45f : 0.6f) * (second ? 0.7f : 1.0f), 0.12);
         // Drums, soft: kick on one and on the and-of-two, rim-like snare on two and four.
         hit(L, drums.kick, b, 0.55f);
         hit(L, drums.kick, b + 2.5, 0.45f);
         hit(L, drums.snare, b + 1, 0.22f);
         hit(L, drums.snare, b + 3, 0.22f);
         for (int s = 0; s < 8; ++s) hit(L, drums.hat, b + s * 0.5, s % 2 ? 0.12f : 0.2f);
+        if (second && bar % 2 == 1) hit(L, drums.openHat, b + 3.5, 0.1f);
     }
-    return mixdown(L, 0.75, 0.35f, 0.85f);
+    return mixdown(L, 0.75, 0.35f, 0.85f, 0.55f);
 }
 
 std::vector<float> synthRaceMusic(int rate) {
-    // Everything but the arpeggio repeats every four bars: render that once into a
-    // four-bar circle and lay it down twice (the same result, half the work).
-    Loop L(rate, kRaceBpm, kRaceBars), phrase(rate, kRaceBpm, 4);
-    // Em, C, G, D, one bar each, twice; the second time the arpeggio climbs an octave.
-    const std::array<std::array<int, 3>, 4> chords = {{{64, 67, 71}, {64, 67, 72}, {62, 67, 71}, {62, 66, 69}}};
-    const std::array<int, 4> roots = {28, 36, 31, 38};
+    // 36 bars: a groove (8), the tune (8), a bridge on other chords (8), a break that
+    // builds back (4) and the tune again (8), which leads round into the groove.
+    Loop L(rate, kRaceBpm, kRaceBars);
+    using Chord = std::array<int, 3>;
+    // Em, C, G, D; the bridge Am, F, C, G. Bass roots sit in the second octave, above the
+    // boom a small speaker cannot carry anyway.
+    const std::array<Chord, 4> verse = {{{64, 67, 71}, {64, 67, 72}, {62, 67, 71}, {62, 66, 69}}};
+    const std::array<int, 4> verseRoots = {40, 48, 43, 50};
+    const std::array<Chord, 4> bridge = {{{60, 64, 69}, {60, 65, 69}, {60, 64, 67}, {62, 67, 71}}};
+    const std::array<int, 4> bridgeRoots = {45, 41, 48, 43};
+    struct Note {
+        int midi;
+        double beat, beats;
+    };
+    const std::vector<Note> tuneA[4] = {{{71, 0, 1}, {67, 1, 0.5}, {69, 1.5, 0.5}, {71, 2, 1.5}, {76, 3.5, 0.5}},
+                                        {{74, 0, 1}, {72, 1, 1}, {71, 2, 1}, {67, 3, 1}},
+                                        {{69, 0, 0.5}, {71, 0.5, 0.5}, {74, 1, 1.5}, {71, 2.5, 0.5}, {69, 3, 1}},
+                                        {{66, 0, 1.5}, {69, 1.5, 0.5}, {74, 2, 2}}};
+    const std::vector<Note> endA = {{67, 0, 1}, {66, 1, 1}, {64, 2, 2}};
+    const std::vector<Note> tuneB[4] = {{{72, 0, 2}, {71, 2, 1}, {69, 3, 1}},
+                                        {{69, 0, 3}, {72, 3, 1}},
+                                        {{76, 0, 2}, {74, 2, 1}, {72, 3, 1}},
+                                        {{71, 0, 3}, {74, 3, 1}}};
+    enum Style { Full, Half, Bare, Build };
     Drums drums(rate, 1.0f);
-    for (int bar = 0; bar < 4; ++bar) {
-        const double b = bar * 4.0;
-        const auto& c = chords[size_t(bar)];
-        const int r = roots[size_t(bar)];
-        pad(phrase, c.data(), 3, -12, b, 4.0, 0.03f);
-        // Driving eighths, the root with octave jumps on the off-beats of two and four.
-        for (int e = 0; e < 8; ++e) {
-            int note = (e == 3 || e == 7) ? r + 12 : r;
-            bass(phrase, note, b + e * 0.5, 0.38, e % 2 ? 0.8f : 1.0f, 900);
-        }
-        // Four on the floor, snare on two and four, open hats on the off-beats.
-        for (int q = 0; q < 4; ++q) hit(phrase, drums.kick, b + q, 0.7f);
-        hit(phrase, drums.snare, b + 1, 0.4f);
-        hit(phrase, drums.snare, b + 3, 0.4f);
-        if (bar == 3) {  // a small fill into the next phrase
-            hit(phrase, drums.snare, b + 3.5, 0.25f);
-            hit(phrase, drums.snare, b + 3.75, 0.3f);
-        }
-        for (int q = 0; q < 4; ++q) hit(phrase, drums.openHat, b + q + 0.5, 0.14f);
-        for (int s = 0; s < 16; ++s)
-            if (s % 4 != 2) hit(phrase, drums.hat, b + s * 0.25, s % 2 ? 0.07f : 0.11f);
-    }
-    for (size_t i = 0; i < L.dry.size(); ++i) L.dry[i] = phrase.dry[i % phrase.dry.size()];
     for (int bar = 0; bar < kRaceBars; ++bar) {
         const double b = bar * 4.0;
-        const auto& c = chords[size_t(bar % 4)];
-        // Sixteenth arpeggio up and down the chord.
+        const bool inBridge = bar >= 16 && bar < 24, inBreak = bar >= 24 && bar < 28;
+        const bool tune = (bar >= 8 && bar < 16) || bar >= 28;
+        const Style style = inBridge ? Half : inBreak ? (bar < 26 ? Bare : Build) : Full;
+        const Chord& c = inBridge ? bridge[size_t(bar % 4)] : verse[size_t(bar % 4)];
+        const int r = inBridge ? bridgeRoots[size_t(bar % 4)] : verseRoots[size_t(bar % 4)];
+        pad(L, c.data(), 3, 0, b, 4.0, inBreak ? 0.04f : inBridge ? 0.034f : 0.024f);
+        // Bass.
+        if (style == Full || style == Build)
+            for (int e = 0; e < 8; ++e) {
+                int n = (e == 3 || e == 7) ? r + 12 : r;
+                bass(L, n, b + e * 0.5, 0.38, (e % 2 ? 0.7f : 0.85f) * (style == Build ? 0.7f : 1.0f), 900);
+            }
+        else if (style == Half) {
+            bass(L, r, b, 1.8, 1.0f, 700);
+            bass(L, r + 7, b + 2, 0.9, 0.8f, 700);
+            bass(L, r + 12, b + 3, 0.9, 0.8f, 700);
+        }
+        // Drums.
+        if (style == Full) {
+            for (int q = 0; q < 4; ++q) hit(L, drums.kick, b + q, 0.7f);
+            hit(L, drums.snare, b + 1, 0.4f);
+            hit(L, drums.snare, b + 3, 0.4f);
+            if (bar % 4 == 3) {  // a small fill into the next phrase
+                hit(L, drums.snare, b + 3.5, 0.25f);
+                hit(L, drums.snare, b + 3.75, 0.3f);
+            }
+            for (int q = 0; q < 4; ++q) hit(L, drums.openHat, b + q + 0.5, 0.14f);
+            for (int s = 0; s < 16; ++s)
+                if (s % 4 != 2) hit(L, drums.hat, b + s * 0.25, s % 2 ? 0.07f : 0.11f);
+        } else if (style == Half) {
+            hit(L, drums.kick, b, 0.7f);
+            hit(L, drums.kick, b + 2.5, 0.55f);
+            hit(L, drums.snare, b + 2, 0.42f);
+            for (int e = 0; e < 8; ++e) hit(L, drums.hat, b + e * 0.5, e % 2 ? 0.08f : 0.12f);
+            if (bar == 23) {
+                hit(L, drums.snare, b + 3, 0.3f);
+                hit(L, drums.snare, b + 3.5, 0.35f);
+            }
+        } else if (style == Bare) {
+            for (int e = 0; e < 8; ++e) hit(L, drums.hat, b + e * 0.5, e % 2 ? 0.05f : 0.08f);
+        } else {
+            // The build: the kick back on the beat, a snare roll growing through the last bar.
+            for (int q = 0; q < 4; ++q) hit(L, drums.kick, b + q, 0.55f);
+            for (int s = 0; s < 16; ++s)
+                if (bar == 27 || s % 4 == 0)
+                    hit(L, drums.snare, b + s * 0.25, 0.1f + 0.25f * float(s) / 16.0f * (bar == 27 ? 1.0f : 0.4f));
+        }
+        // Sixteenth arpeggio up and down the chord; an octave up in the second half of the
+        // groove and of the last tune; softer under the tune, in eighths in the bridge.
         const int shape[16] = {0, 1, 2, 3, 2, 1, 0, 1, 2, 3, 4, 3, 2, 1, 2, 3};
-        const int lift = bar >= 4 ? 12 : 0;
+        const int lift = ((bar >= 4 && bar < 8) || bar >= 32) ? 12 : 0;
+        const float arpLevel = tune ? 0.55f : inBreak ? 0.85f : 1.0f;
         for (int s = 0; s < 16; ++s) {
+            if (inBridge && s % 2) continue;
             int i = shape[s];
             int note = c[size_t(i % 3)] + 12 * (i / 3) + lift;
-            pluck(L, note, b + s * 0.25, s % 4 == 0 ? 0.75f : 0.5f, 0.09);
+            pluck(L, note, b + s * 0.25, arpLevel * (s % 4 == 0 ? 0.75f : 0.5f), inBridge ? 0.14f : 0.09f);
         }
+        // The lead.
+        const std::vector<Note>* line = nullptr;
+        if (tune) line = (bar % 8 == 7) ? &endA : &tuneA[size_t(bar % 4)];
+        if (bar >= 20 && bar < 24) line = &tuneB[size_t(bar % 4)];
+        if (line)
+            for (const Note& n : *line) lead(L, n.midi + (bar >= 32 ? 12 : 0), b + n.beat, n.beats * 0.92, 0.9f);
     }
-    // Quieter than the menu music: it plays at full volume under the engine.
-    return mixdown(L, 0.75, 0.3f, 0.55f);
+    return mixdown(L, 0.75, 0.3f, 0.55f, 0.85f);
 }
 
 }  // namespace lap::synth

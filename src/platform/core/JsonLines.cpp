@@ -1,7 +1,12 @@
-#include "scenes/circuit/JsonLines.h"
+#include "platform/core/JsonLines.h"
 
+#include <algorithm>
+#include <cmath>
 #include <iterator>
+#include <sstream>
 #include <vector>
+
+#include "platform/core/Printable.h"
 
 namespace lap {
 
@@ -89,7 +94,7 @@ public:
         Frame& top = stack_.back();
         if (top.value->contains(k)) {
             throw JsonSyntaxError(line(), 0,
-                                  "field \"" + jsonChildPath(top.path, k) + "\" is given twice");
+                                  "field \"" + printable(jsonChildPath(top.path, k)) + "\" is given twice");
         }
         top.pendingKey = k;
         return true;
@@ -104,7 +109,8 @@ public:
         if (auto cut = what.find("] "); cut != std::string::npos) what = what.substr(cut + 2);
         if (what.rfind("parse error", 0) == 0)
             if (auto cut = what.find(": "); cut != std::string::npos) what = what.substr(cut + 2);
-        throw JsonSyntaxError(pos.line, pos.column, what);
+        // The explanation quotes what was read: a binary file's bytes stay off the terminal.
+        throw JsonSyntaxError(pos.line, pos.column, printable(what, 160));
     }
 
 private:
@@ -186,6 +192,142 @@ JsonWithLines parseJsonWithLines(std::string_view text) {
     CountingIterator first(text.data(), &counter), last(text.data() + text.size(), &counter);
     json::sax_parse(first, last, &builder);
     return out;
+}
+
+namespace {
+std::string describe(const std::string& source, int line, const std::string& field, const std::string& problem) {
+    std::string out = source;
+    if (line > 0) out += ":" + std::to_string(line);
+    out += ": ";
+    if (!field.empty()) out += printable(field) + ": ";
+    return out + problem;
+}
+}  // namespace
+
+DataFileError::DataFileError(std::string src, int ln, std::string fld, const std::string& why)
+    : std::runtime_error(describe(src, ln, fld, why)), source(std::move(src)), line(ln), field(std::move(fld)), problem(why) {}
+
+JsonWithLines parseDataFile(std::string_view text, const std::string& source) {
+    try {
+        return parseJsonWithLines(text);
+    } catch (const JsonSyntaxError& e) {
+        std::string where = e.column > 0 ? " (column " + std::to_string(e.column) + ")" : "";
+        throw DataFileError(source, e.line, "", e.what() + where);
+    }
+}
+
+const char* JsonFields::typeName(const json& j) {
+    switch (j.type()) {
+        case json::value_t::null: return "null";
+        case json::value_t::boolean: return "true/false";
+        case json::value_t::string: return "text";
+        case json::value_t::array: return "a list";
+        case json::value_t::object: return "an object";
+        default: return "a number";
+    }
+}
+
+std::string JsonFields::number(double v) {
+    std::ostringstream os;
+    os << std::round(v * 100) / 100;
+    return os.str();
+}
+
+JsonFields::JsonFields(const JsonWithLines& doc, const std::string& source) : JsonFields(doc, source, doc.root, "") {}
+
+JsonFields::JsonFields(const JsonWithLines& doc, const std::string& source, const json& obj, std::string path)
+    : doc_(doc), source_(source), obj_(obj), path_(std::move(path)) {
+    if (!obj_.is_object()) fail("", std::string("must be an object, not ") + typeName(obj_));
+}
+
+void JsonFields::fail(const std::string& key, const std::string& problem) const {
+    failAt(key.empty() ? path_ : jsonChildPath(path_, key), problem);
+}
+
+void JsonFields::failItem(const char* key, size_t i, const std::string& problem) const { failAt(itemPath(key, i), problem); }
+
+void JsonFields::onlyKnown(std::initializer_list<const char*> known) const {
+    for (auto it = obj_.begin(); it != obj_.end(); ++it) {
+        bool ok = std::any_of(known.begin(), known.end(), [&](const char* k) { return it.key() == k; });
+        if (!ok) fail(it.key(), "unknown field");
+    }
+}
+
+const JsonFields::json& JsonFields::get(const char* key) const {
+    if (!obj_.contains(key)) fail(key, "is missing");
+    return obj_.at(key);
+}
+
+float JsonFields::num(const char* key, float lo, float hi) const {
+    const json& v = get(key);
+    if (!v.is_number()) fail(key, std::string("must be a number, not ") + typeName(v));
+    double d = v.get<double>();
+    if (!std::isfinite(d) || d < lo || d > hi)
+        fail(key, "must be between " + number(lo) + " and " + number(hi) + ", not " + number(d));
+    return float(d);
+}
+
+int JsonFields::integer(const char* key, int lo, int hi) const {
+    const json& v = get(key);
+    if (!v.is_number_integer())
+        fail(key, std::string("must be a whole number, not ") + (v.is_number() ? "a fraction" : typeName(v)));
+    long long i = v.get<long long>();
+    if (v.is_number_unsigned() && v.get<unsigned long long>() > (unsigned long long)hi) i = (long long)hi + 1;
+    if (i < lo || i > hi)
+        fail(key, "must be between " + std::to_string(lo) + " and " + std::to_string(hi) + ", not " +
+                      (v.is_number_unsigned() ? std::to_string(v.get<unsigned long long>()) : std::to_string(i)));
+    return int(i);
+}
+
+void JsonFields::numbers(const char* key, size_t n, float lo, float hi, float* out) const {
+    const json& v = list(key);
+    if (v.size() != n) fail(key, "needs " + std::to_string(n) + " numbers, has " + std::to_string(v.size()));
+    for (size_t i = 0; i < n; ++i) {
+        if (!v[i].is_number()) failItem(key, i, std::string("must be a number, not ") + typeName(v[i]));
+        double d = v[i].get<double>();
+        if (!std::isfinite(d) || d < lo || d > hi)
+            failItem(key, i, "must be between " + number(lo) + " and " + number(hi) + ", not " + number(d));
+        out[i] = float(d);
+    }
+}
+
+std::string JsonFields::text(const char* key) const {
+    const json& v = get(key);
+    if (!v.is_string()) fail(key, std::string("must be text, not ") + typeName(v));
+    std::string s = v.get<std::string>();
+    if (s.empty()) fail(key, "must not be empty");
+    return s;
+}
+
+int JsonFields::choice(const char* key, std::initializer_list<const char*> words, int fallback) const {
+    if (!has(key)) return fallback;
+    std::string s = text(key);
+    int i = 0;
+    std::string list;
+    for (const char* w : words) {
+        if (s == w) return i;
+        list += (i ? ", \"" : "\"") + std::string(w) + "\"";
+        ++i;
+    }
+    fail(key, "must be one of " + list + ", not \"" + printable(s) + "\"");
+}
+
+const JsonFields::json& JsonFields::list(const char* key) const {
+    const json& v = get(key);
+    if (!v.is_array()) fail(key, std::string("must be a list, not ") + typeName(v));
+    return v;
+}
+
+JsonFields JsonFields::child(const char* key) const { return JsonFields(doc_, source_, get(key), jsonChildPath(path_, key)); }
+
+JsonFields JsonFields::element(const char* key, size_t i) const {
+    return JsonFields(doc_, source_, obj_.at(key).at(i), itemPath(key, i));
+}
+
+std::string JsonFields::itemPath(const char* key, size_t i) const { return jsonChildPath(jsonChildPath(path_, key), i); }
+
+void JsonFields::failAt(const std::string& field, const std::string& problem) const {
+    throw DataFileError(source_, doc_.lineOf(field), field, problem);
 }
 
 }  // namespace lap

@@ -1,0 +1,16 @@
+#include "scenes/ui/LoadingMusic.h"
+
+#include "platform/audio/AudioSource.h"
+#include "state/GameManager.h"
+
+namespace lap {
+
+void LoadingMusic::onStart() {
+    GameManager* gm = GameManager::GM.get();
+    if (!gm || !gm->music || !gm->gameMusic) return;
+    gm->music->clip = gm->gameMusic;
+    gm->music->setVolume(gm->soundOff ? 0.0f : volume);
+    gm->music->play();
+}
+
+}  // namespace lap

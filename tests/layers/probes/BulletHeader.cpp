@@ -1,0 +1,4 @@
+// A game file that reaches past the platform for Bullet: it must not build.
+#include <btBulletDynamicsCommon.h>
+
+int probe() { return int(sizeof(btRigidBody)); }
