@@ -10,6 +10,7 @@
 #include "app/InputRecorder.h"
 #include "app/RaceRun.h"
 #include "hud/CameraManager.h"
+#include "hud/WrongWay.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/core/HeadlessHost.h"
@@ -214,7 +215,9 @@ nlohmann::json runRecorded(const Options& base, const std::string& script, const
     RaceRunResult result;
     EXPECT_EQ(runRace(engine, host, o, services.dataDir, &result), 0) << result.failure;
     std::string error;
-    if (services.recorder) EXPECT_TRUE(services.recorder->finish(error)) << error;
+    if (services.recorder) {
+        EXPECT_TRUE(services.recorder->finish(error)) << error;
+    }
     return nlohmann::json::parse(result.reportJson);
 }
 }  // namespace
@@ -246,4 +249,32 @@ TEST(RecordedInput, ARecordedRaceRunsAgainToTheSameEnd) {
             EXPECT_EQ(played[field], again[field]) << field;
     }
     log::setLevel(log::Level::Info);
+}
+
+TEST(WrongWay, TheSignShowsAfterASecondAgainstTheRaceAndGoesTheRightWay) {
+    Race race;
+    race.host.runSeconds(4.5);
+    WrongWay& sign = race.on<WrongWay>(contract::kCanvas);
+    SceneObject& text = *sign.sign;
+    EXPECT_FALSE(text.activeSelf());
+    // Backing up the road is driving against the race too.
+    race.services.devices->setHeldAxis("Vertical", -1);
+    int frames = 0;
+    while (!sign.shown() && frames < 60 * 10) {
+        race.host.runFrames(1);
+        ++frames;
+    }
+    ASSERT_TRUE(sign.shown());
+    EXPECT_TRUE(text.activeSelf());
+    float speed = glm::length(race.car().getComponent<RigidBody>()->velocity());
+    EXPECT_GT(speed, 1.5f);
+    EXPECT_GT(frames, 60) << "not before a second against the race";
+    race.services.devices->setHeldAxis("Vertical", 1);
+    frames = 0;
+    while (sign.shown() && frames < 60 * 10) {
+        race.host.runFrames(1);
+        ++frames;
+    }
+    EXPECT_FALSE(text.activeSelf());
+    EXPECT_LT(frames, 60 * 4) << "gone soon after the car goes the right way";
 }
