@@ -7,6 +7,7 @@
 #include "state/RaceMenuFlags.h"
 #include "state/SceneContract.h"
 #include "track/PathNodes.h"
+#include "vehicle/DriveInput.h"
 #include "vehicle/WheelSpeed.h"
 #include "vehicle/WheelVisuals.h"
 
@@ -55,6 +56,15 @@ void OpponentDriver::aimAhead() {
     }
 }
 
+bool OpponentDriver::nodePassed(const Transform& car, const Vec3& node, const Vec3& next, float reachDistance) {
+    float distance = glm::distance(car.position(), node);
+    if (distance < reachDistance) return true;
+    // A fast car can go past a node in a tight corner farther off than the reach; chasing
+    // it then turns the car round at full lock into the barrier. Once the node is behind
+    // and the next one is nearer, it has been passed.
+    return car.inverseTransformPoint(node).z < 0 && glm::distance(car.position(), next) < distance;
+}
+
 void OpponentDriver::driveTail(ScenePlayManager& spm, const bool* slotStop, float reachDistance) {
     wheelRPM = wheelRpmFromRotation(wheelRear->rpm());
     soundRPM = std::abs(wheelRPM);
@@ -82,17 +92,18 @@ void OpponentDriver::driveTail(ScenePlayManager& spm, const bool* slotStop, floa
     Transform& node = *nodes.at(size_t(currentNode));
     Vec3 p = transform().inverseTransformPoint(node.position());
     float length = glm::length(p);
-    float angle = length > 0 ? p.x / length * maxAngle : 0;
-    if (glm::distance(transform().position(), node.position()) < reachDistance)
-        currentNode = currentNode + 1 >= int(nodes.size()) ? 0 : currentNode + 1;
+    DriveInput drive;  // toward the node, always at full throttle
+    drive.steer = length > 0 ? p.x / length : 0;
+    drive.throttle = 1;
+    int next = currentNode + 1 >= int(nodes.size()) ? 0 : currentNode + 1;
+    if (nodePassed(transform(), node.position(), nodes.at(size_t(next))->position(), reachDistance))
+        currentNode = next;
 
     for (auto& wheelRef : wheels) {
         WheelCollider& w = *wheelRef;
         if (wheelShape && engine().drawn()) poseVisualWheel(w);
         if (spm.blockAction) return;
-        float z = w.transform().localPosition().z;
-        if (z > 0) w.steerAngle = angle;
-        if (z < 0) w.motorTorque = maxTorque;
+        driveWheel(w, drive.steer * maxAngle, drive.throttle * maxTorque);
     }
 }
 

@@ -40,6 +40,9 @@ public:
     void update() override { CarSounds(); }
     void CarSounds();
     void visitRefs(RefRemap& r) override;
+    // Whether the car has passed its node (and goes on to the next): it came within the
+    // reach distance, or the node is behind it while the next node is nearer.
+    static bool nodePassed(const Transform& car, const Vec3& node, const Vec3& next, float reachDistance);
 
 protected:
     // First activation, with the variant's centre-of-mass step between sound and wheels.
@@ -48,6 +51,7 @@ protected:
     // The shared tail of a physics step. `slotStop` is the slot's stop flag, or null when
     // the opponent number selects no slot (no sound switching then).
     void driveTail(ScenePlayManager& spm, const bool* slotStop, float reachDistance);
+
     void brakeFirstFour(float front, float rear);
     // The nearest path node in front of the car becomes its current node.
     void aimAhead();

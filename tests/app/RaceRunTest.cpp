@@ -178,6 +178,21 @@ TEST(WholeRace, EveryCarWaitsOnItsGridSlotUntilTheStart) {
     log::setLevel(log::Level::Info);
 }
 
+TEST(WholeRace, OpponentsTakeTheSecondCircuitsTightLeftHanderWithoutBeingPutBack) {
+    log::setLevel(log::Level::Error);
+    // Seeds whose second opponent once went past its node there and chased it into the
+    // barrier (the third car's races).
+    for (uint64_t seed : {319, 420, 438}) {
+        SCOPED_TRACE(seed);
+        TempDir data;
+        nlohmann::json r = race(3, 2, data.path, seed);
+        ASSERT_FALSE(r.contains("failure")) << r["failure"];
+        ASSERT_EQ(r["rescues"].size(), 5u);
+        for (size_t slot = 1; slot < 5; ++slot) EXPECT_EQ(r["rescues"][slot], 0) << "slot " << slot + 1;
+    }
+    log::setLevel(log::Level::Info);
+}
+
 // Golden values: one seeded race per circuit, run to its result panel. A change meant to
 // keep the game's behaviour keeps them; they change only on purpose, with the reason in
 // the commit. The sanitizer build runs the same races and must print the same values.

@@ -203,6 +203,33 @@ TEST(OpponentDriver, ANodeAtExactlyTheReachDistanceIsNotPassed) {
     EXPECT_EQ(d.currentNode, 1) << "one node at most per step, and only when reached";
 }
 
+TEST(OpponentDriver, ANodeBehindTheCarIsPassedOnceTheNextOneIsNearer) {
+    // The car at the origin facing +z; reach 8 m, as the second variant's.
+    struct Case {
+        const char* what;
+        Vec3 node, next;
+        bool passed;
+    } cases[] = {
+        {"within reach", {0, 0, 7.9f}, {0, 0, 40}, true},
+        {"beside, farther than the reach, next ahead far off", {11.3f, 0, -0.1f}, {20, 0, 30}, false},
+        {"behind and the next nearer", {11.5f, 0, -4.7f}, {9, 0, 6}, true},
+        {"behind, the next farther", {11.5f, 0, -4.7f}, {15, 0, 10}, false},
+        {"ahead, the next nearer: still to be reached", {11.5f, 0, 3}, {9, 0, 1}, false},
+    };
+    OpponentScene s;
+    Transform& car = s.c.root->transform();
+    for (const Case& c : cases)
+        EXPECT_EQ(OpponentDriver::nodePassed(car, c.node, c.next, 8.0f), c.passed) << c.what;
+
+    // In a step: a node 11 m off to the right and behind is left for the next one.
+    s.node({11.5f, 0, -4.7f});
+    s.node({9, 0, 6});
+    s.node({0, 0, 60});
+    auto& d = s.driver02(1);
+    s.steps(1);
+    EXPECT_EQ(d.currentNode, 1);
+}
+
 TEST(OpponentDriver, WithOneNodeTheNextNodeIsItself) {
     OpponentScene s;
     s.node({0, 0, 1});

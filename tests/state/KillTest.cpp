@@ -56,13 +56,17 @@ void expectBetween(const Records& now, const Records& before, const Records* aft
         double v = now.at(key), b = before.at(key);
         if (row.kind == StoreRule::Kind::Counter) {
             EXPECT_GE(v, b) << key << " went back";
-            if (after) EXPECT_LE(v, after->at(key)) << key;
+            if (after) {
+                EXPECT_LE(v, after->at(key)) << key;
+            }
         } else if (isBest(row)) {
             if (b > 0) {
                 EXPECT_GT(v, 0) << key << " was lost";
                 EXPECT_LE(v, b) << key << " got worse";
             }
-            if (after && v > 0) EXPECT_GE(v, after->at(key)) << key << " better than any race run";
+            if (after && v > 0) {
+                EXPECT_GE(v, after->at(key)) << key << " better than any race run";
+            }
         } else if (row.kind == StoreRule::Kind::Setting) {
             EXPECT_TRUE(v == b || (after && v == after->at(key))) << key;
         }
@@ -72,13 +76,13 @@ void expectBetween(const Records& now, const Records& before, const Records* aft
             EXPECT_GT(now.at("Race" + n + "LastTimeTotal"), 0) << "a finish on circuit " << n << " without its time";
             EXPECT_GT(now.at("PlayerPosition_Race" + n), 0) << "a finish on circuit " << n << " without its place";
         }
-        if (now.at("HasEndedALapRace" + n + "ATime") > 0)
+        if (now.at("HasEndedALapRace" + n + "ATime") > 0) {
             EXPECT_GT(now.at("Race" + n + "LastLapTime"), 0) << "laps on circuit " << n << " without a lap time";
-        double t = now.at("Race" + n + "LastTimeTotal");
-        if (t > 0) {
-            EXPECT_EQ(now.at("RecordMinutesNumber_Race" + n), double(int(t) / 60)) << "a time apart from its parts";
-            EXPECT_EQ(now.at("RecordSecondsNumber_Race" + n), double(int(t) % 60));
         }
+        if (double t = now.at("Race" + n + "LastTimeTotal"); t > 0)
+            EXPECT_NEAR(test::shownSeconds(now, "_Race" + n), t, 0.0101) << "a time apart from its parts";
+        if (double t = now.at("Race" + n + "LastLapTime"); t > 0)
+            EXPECT_NEAR(test::shownSeconds(now, "_Race" + n + "BestLap"), t, 0.0101) << "a lap apart from its parts";
     }
 }
 
