@@ -15,6 +15,7 @@
 #include "app/Config.h"
 #include "app/FlowCamera.h"
 #include "app/FlowScript.h"
+#include "app/GameIcon.h"
 #include "app/RaceRun.h"
 #include "platform/ads/DesktopAds.h"
 #include "platform/ads/DesktopAdsOverlay.h"
@@ -254,6 +255,7 @@ int runWithWindow(Engine& engine, GameServices& services, const Options& options
     w.screenshotFrame = options.frames;
     w.maxFrames = options.frames > 0 ? options.frames : 0;
     w.debugDraw = options.debugDraw;
+    w.icon = drawGameIcon(64);
     w.recordFrameTimes = !options.report.empty();
     if (watch) {
         w.stopWhen = [&] { return watch->done(); };
