@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,8 +44,12 @@
 
 namespace lap {
 
-void NetPacer::beginFrame(Engine&) {
-    if (http_.running() > 0) http_.wait(16);
+void NetPacer::endFrame(Engine&) {
+    // Every request of this frame has its answer (or its own time limit's failure) by the
+    // next frame, however busy the machine: a headless run sees the network the same way
+    // each time. A minute of wall time is beyond any request's limit.
+    auto start = std::chrono::steady_clock::now();
+    while (http_.running() > 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) http_.wait(20);
 }
 
 // A machine without sound cards and without a sound server (a build machine, a server
