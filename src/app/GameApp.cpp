@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "app/FlowCamera.h"
 #include "app/FlowScript.h"
 #include "app/GameIcon.h"
+#include "app/InputRecorder.h"
 #include "app/RaceRun.h"
 #include "platform/ads/DesktopAds.h"
 #include "platform/ads/DesktopAdsOverlay.h"
@@ -43,8 +45,12 @@
 
 namespace lap {
 
-void NetPacer::beginFrame(Engine&) {
-    if (http_.running() > 0) http_.wait(16);
+void NetPacer::endFrame(Engine&) {
+    // Every request of this frame has its answer (or its own time limit's failure) by the
+    // next frame, however busy the machine: a headless run sees the network the same way
+    // each time. A minute of wall time is beyond any request's limit.
+    auto start = std::chrono::steady_clock::now();
+    while (http_.running() > 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) http_.wait(20);
 }
 
 // A machine without sound cards and without a sound server (a build machine, a server
@@ -114,6 +120,7 @@ GameServices installGameServices(Engine& engine, const Options& options) {
         }
         s.devices->play(script);
     }
+    if (!options.recordInput.empty()) s.recorder = std::make_shared<InputRecorder>(engine, options.recordInput);
     HttpSettings net;
     net.timeoutMs = config.httpTimeoutMs;
     HttpClient& http = installNet(engine, net);
@@ -304,6 +311,8 @@ std::string checkRunFiles(const Options& o) {
         if (std::string why = unwritable(o.screenshot, "--screenshot"); !why.empty()) return why;
     if (!o.audioWave.empty())
         if (std::string why = unwritable(o.audioWave, "--audio-wave"); !why.empty()) return why;
+    if (!o.recordInput.empty())
+        if (std::string why = unwritable(o.recordInput, "--record-input"); !why.empty()) return why;
     return "";
 }
 
@@ -403,6 +412,9 @@ int runChecked(const Options& options) {
     // An orderly end: whatever the game wrote is persisted.
     services.store->save();
     if (services.capture && !services.capture->finish()) status = status ? status : 1;
+    // The recording is kept however the run ended.
+    std::string error;
+    if (services.recorder && !services.recorder->finish(error)) status = status ? status : fail(error, 1);
     return status;
 }
 
