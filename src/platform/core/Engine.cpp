@@ -543,10 +543,7 @@ void Engine::beginRender() {
 void Engine::endRender() {
     if (!rendering_) return;
     for (auto it = renderSaved_.rbegin(); it != renderSaved_.rend(); ++it)
-        if (SceneObject* o = it->object.get()) {
-            o->transform().setLocalPosition(it->localPosition);
-            o->transform().setLocalRotation(it->localRotation);
-        }
+        if (SceneObject* o = it->object.get()) o->transform().restoreLocalPose(it->localPosition, it->localRotation);
     renderSaved_.clear();
     rendering_ = false;
 }
