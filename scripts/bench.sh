@@ -20,6 +20,6 @@ host=$(hostname -s)
 mkdir -p bench/results
 out=bench/results/$host.csv
 LP_NUM_THREADS=$threads taskset -c "$cpus" xvfb-run -a -s '-screen 0 1280x720x24' \
-  build-bench/lapline_bench --benchmark_filter="${1:-.}" --benchmark_out="$out.new" --benchmark_out_format=csv
+  build-bench/lapline_bench --benchmark_filter="${1:-.}" --csv "$out.new"
 mv "$out.new" "$out"
 echo "results: $out"

@@ -3,11 +3,12 @@
 # and runs each for a fixed number of inputs from a fixed seed, starting from its seed
 # corpus in fuzz/corpus: an input that once crashed a reader is kept there, so a return of
 # that fault fails here. New inputs found on the way go to a scratch folder, never to the
-# repository.  Usage: scripts/fuzz.sh [runs per target, default 10000]
+# repository. A dictionary fuzz/<target>.dict, where there is one, is used too.
+# Usage: scripts/fuzz.sh [runs per target, default 10000]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-10000}
-targets=(promo_document promo_image circuit_file car_file config_file flow_script input_script)
+targets=(promo_document promo_image circuit_file car_file config_file flow_script input_script store_open)
 
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DLAPLINE_FUZZ=ON -DLAPLINE_TESTS=OFF -DLAPLINE_BENCH=OFF -DLAPLINE_TOOLS=OFF >/dev/null
@@ -19,8 +20,10 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktra
 failed=()
 run_one() {
   local t=$1
+  local dict=()
+  [ -f fuzz/"$t".dict ] && dict=(-dict=fuzz/"$t".dict)
   mkdir -p "$scratch/$t"
-  if build-fuzz/fuzz_"$t" -runs="$runs" -seed=1 -max_len=16384 -rss_limit_mb=2048 -timeout=20 \
+  if build-fuzz/fuzz_"$t" -runs="$runs" -seed=1 -max_len=16384 -rss_limit_mb=2048 -timeout=20 "${dict[@]}" \
        -artifact_prefix="$scratch/$t-" "$scratch/$t" fuzz/corpus/"$t" >"$scratch/$t.log" 2>&1; then
     echo "fuzz $t: $(grep -o 'Done [0-9]* runs in [0-9]* second(s)' "$scratch/$t.log")"
   else

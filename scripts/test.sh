@@ -19,7 +19,16 @@ echo "== normal build"
 # Optimised without debug information, and no benchmarks or tools: the tests only.
 run_suite build-test -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2" -DLAPLINE_BENCH=OFF -DLAPLINE_TOOLS=OFF
 echo "== sanitizer build (address, undefined)"
-export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Leak checks on, with one suppression: the system D-Bus library's own buffer
+# (scripts/lsan.supp). intercept_tls_get_addr=0: the leak checker's record of dynamic
+# thread-local blocks guesses the C library's block layout from the address alone, and
+# misreads an ordinary heap block that starts 16 bytes into a page (as a GL driver's can)
+# as a header, then scans a wild range and crashes ("Tracer caught signal 11"), more often
+# on a loaded machine. Without that record those blocks are still found through each
+# thread's own table, so no leak can hide this way.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0
+export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Light optimisation and line tables only: fast to build, still readable reports.
 run_suite build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DLAPLINE_SANITIZE=ON -DLAPLINE_BENCH=OFF -DLAPLINE_TOOLS=OFF
 echo "== fuzz targets (clang, a fixed number of inputs each)"

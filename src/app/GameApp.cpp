@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "app/Config.h"
 #include "app/FlowCamera.h"
 #include "app/FlowScript.h"
+#include "app/GameIcon.h"
 #include "app/RaceRun.h"
 #include "platform/ads/DesktopAds.h"
 #include "platform/ads/DesktopAdsOverlay.h"
@@ -42,8 +44,12 @@
 
 namespace lap {
 
-void NetPacer::beginFrame(Engine&) {
-    if (http_.running() > 0) http_.wait(16);
+void NetPacer::endFrame(Engine&) {
+    // Every request of this frame has its answer (or its own time limit's failure) by the
+    // next frame, however busy the machine: a headless run sees the network the same way
+    // each time. A minute of wall time is beyond any request's limit.
+    auto start = std::chrono::steady_clock::now();
+    while (http_.running() > 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) http_.wait(20);
 }
 
 // A machine without sound cards and without a sound server (a build machine, a server
@@ -255,6 +261,7 @@ int runWithWindow(Engine& engine, GameServices& services, const Options& options
     w.screenshotFrame = options.frames;
     w.maxFrames = options.frames > 0 ? options.frames : 0;
     w.debugDraw = options.debugDraw;
+    w.icon = drawGameIcon(64);
     w.recordFrameTimes = !options.report.empty();
     if (watch) {
         w.stopWhen = [&] { return watch->done(); };

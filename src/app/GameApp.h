@@ -17,12 +17,13 @@ class DesktopAds;
 class DesktopAdsOverlay;
 class DeviceInputFeeder;
 
-// Keeps headless frames from outrunning the network while a request is out.
+// Keeps headless frames from outrunning the network: game time stands still while a
+// request is out, so its answer arrives in the frame after it was asked for.
 class NetPacer : public EngineSystem {
 public:
     NetPacer(Engine& engine, HttpClient& http) : engine_(engine), http_(http) { engine_.addSystem(this); }
     ~NetPacer() override { engine_.removeSystem(this); }
-    void beginFrame(Engine& engine) override;
+    void endFrame(Engine& engine) override;
 
 private:
     Engine& engine_;

@@ -9,6 +9,7 @@
 #include "race/Rescue.h"
 #include "state/SceneContract.h"
 #include "track/PathNodes.h"
+#include "vehicle/DriveInput.h"
 
 namespace lap {
 
@@ -143,8 +144,10 @@ void Autopilot::update() {
     } else {
         stuckFor_ = 0;
     }
-    input->virtualLayer.setAxis(contract::kAxisHorizontal, wantSteer);
-    input->virtualLayer.setAxis(contract::kAxisVertical, wantThrottle);
+    DriveInput drive;
+    drive.steer = wantSteer;
+    drive.throttle = wantThrottle;
+    setVirtualDrive(*input, drive);
 }
 
 }  // namespace lap

@@ -433,6 +433,21 @@ void Engine::runPendingStarts() {
 
 // ---------------------------------------------------------------- the frame
 
+// One frame, in this order:
+//  1. the platform systems' beginFrame (device input, HTTP, audio), with this frame's length;
+//  2. the asynchronous scene load takes a step;
+//  3. the clock moves on and says how many fixed physics steps are due (0, 1 or a few);
+//  4. components added since the last frame get onStart;
+//  5. each physics step: interpolated poses recorded, every fixedUpdate, the physics world
+//     simulates (trigger entries arrive from it), poses recorded again;
+//  6. every update (the frame step), then the timed sequences whose wait is over resume;
+//  7. every lateUpdate;
+//  8. drawing (the host's `draw`: Engine::beginRender puts interpolated objects between
+//     their physics poses and runs onPreRender, Engine::endRender puts them back);
+//  9. the platform systems' endFrame;
+// 10. objects destroyed during the frame go, then a requested scene load happens (or a
+//     prepared asynchronous one completes), and the hook lists are compacted.
+// The probe test `CoreTest.HookOrderWithinAFrame` pins the component hooks' part of it.
 void Engine::frame(int64_t frameMicros, const std::function<void()>& draw) {
     currentFrameMicros_ = frameMicros;
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->beginFrame(*this);
@@ -441,11 +456,7 @@ void Engine::frame(int64_t frameMicros, const std::function<void()>& draw) {
     runPendingStarts();
     if (steps > 0) debugLines_.clear();
     for (int s = 0; s < steps; ++s) {
-        for (auto& i : interpolated_)
-            if (SceneObject* o = i.object.get()) {
-                i.previous = {o->transform().position(), o->transform().rotation()};
-                if (i.steps < 2) ++i.steps;
-            }
+        interpolation_.beforeStep();
         time_.beginFixedStep();
         for (size_t i = 0; i < fixedList_.size(); ++i) {
             Component* c = fixedList_[i];
@@ -453,8 +464,7 @@ void Engine::frame(int64_t frameMicros, const std::function<void()>& draw) {
         }
         if (physics_) physics_->simulate(time_.fixedDeltaTime());
         time_.endFixedStep();
-        for (auto& i : interpolated_)
-            if (SceneObject* o = i.object.get()) i.current = {o->transform().position(), o->transform().rotation()};
+        interpolation_.afterStep();
     }
     for (size_t i = 0; i < updateList_.size(); ++i) {
         Component* c = updateList_[i];
@@ -497,13 +507,9 @@ void Engine::drawDebug(DebugDraw& draw) {
 
 void Engine::setInterpolated(SceneObject& o, bool on) {
     if (on) {
-        Interpolated i;
-        i.object = &o;
-        i.current = i.previous = {o.transform().position(), o.transform().rotation()};
-        interpolated_.push_back(i);
+        interpolation_.add(o);
     } else {
-        for (auto& i : interpolated_)
-            if (i.object.get() == &o) i.object.reset();
+        interpolation_.remove(o);
         needsCompact_ = true;
     }
 }
@@ -515,36 +521,18 @@ float Engine::physicsAlpha() const {
 void Engine::beginRender() {
     if (rendering_) return;
     rendering_ = true;
-    renderSaved_.clear();
-    float alpha = std::clamp(physicsAlpha(), 0.0f, 1.0f);
-    auto save = [&](SceneObject& o) {
-        renderSaved_.push_back({&o, o.transform().localPosition(), o.transform().localRotation()});
-    };
-    for (auto& i : interpolated_) {
-        SceneObject* o = i.object.get();
-        if (!o || i.steps < 2 || !o->activeInHierarchy()) continue;
-        Transform& t = o->transform();
-        // Moved outside the physics steps (placed, teleported): draw it where it is.
-        if (glm::distance(t.position(), i.current.position) > 1e-4f ||
-            angleBetween(t.rotation(), i.current.rotation) > 0.01f)
-            continue;
-        save(*o);
-        t.setPositionAndRotation(i.previous.position + (i.current.position - i.previous.position) * alpha,
-                                 glm::normalize(glm::slerp(i.previous.rotation, i.current.rotation, alpha)));
-    }
+    interpolation_.beginDrawing(std::clamp(physicsAlpha(), 0.0f, 1.0f));
     for (size_t k = 0; k < preRenderList_.size(); ++k) {
         Component* c = preRenderList_[k];
         if (!c || !c->started_ || !c->isActiveAndEnabled()) continue;
-        save(c->object());
+        interpolation_.keep(c->object());
         call(c, "before drawing", [c] { c->onPreRender(); });
     }
 }
 
 void Engine::endRender() {
     if (!rendering_) return;
-    for (auto it = renderSaved_.rbegin(); it != renderSaved_.rend(); ++it)
-        if (SceneObject* o = it->object.get()) o->transform().restoreLocalPose(it->localPosition, it->localRotation);
-    renderSaved_.clear();
+    interpolation_.endDrawing();
     rendering_ = false;
 }
 
@@ -724,9 +712,7 @@ void Engine::compact() {
     squeeze(fixedList_);
     squeeze(debugList_);
     squeeze(preRenderList_);
-    interpolated_.erase(std::remove_if(interpolated_.begin(), interpolated_.end(),
-                                       [](const Interpolated& i) { return !i.object; }),
-                        interpolated_.end());
+    interpolation_.compact();
     for (auto it = byType_.begin(); it != byType_.end();) {
         squeeze(it->second);
         it = it->second.empty() ? byType_.erase(it) : std::next(it);

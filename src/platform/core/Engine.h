@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/core/DebugDraw.h"
+#include "platform/core/RenderInterpolation.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
@@ -246,22 +247,7 @@ private:
     mutable RecentLookups recentNames_{}, recentTags_{};
     std::unordered_map<std::type_index, std::vector<Component*>> byType_;
     std::vector<Component*> updateList_, lateList_, fixedList_, debugList_, preRenderList_;
-    struct Pose {
-        Vec3 position{0.0f};
-        Quat rotation = identityQuat();
-    };
-    struct Interpolated {
-        Ref<SceneObject> object;
-        Pose previous, current;
-        int steps = 0;  // physics steps recorded (two are needed to interpolate)
-    };
-    std::vector<Interpolated> interpolated_;
-    struct SavedPose {
-        Ref<SceneObject> object;
-        Vec3 localPosition;
-        Quat localRotation;
-    };
-    std::vector<SavedPose> renderSaved_;
+    RenderInterpolation interpolation_;
     bool rendering_ = false;
     std::vector<Component*> pendingStarts_;
     std::vector<RunningSequence> sequences_;

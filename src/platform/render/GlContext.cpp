@@ -45,6 +45,15 @@ std::unique_ptr<GlContext> GlContext::create(const GlContextOptions& o, std::str
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return fail(why);
     }
+    if (!o.icon.empty()) {
+        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(o.icon.pixels.data()), o.icon.width,
+                                                               o.icon.height, 32, o.icon.width * 4,
+                                                               SDL_PIXELFORMAT_RGBA32);
+        if (icon) {
+            SDL_SetWindowIcon(w, icon);  // SDL keeps its own copy
+            SDL_FreeSurface(icon);
+        }
+    }
     SDL_GLContext ctx = SDL_GL_CreateContext(w);
     if (!ctx) {
         std::string why = std::string("OpenGL 3.3 core context: ") + SDL_GetError();

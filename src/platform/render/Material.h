@@ -22,8 +22,10 @@ enum class SurfaceKind {
     Chrome,
     Checker,   // start/finish line
     Emissive,  // lights, sky details: not shaded
+    Boards,    // the board atlas of the made-up brands (uvs 0..1, see BoardArt.h)
+    Crowd,     // spectators on the grandstands
 };
-inline constexpr int kSurfaceKindCount = int(SurfaceKind::Emissive) + 1;
+inline constexpr int kSurfaceKindCount = int(SurfaceKind::Crowd) + 1;
 
 struct Material {
     // Channels are read as 0..1; larger values (the checkpoint tint passes red as 255)

@@ -1,5 +1,7 @@
 #include "platform/render/ProceduralTextures.h"
 
+#include "platform/render/BoardArt.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -171,6 +173,18 @@ float tileFbm(float x, float y, int period, int octaves, float gain, uint32_t se
     return sum / norm;
 }
 
+namespace {
+// Pictures drawn top row first, turned into texture order (row 0 at v = 0).
+RgbaImage flipped(RgbaImage img) {
+    const size_t row = size_t(img.width) * 4;
+    for (int y = 0; y < img.height / 2; ++y)
+        std::swap_ranges(img.pixels.begin() + std::ptrdiff_t(row * size_t(y)),
+                         img.pixels.begin() + std::ptrdiff_t(row * size_t(y + 1)),
+                         img.pixels.begin() + std::ptrdiff_t(row * size_t(img.height - 1 - y)));
+    return img;
+}
+}  // namespace
+
 RgbaImage makeSurfaceTexture(SurfaceKind kind, int size) {
     switch (kind) {
         case SurfaceKind::Asphalt: return asphalt(size);
@@ -181,6 +195,8 @@ RgbaImage makeSurfaceTexture(SurfaceKind kind, int size) {
         case SurfaceKind::Checker: return checker(std::max(16, size / 4));
         case SurfaceKind::Rubber: return rubber(std::max(16, size / 4));
         case SurfaceKind::Paint: return paintFlakes(std::max(16, size / 4));
+        case SurfaceKind::Boards: return flipped(makeBoardAtlas(std::max(64, 2 * size)));
+        case SurfaceKind::Crowd: return flipped(makeCrowdTexture(size));
         case SurfaceKind::Plain:
         case SurfaceKind::Glass:
         case SurfaceKind::Chrome:

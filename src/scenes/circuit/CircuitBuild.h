@@ -20,7 +20,7 @@ enum class Part {
     Tyres, Props,  // meshes that hold the coloured pieces below
     TyresBlack, TyresRed, TyresWhite,
     Posts, Leaves, LeavesLight, Trunk, Concrete, Seats, Roof, BoardBlue, BoardYellow, BoardRed,
-    BoardWhite, Cone, Steel,
+    BoardWhite, Cone, Steel, Boards, Crowd, TentRed, TentWhite, Marshal,
     Count
 };
 constexpr size_t kPartCount = size_t(Part::Count);

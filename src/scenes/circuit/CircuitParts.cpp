@@ -48,6 +48,11 @@ const PartInfo kParts[kPartCount] = {
     {"BoardWhite", {0.95f, 0.95f, 0.95f, 1}, SurfaceKind::Plain, 1, true, Part::Props},
     {"Cone", {1.0f, 0.45f, 0.05f, 1}, SurfaceKind::Plain, 1, true, Part::Props},
     {"Steel", {0.55f, 0.57f, 0.60f, 1}, SurfaceKind::Plain, 1, true, Part::Props},
+    {"Boards", kWhite, SurfaceKind::Boards, 1, false, Part::Boards},
+    {"Crowd", kWhite, SurfaceKind::Crowd, 1, false, Part::Crowd},
+    {"TentRed", {0.85f, 0.14f, 0.12f, 1}, SurfaceKind::Plain, 1, true, Part::Props},
+    {"TentWhite", {0.95f, 0.95f, 0.93f, 1}, SurfaceKind::Plain, 1, true, Part::Props},
+    {"Marshal", {1.0f, 0.5f, 0.1f, 1}, SurfaceKind::Plain, 1, true, Part::Props},
 };
 
 }  // namespace

@@ -29,6 +29,9 @@ std::vector<SceneObject*> buildCheckpointObjects(Scene& scene, const CircuitGeom
         auto& r = o.addComponent<MeshRenderer>();
         r.mesh = cp.gate;
         r.material = geometry.checkpointMaterial;
+        // The start gantry stands over the finish line: its gate, tinted like the others,
+        // showed through the gantry's steel legs as translucent red bars near the camera.
+        r.visible = !finish;
         out.push_back(&o);
     }
     return out;

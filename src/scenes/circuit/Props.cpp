@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/render/BoardArt.h"
 #include "scenes/circuit/CircuitBuild.h"
 
 namespace lap::circuit {
@@ -13,6 +14,20 @@ struct KeepOut {
     Vec2 centre;
     float radius;
 };
+
+// A textured card facing whoever sees its corners as a (bottom left), bb (bottom right),
+// c (top right), d (top left): u runs 0..`repeats` left to right, v v0..v1 up.
+void card(Build& b, Part part, const Vec3& a, const Vec3& bb, const Vec3& c, const Vec3& d, float repeats, float v0,
+          float v1) {
+    ShapeBuilder& m = b.chunks.at(0.5f * (a + c), part);
+    Vec3 n = glm::normalize(glm::cross(d - a, bb - a));
+    m.quad(m.vertex(a, n, {0, v0}), m.vertex(d, n, {0, v1}), m.vertex(c, n, {repeats, v1}),
+           m.vertex(bb, n, {repeats, v0}));
+}
+// A board of one brand of the atlas, `repeats` panels across.
+void board(Build& b, const Vec3& a, const Vec3& bb, const Vec3& c, const Vec3& d, int brand, float repeats = 1) {
+    card(b, Part::Boards, a, bb, c, d, repeats, boardV(brand, 0), boardV(brand, 1));
+}
 
 bool blocked(const std::vector<KeepOut>& k, Vec2 p, float clearance) {
     return std::any_of(k.begin(), k.end(), [&](const KeepOut& o) {
@@ -42,14 +57,15 @@ void gantry(Build& b, std::vector<KeepOut>& keep) {
     float span = glm::length(Vec2(pr.x - pl.x, pr.z - pl.z));
     Vec3 beam = mid + y * 7.0f;
     b.chunks.at(mid, Part::Steel).box(beam, x, y, z, {0.5f * span, 0.5f, 0.5f}, ShapeBuilder::kAllFaces);
-    // Chequered banners on both faces of the beam.
-    ShapeBuilder& banner = b.chunks.at(mid, Part::Checker);
-    float w = 0.5f * span - 0.6f, h = 0.4f;
+    // The game's own board along both faces of the beam.
+    float w = 0.5f * span - 0.6f, h = 0.42f;
+    float repeats = std::max(1.0f, std::round(2 * w / (8 * h)));
     for (float face : {-1.0f, 1.0f}) {
         Vec3 c = beam + z * (face * 0.52f);
         Vec3 a = c - x * w - y * h, bb = c + x * w - y * h, cc = c + x * w + y * h, d = c - x * w + y * h;
-        if (face > 0) banner.flatQuad(a, bb, cc, d);
-        else banner.flatQuad(bb, a, d, cc);
+        // Seen from the +z side, +x is on the left.
+        if (face > 0) board(b, bb, a, d, cc, 3, repeats);
+        else board(b, a, bb, cc, d, 3, repeats);
     }
     // The start lights under the beam.
     for (int i = -2; i <= 2; ++i)
@@ -57,7 +73,7 @@ void gantry(Build& b, std::vector<KeepOut>& keep) {
                                            ShapeBuilder::kAllFaces);
 }
 
-void grandstand(Build& b, const GrandstandData& g, std::vector<KeepOut>& keep) {
+void grandstand(Build& b, const GrandstandData& g, std::vector<KeepOut>& keep, int brand) {
     float s = b.line.wrap(g.at);
     TrackFrame f = b.line.frameAt(s);
     float sign = sideSign(g.side);
@@ -80,6 +96,20 @@ void grandstand(Build& b, const GrandstandData& g, std::vector<KeepOut>& keep) {
     float wallTop = rise * tiers + 3.2f;
     Vec3 wall = base + x * (backX + 0.2f) + y * (0.5f * (wallTop - 0.5f));
     b.chunks.at(wall, Part::Concrete).box(wall, x, y, z, {0.2f, 0.5f * (wallTop + 0.5f), 0.5f * g.length});
+    // The crowd: a card of people sitting on each tier, facing the track (seen from the
+    // track, +z is on the left).
+    const float halfL = 0.5f * g.length - 0.3f;
+    for (int k = 0; k < tiers; ++k) {
+        float X = depth * float(k + 1) - 0.45f, y0 = rise * float(k + 1), y1 = y0 + 0.95f;
+        card(b, Part::Crowd, base + x * X + y * y0 + z * halfL, base + x * X + y * y0 - z * halfL,
+             base + x * X + y * y1 - z * halfL, base + x * X + y * y1 + z * halfL, std::round(2 * halfL / 3.6f), 0, 1);
+    }
+    {
+        float X = -0.82f, y0 = wallTop - 0.62f, y1 = wallTop + 0.22f;
+        float L = 0.5f * g.length + 0.5f;
+        board(b, base + x * X + y * y0 + z * L, base + x * X + y * y0 - z * L, base + x * X + y * y1 - z * L,
+              base + x * X + y * y1 + z * L, brand, std::round(2 * L / (4 * (y1 - y0))));
+    }
     Vec3 roof = base + x * (0.5f * backX) + y * (wallTop + 0.1f);
     b.chunks.at(roof, Part::Roof).box(roof, x, y, z, {0.5f * backX + 0.8f, 0.12f, 0.5f * g.length + 0.5f},
                                       ShapeBuilder::kAllFaces);
@@ -132,7 +162,6 @@ std::vector<float> cornerStations(const CentreLine& line, float radius) {
 void billboards(Build& b, Rng& rng, std::vector<KeepOut>& keep) {
     auto stations = cornerStations(b.line, 90);
     if (stations.empty()) return;
-    const Part faces[3] = {Part::BoardBlue, Part::BoardYellow, Part::BoardRed};
     std::vector<float> used;
     for (int i = 0, tries = 0; i < b.data.scenery.billboards && tries < 200; ++tries) {
         float s = stations[size_t(rng.below(int(stations.size())))];
@@ -151,19 +180,60 @@ void billboards(Build& b, Rng& rng, std::vector<KeepOut>& keep) {
         Vec3 z = glm::normalize(-f.flatRight * sign * 0.8f - flatT * 0.6f), y = kUp, x = glm::cross(y, z);
         Vec3 c = base + y * 2.0f;
         Vec3 h{3.0f, 1.0f, 0.1f};
-        Part face = faces[rng.below(3)];
-        b.chunks.at(c, face).box(c, x, y, z, h, ShapeBuilder::kPosZ);
+        // The face shows a brand, each board the next one (the two draws that once chose
+        // its colours stay, so the cones and trees behind stand where they always have).
+        rng.below(3);
+        rng.below(2);
         b.chunks.at(c, Part::BoardWhite).box(c, x, y, z, h, ShapeBuilder::kAllFaces & ~unsigned(ShapeBuilder::kPosZ));
-        // A band of a second colour across the lower part of the face.
-        Part band = faces[(size_t(face) - size_t(Part::BoardBlue) + 1 + size_t(rng.below(2))) % 3];
-        Vec3 bc = c + z * 0.11f - y * 0.55f;
-        b.chunks.at(c, band).flatQuad(bc - x * 2.9f - y * 0.3f, bc + x * 2.9f - y * 0.3f, bc + x * 2.9f + y * 0.3f,
-                                      bc - x * 2.9f + y * 0.3f);
+        Vec3 f0 = c + z * h.z;
+        // The face looks along +z: seen from there, +x is on the left.
+        board(b, f0 + x * h.x - y * h.y, f0 - x * h.x - y * h.y, f0 - x * h.x + y * h.y, f0 + x * h.x + y * h.y, i);
         for (float px : {-2.4f, 2.4f})
             b.chunks.at(c, Part::Steel).box(base + x * px + y * 0.6f - z * 0.2f, x, y, z, {0.08f, 1.1f, 0.08f},
                                             ShapeBuilder::kNoBottom);
         keep.push_back({{c.x, c.z}, 4});
     }
+}
+
+// A marshals' post: a striped tent on four poles, a marshal in orange beside it with a
+// yellow flag. `x` points away from the track, `z` along it.
+void marshalPost(Build& b, const Vec3& ground, const Vec3& x, const Vec3& z) {
+    const Vec3 y = kUp;
+    const float half = 1.2f, eaves = 2.1f, peak = 2.9f;
+    for (float u : {-half, half})
+        for (float v : {-half, half})
+            b.chunks.at(ground, Part::Steel).box(ground + x * u + z * v + y * (0.5f * eaves), x, y, z,
+                                                 {0.04f, 0.5f * eaves, 0.04f}, ShapeBuilder::kNoBottom);
+    // The roof: eight triangles round the peak, red and white by turns.
+    Vec3 top = ground + y * peak;
+    Vec3 ring[8];
+    for (int k = 0; k < 8; ++k) {
+        float a = 6.2831853f * (float(k) + 0.5f) / 8;
+        float r = half * 1.35f / std::max(std::abs(std::cos(a)), std::abs(std::sin(a))) * 0.75f;
+        ring[k] = ground + y * eaves + x * (r * std::cos(a)) + z * (r * std::sin(a));
+    }
+    for (int k = 0; k < 8; ++k) {
+        const Vec3& p = ring[k];
+        const Vec3& q = ring[(k + 1) % 8];
+        ShapeBuilder& m = b.chunks.at(ground, k % 2 ? Part::TentWhite : Part::TentRed);
+        // Wound to face up and out.
+        Vec3 n = glm::cross(q - p, top - p);
+        if (glm::dot(n, 0.5f * (p + q) - (ground + y * eaves)) < 0) m.flatTriangle(p, q, top);
+        else m.flatTriangle(q, p, top);
+        // A valance hanging from the eaves.
+        Vec3 pd = p - y * 0.3f, qd = q - y * 0.3f;
+        Vec3 out = 0.5f * (p + q) - (ground + y * eaves);
+        if (glm::dot(glm::cross(q - p, pd - p), out) > 0) m.flatQuad(p, q, qd, pd);
+        else m.flatQuad(q, p, pd, qd);
+    }
+    // The marshal and the flag, on the track side of the tent.
+    Vec3 at = ground - x * (half + 0.5f) + z * 0.6f;
+    b.chunks.at(at, Part::Marshal).box(at + y * 0.55f, x, y, z, {0.17f, 0.55f, 0.24f});
+    b.chunks.at(at, Part::TentWhite).box(at + y * 1.24f, x, y, z, {0.12f, 0.13f, 0.12f});
+    Vec3 pole = at + z * 0.32f;
+    b.chunks.at(at, Part::Steel).box(pole + y * 1.1f, x, y, z, {0.02f, 0.6f, 0.02f});
+    b.chunks.at(at, Part::BoardYellow).box(pole + y * 1.5f + z * 0.3f, x, y, z, {0.01f, 0.2f, 0.3f},
+                                            ShapeBuilder::kAllFaces);
 }
 
 void cones(Build& b, Rng& rng) {
@@ -174,11 +244,15 @@ void cones(Build& b, Rng& rng) {
         float s = stations[size_t(rng.below(int(stations.size())))];
         Side side = isOutside(b.line, s, Side::Left) ? Side::Left : Side::Right;
         float sign = sideSign(side);
-        // A marshal's little stack of spare cones behind the barrier.
+        // A marshal's little stack of spare cones behind the barrier, and the post.
         for (int k = 0; k < 4 && left > 0; ++k, --left) {
             Vec3 p = b.line.surfacePoint(s + float(k) * 0.7f, sign * (barrierBack(b.line, s, side) + 1.2f));
             b.chunks.at(p, Part::Cone).cone(p - Vec3(0, 0.02f, 0), 0.2f, 0.55f, 6, {1, 1, 1, 1});
         }
+        TrackFrame f = b.line.frameAt(s);
+        Vec3 away = f.flatRight * sign;
+        Vec3 ground = b.line.surfacePoint(s + 4.5f, sign * (barrierBack(b.line, s, side) + 3.6f));
+        marshalPost(b, ground - Vec3(0, 0.05f, 0), away, glm::cross(away, kUp));
     }
 }
 
@@ -188,7 +262,8 @@ void buildProps(Build& b, const TerrainGrid& grid) {
     Rng rng(b.data.scenery.seed);
     std::vector<KeepOut> keep;
     gantry(b, keep);
-    for (const GrandstandData& g : b.data.scenery.grandstands) grandstand(b, g, keep);
+    int brand = 0;
+    for (const GrandstandData& g : b.data.scenery.grandstands) grandstand(b, g, keep, brand++);
     billboards(b, rng, keep);
     cones(b, rng);
     trees(b, grid, rng, keep);

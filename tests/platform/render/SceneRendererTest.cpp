@@ -12,6 +12,8 @@
 #include "platform/render/OffscreenRenderer.h"
 #include "platform/render/RenderMath.h"
 #include "platform/render/SceneRenderer.h"
+#include "platform/render/gl/DrawBatches.h"
+#include "platform/render/gl/MeshCache.h"
 
 using namespace lap;
 using namespace lap::test;
@@ -346,4 +348,35 @@ TEST(OffscreenRenderer, PicturesTheEngineAsItStands) {
     EXPECT_TRUE(near(pixel(img, 48, 32), kRed));
     off.reset();
     glTestContext();  // the shared context is current again for the tests after this one
+}
+
+// With the shadow map on, what lies wholly past the shadowed distance (where its shadows
+// have faded out) is batched apart, to be drawn without the shadow lookup; what reaches
+// into that distance, and everything without a shadow map, keeps the lookup.
+TEST_F(RenderFixture, BatchesWhollyPastTheShadowedDistanceAreMarked) {
+    build([](Scene& s) {
+        addCamera(s, Vec3(0));
+        addMesh(s, "Near", cubeMesh(), flat({1, 0, 0, 1}), {0, 0, 10});
+        addMesh(s, "Edge", cubeMesh(), flat({0, 1, 0, 1}), {0, 0, 80});   // its far half is past 80 m
+        addMesh(s, "Far", cubeMesh(), flat({0, 0, 1, 1}), {0, 0, 200});
+    });
+    Mat4 viewProj = projectionMatrix(60, 1.5f, 0.1f, 1000) * viewMatrix(Vec3(0), identityQuat());
+    Mat4 light = orthoMatrix(-500, 500, -500, 500, -500, 500);
+    gl::MeshCache meshes;
+    gl::DrawBatches batches;
+    auto marked = [&](const Mat4* lightViewProj) {
+        batches.gather(engine, meshes, Frustum(viewProj), Vec3(0), 1000, lightViewProj, 80);
+        std::vector<bool> past(3, false);
+        int drawn = 0;
+        for (const gl::Batch& b : batches.opaque())
+            for (size_t i = b.first; i < b.first + b.count; ++i, ++drawn) {
+                float z = batches.instances()[i].model[3].z;
+                past[z < 50 ? 0 : z < 100 ? 1 : 2] = b.pastShadows;
+            }
+        EXPECT_EQ(drawn, 3);
+        return past;
+    };
+    EXPECT_EQ(marked(&light), (std::vector<bool>{false, false, true}));
+    EXPECT_EQ(marked(nullptr), (std::vector<bool>{false, false, false}));
+    meshes.clear();
 }

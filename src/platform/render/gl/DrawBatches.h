@@ -30,14 +30,17 @@ struct Batch {
     bool mirrored = false;
     size_t first = 0, count = 0;  // range in instances()
     float key = 0;                // the nearest instance's sort distance
+    bool pastShadows = false;     // every instance lies wholly past the shadowed distance
 };
 
 class DrawBatches {
 public:
     // Collects every active, visible MeshRenderer; uploads meshes through `meshes`. With a
-    // light matrix, also collects the shadow casters that fall in its volume.
+    // light matrix, also collects the shadow casters that fall in its volume, and marks
+    // the batches that lie wholly farther than `shadowDistance` from the eye (where the
+    // map's shadows have faded out), which may be drawn without the shadow lookup.
     void gather(Engine& engine, MeshCache& meshes, const Frustum& view, const Vec3& eye, float drawDistance,
-                const Mat4* lightViewProj);
+                const Mat4* lightViewProj, float shadowDistance = 0);
 
     const std::vector<Instance>& instances() const { return instances_; }
     const std::vector<Batch>& opaque() const { return opaque_; }
@@ -52,6 +55,7 @@ private:
         Mat4 world;
         float key;
         bool mirrored;
+        bool pastShadows;
     };
     void group(std::vector<Item>& items, std::vector<Batch>& out, bool byMaterial);
 

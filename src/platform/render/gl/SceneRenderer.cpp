@@ -118,7 +118,7 @@ struct SceneRenderer::Impl {
     void uploadInstances();
     void pointInstances(size_t first);
     void shadowPass(const Mat4& lightViewProj);
-    void drawBatches(MeshProgram& p, const std::vector<Batch>& list);
+    void drawBatches(MeshProgram& shadowed, MeshProgram* pastShadows, const std::vector<Batch>& list);
     void drawBlobs(Engine& e, const Frustum& view, bool shadowMapOn);
     void drawSun(const Vec3& eye, const Quat& camRot, const Vec3& toSun, float distance, const Vec4& color);
     void leaveForOverlays(int fbW, int fbH);
@@ -292,11 +292,16 @@ void SceneRenderer::Impl::shadowPass(const Mat4& lightViewProj) {
     glBindVertexArray(0);
 }
 
-void SceneRenderer::Impl::drawBatches(MeshProgram& p, const std::vector<Batch>& list) {
-    p.program.use();
+void SceneRenderer::Impl::drawBatches(MeshProgram& shadowed, MeshProgram* pastShadows, const std::vector<Batch>& list) {
+    MeshProgram* current = nullptr;
     GLuint boundTexture = ~0u;
     int cull = -1, front = -1;
     for (const Batch& b : list) {
+        MeshProgram& p = b.pastShadows && pastShadows ? *pastShadows : shadowed;
+        if (&p != current) {
+            p.program.use();
+            current = &p;
+        }
         const Material& m = b.material;
         int wantCull = m.doubleSided ? 0 : 1;
         if (wantCull != cull) {
@@ -500,7 +505,7 @@ void SceneRenderer::Impl::render(Engine& e, int fbW, int fbH) {
         stats.shadowMapSize = shadow.size();
     }
 
-    batches.gather(e, meshes, frustum, eye, drawDistance, shadowsOn ? &lightViewProj : nullptr);
+    batches.gather(e, meshes, frustum, eye, drawDistance, shadowsOn ? &lightViewProj : nullptr, profile.shadowDistance);
     stats.culled = batches.culled();
     uploadInstances();
 
@@ -514,6 +519,9 @@ void SceneRenderer::Impl::render(Engine& e, int fbW, int fbH) {
     stats.shadowMs = mark();
 
     MeshProgram* program = meshProgram(shadowsOn ? meshTaps(profile) : 0);
+    // What lies wholly past the shadowed distance skips the shadow lookup: the map's
+    // shadows have faded out there, so only the cost changes.
+    MeshProgram* pastShadows = shadowsOn ? meshProgram(0) : nullptr;
     target.bind();
     if (target.direct()) glViewport(0, 0, fbW, fbH);
     glDepthMask(GL_TRUE);
@@ -527,7 +535,7 @@ void SceneRenderer::Impl::render(Engine& e, int fbW, int fbH) {
     glActiveTexture(GL_TEXTURE0 + kUnitClouds);
     glBindTexture(GL_TEXTURE_2D, textures.clouds());
 
-    if (program) drawBatches(*program, batches.opaque());
+    if (program) drawBatches(*program, pastShadows, batches.opaque());
     drawBlobs(e, frustum, shadowsOn);
     stats.opaqueMs = mark();
     // The sky only turns with the camera: its matrix has no translation.
@@ -541,7 +549,7 @@ void SceneRenderer::Impl::render(Engine& e, int fbW, int fbH) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        drawBatches(*program, batches.transparent());
+        drawBatches(*program, pastShadows, batches.transparent());
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }

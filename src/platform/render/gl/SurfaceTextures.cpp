@@ -22,6 +22,8 @@ SurfaceShading surfaceShading(SurfaceKind kind) {
         case SurfaceKind::Chrome: return {1.0f, 80, 0.80f, 0};
         case SurfaceKind::Checker: return {0.15f, 24, 0, 0};
         case SurfaceKind::Emissive: return {0, 1, 0, 1};
+        case SurfaceKind::Boards: return {0.25f, 32, 0, 0};
+        case SurfaceKind::Crowd: return {0.05f, 8, 0, 0};
     }
     return {0.15f, 24, 0, 0};
 }
