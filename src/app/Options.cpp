@@ -74,6 +74,8 @@ std::string usageText() {
            "  --input-script FILE  feed the device input from a script\n"
            "  --flow FILE          play a script of menu actions headless (press, wait, until ...)\n"
            "  --audio-wave FILE    record what the game plays to a WAV file (rendered, not played aloud)\n"
+           "  --record-input FILE  write what the player did as an input script, to race again\n"
+           "                       with --headless --input-script FILE\n"
            "  --promo-url URL      address of the promotion document (default: from the config file)\n"
            "  --config FILE        settings file (default: $XDG_CONFIG_HOME/lapline/config)\n"
            "  --log-level LEVEL    debug, info, warning, error or off (default info)\n"
@@ -206,6 +208,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             if (!value(o.flow)) return r;
         } else if (a == "--input-script") {
             if (!value(o.inputScript)) return r;
+        } else if (a == "--record-input") {
+            if (!value(o.recordInput)) return r;
         } else if (a == "--log-file") {
             if (!value(o.logFile)) return r;
         } else {

@@ -26,6 +26,7 @@ struct Options {
     std::string promoUrl;   // address of the remote promotion document
     std::string config;     // config file (default: $XDG_CONFIG_HOME/lapline/config)
     std::string inputScript;
+    std::string recordInput;  // write the player's input as an input script
     std::string flow;       // a script of menu actions (headless)
     std::string audioWave;  // write what the game plays to this WAV file
     // Window.
