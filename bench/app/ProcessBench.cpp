@@ -1,7 +1,8 @@
 // The game as a player's machine runs it: a whole process, from its start to its exit,
 // timed from outside. Each run is a fresh `lapline` with a fresh data folder; the figures
 // are medians over the runs, with the processor time and the peak memory the kernel
-// accounted to the child.
+// accounted to the child. The kernel counts the size of this process at the fork into
+// the child's peak, so these run before every other benchmark (see CMakeLists.txt).
 //   - a headless race, start scene to result panel, on one core: simulated seconds per
 //     wall second and per processor second. The records live in memory (/dev/shm where
 //     there is one): a race saves its records six times, each save waits for the disk
