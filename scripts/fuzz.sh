@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-10000}
-targets=(promo_document promo_image circuit_file car_file config_file flow_script input_script)
+targets=(promo_document promo_image circuit_file car_file config_file flow_script input_script store_open)
 
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DLAPLINE_FUZZ=ON -DLAPLINE_TESTS=OFF -DLAPLINE_BENCH=OFF -DLAPLINE_TOOLS=OFF >/dev/null

@@ -10,6 +10,7 @@ packages=(
   libpng-dev libjpeg-dev clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
   xvfb xauth libgl1-mesa-dri libegl-mesa0 libegl1 libgl1
+  desktop-file-utils appstream dpkg-dev
 )
 
 missing=()

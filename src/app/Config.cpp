@@ -73,7 +73,7 @@ Config loadConfig(const std::string& path, std::string& warnings) {
         } else if (key == "ad-interstitial-id") {
             c.adInterstitialId = value;
         } else {
-            warn("unknown setting " + inQuotes(key));
+            warn(std::string("unknown setting ").append(inQuotes(key)));
         }
     }
     return c;

@@ -74,7 +74,9 @@ FlowResult runFlow(Engine& engine, HeadlessHost& host, DeviceInputFeeder& device
                 done = host.runUntil([&] { return engine.activeSceneName() == s.args[1]; }, seconds(s.seconds));
             else
                 done = host.runUntil([&] { return engine.find(s.args[1]) != nullptr; }, seconds(s.seconds));
-            if (!done) return fail(s, "'" + joined(s.args, 0) + "' did not happen within " + std::to_string(int(s.seconds)) + " s");
+            if (!done)
+                return fail(s, inQuotes(joined(s.args, 0)).append(" did not happen within ")
+                                   .append(std::to_string(int(s.seconds))).append(" s"));
         } else if (s.verb == "autopilot") {
             if (!addAutopilot(engine, float(s.seconds), seed)) return fail(s, "the autopilot needs a race scene");
         } else if (s.verb == "shot") {

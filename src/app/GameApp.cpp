@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,8 @@
 #include "app/Config.h"
 #include "app/FlowCamera.h"
 #include "app/FlowScript.h"
+#include "app/GameIcon.h"
+#include "app/InputRecorder.h"
 #include "app/RaceRun.h"
 #include "platform/ads/DesktopAds.h"
 #include "platform/ads/DesktopAdsOverlay.h"
@@ -42,8 +45,12 @@
 
 namespace lap {
 
-void NetPacer::beginFrame(Engine&) {
-    if (http_.running() > 0) http_.wait(16);
+void NetPacer::endFrame(Engine&) {
+    // Every request of this frame has its answer (or its own time limit's failure) by the
+    // next frame, however busy the machine: a headless run sees the network the same way
+    // each time. A minute of wall time is beyond any request's limit.
+    auto start = std::chrono::steady_clock::now();
+    while (http_.running() > 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) http_.wait(20);
 }
 
 // A machine without sound cards and without a sound server (a build machine, a server
@@ -113,6 +120,7 @@ GameServices installGameServices(Engine& engine, const Options& options) {
         }
         s.devices->play(script);
     }
+    if (!options.recordInput.empty()) s.recorder = std::make_shared<InputRecorder>(engine, options.recordInput);
     HttpSettings net;
     net.timeoutMs = config.httpTimeoutMs;
     HttpClient& http = installNet(engine, net);
@@ -247,6 +255,7 @@ int runWithWindow(Engine& engine, GameServices& services, const Options& options
     if (options.quality >= 0) quality = std::make_unique<QualityForRun>(engine, options.quality);
     WindowHostOptions w;
     w.vsync = options.vsync;
+    w.fixedTimeStep = options.fixedStep;
     w.fullscreen = options.fullscreen;
     w.width = options.width;
     w.height = options.height;
@@ -254,6 +263,7 @@ int runWithWindow(Engine& engine, GameServices& services, const Options& options
     w.screenshotFrame = options.frames;
     w.maxFrames = options.frames > 0 ? options.frames : 0;
     w.debugDraw = options.debugDraw;
+    w.icon = drawGameIcon(64);
     w.recordFrameTimes = !options.report.empty();
     if (watch) {
         w.stopWhen = [&] { return watch->done(); };
@@ -302,6 +312,8 @@ std::string checkRunFiles(const Options& o) {
         if (std::string why = unwritable(o.screenshot, "--screenshot"); !why.empty()) return why;
     if (!o.audioWave.empty())
         if (std::string why = unwritable(o.audioWave, "--audio-wave"); !why.empty()) return why;
+    if (!o.recordInput.empty())
+        if (std::string why = unwritable(o.recordInput, "--record-input"); !why.empty()) return why;
     return "";
 }
 
@@ -401,6 +413,9 @@ int runChecked(const Options& options) {
     // An orderly end: whatever the game wrote is persisted.
     services.store->save();
     if (services.capture && !services.capture->finish()) status = status ? status : 1;
+    // The recording is kept however the run ended.
+    std::string error;
+    if (services.recorder && !services.recorder->finish(error)) status = status ? status : fail(error, 1);
     return status;
 }
 

@@ -16,13 +16,15 @@ class HttpClient;
 class DesktopAds;
 class DesktopAdsOverlay;
 class DeviceInputFeeder;
+class InputRecorder;
 
-// Keeps headless frames from outrunning the network while a request is out.
+// Keeps headless frames from outrunning the network: game time stands still while a
+// request is out, so its answer arrives in the frame after it was asked for.
 class NetPacer : public EngineSystem {
 public:
     NetPacer(Engine& engine, HttpClient& http) : engine_(engine), http_(http) { engine_.addSystem(this); }
     ~NetPacer() override { engine_.removeSystem(this); }
-    void beginFrame(Engine& engine) override;
+    void endFrame(Engine& engine) override;
 
 private:
     Engine& engine_;
@@ -32,6 +34,7 @@ private:
 struct GameServices {
     std::shared_ptr<SettingsStore> store;
     std::shared_ptr<DeviceInputFeeder> devices;
+    std::shared_ptr<InputRecorder> recorder;  // --record-input
     std::shared_ptr<AudioCapture> capture;  // headless sound recording
     std::shared_ptr<DesktopAds> ads;
     std::shared_ptr<DesktopAdsOverlay> adsOverlay;

@@ -7,6 +7,7 @@
 #include "state/RaceMenuFlags.h"
 #include "state/SceneContract.h"
 #include "track/PathNodes.h"
+#include "vehicle/DriveInput.h"
 #include "vehicle/WheelSpeed.h"
 #include "vehicle/WheelVisuals.h"
 
@@ -91,7 +92,9 @@ void OpponentDriver::driveTail(ScenePlayManager& spm, const bool* slotStop, floa
     Transform& node = *nodes.at(size_t(currentNode));
     Vec3 p = transform().inverseTransformPoint(node.position());
     float length = glm::length(p);
-    float angle = length > 0 ? p.x / length * maxAngle : 0;
+    DriveInput drive;  // toward the node, always at full throttle
+    drive.steer = length > 0 ? p.x / length : 0;
+    drive.throttle = 1;
     int next = currentNode + 1 >= int(nodes.size()) ? 0 : currentNode + 1;
     if (nodePassed(transform(), node.position(), nodes.at(size_t(next))->position(), reachDistance))
         currentNode = next;
@@ -100,9 +103,7 @@ void OpponentDriver::driveTail(ScenePlayManager& spm, const bool* slotStop, floa
         WheelCollider& w = *wheelRef;
         if (wheelShape && engine().drawn()) poseVisualWheel(w);
         if (spm.blockAction) return;
-        float z = w.transform().localPosition().z;
-        if (z > 0) w.steerAngle = angle;
-        if (z < 0) w.motorTorque = maxTorque;
+        driveWheel(w, drive.steer * maxAngle, drive.throttle * maxTorque);
     }
 }
 

@@ -17,6 +17,7 @@
 #include "track/RayCasts.h"
 #include "vehicle/AirDrag.h"
 #include "vehicle/CarMeshes.h"
+#include "vehicle/CarShape.h"
 #include "vehicle/CarSpec.h"
 #include "vehicle/PlayerCarTemplate.h"
 
@@ -93,6 +94,7 @@ SceneObject& buildCarPreview(Scene& scene, int car, SceneObject& parent) {
 void readCarData() {
     playerCarSpecs();
     opponentData();
+    carShapes();
 }
 
 float playerStartHeight() {

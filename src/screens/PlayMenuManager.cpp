@@ -71,15 +71,15 @@ Sequence PlayMenuManager::Intro() {
     co_await waitSeconds(0.7);
 
     countdownSound->play();
-    standingsOf(*this).countdownText->text = "3";
+    standingsOf(*this).countdownText->text = std::string("3");
     co_await waitSeconds(1.0);
 
     countdownSound->play();
-    standingsOf(*this).countdownText->text = "2";
+    standingsOf(*this).countdownText->text = std::string("2");
     co_await waitSeconds(1.0);
 
     countdownSound->play();
-    standingsOf(*this).countdownText->text = "1";
+    standingsOf(*this).countdownText->text = std::string("1");
     co_await waitSeconds(0.65);
 
     if (!GameManager::GM->soundOff) {

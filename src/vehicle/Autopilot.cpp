@@ -9,6 +9,7 @@
 #include "race/Rescue.h"
 #include "state/SceneContract.h"
 #include "track/PathNodes.h"
+#include "vehicle/DriveInput.h"
 
 namespace lap {
 
@@ -71,7 +72,7 @@ float Autopilot::offsetAt(float s) const {
     return offsetAmplitude_ * std::sin(6.2831853f * s / offsetWavelength_ + offsetPhase_);
 }
 
-void Autopilot::update() {
+void Autopilot::lateUpdate() {
     Input* input = engine().service<Input>();
     SceneObject* car = findWithTag(contract::kTagPlayer);
     if (!input || !car || line_.empty()) return;
@@ -143,8 +144,10 @@ void Autopilot::update() {
     } else {
         stuckFor_ = 0;
     }
-    input->virtualLayer.setAxis(contract::kAxisHorizontal, wantSteer);
-    input->virtualLayer.setAxis(contract::kAxisVertical, wantThrottle);
+    DriveInput drive;
+    drive.steer = wantSteer;
+    drive.throttle = wantThrottle;
+    setVirtualDrive(*input, drive);
 }
 
 }  // namespace lap

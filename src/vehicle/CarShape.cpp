@@ -1,104 +1,102 @@
 #include "vehicle/CarShape.h"
 
 #include <algorithm>
-#include <fstream>
-#include <nlohmann/json.hpp>
+#include <cmath>
 
 #include "platform/core/AssetDir.h"
-#include "platform/core/Log.h"
+#include "platform/core/JsonLines.h"
 #include "vehicle/CarSpec.h"
 
 namespace lap {
 
 namespace {
 
-using nlohmann::json;
-
-std::vector<Vec2> line(const json& j) {
+// An outline from the nose back: at least two points, z falling all the way.
+std::vector<Vec2> outline(const JsonFields& f, const char* key) {
+    const nlohmann::json& list = f.list(key);
+    if (list.size() < 2) f.fail(key, "an outline needs two points or more, has " + std::to_string(list.size()));
     std::vector<Vec2> out;
-    for (const json& p : j) out.emplace_back(p.at(0).get<float>(), p.at(1).get<float>());
-    if (out.size() < 2) throw std::runtime_error("an outline needs two points or more");
-    for (size_t i = 1; i < out.size(); ++i)
-        if (out[i].x >= out[i - 1].x) throw std::runtime_error("an outline runs from the nose back");
+    for (size_t i = 0; i < list.size(); ++i) {
+        const nlohmann::json& p = list[i];
+        if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number() ||
+            !std::isfinite(p[0].get<double>()) || !std::isfinite(p[1].get<double>()) ||
+            std::abs(p[0].get<double>()) > 10 || std::abs(p[1].get<double>()) > 10)
+            f.failItem(key, i, "must be a point [z, y] of two numbers within 10 m of the car's origin");
+        out.emplace_back(p[0].get<float>(), p[1].get<float>());
+        if (i > 0 && out[i].x >= out[i - 1].x) f.failItem(key, i, "an outline runs from the nose back: z must fall");
+    }
     return out;
 }
 
-template <typename T>
-void read(const json& j, const char* key, T& v) {
-    if (j.contains(key)) v = j.at(key).get<T>();
+void pair(const JsonFields& f, const char* key, float& a, float& b) {
+    float v[2];
+    f.numbers(key, 2, -10, 10, v);
+    a = v[0];
+    b = v[1];
 }
 
-void readLamp(const json& j, CarShape::Lamp& l) {
-    const json& y = j.at("y");
-    const json& x = j.at("x");
-    l = {y.at(0).get<float>(), y.at(1).get<float>(), x.at(0).get<float>(), x.at(1).get<float>()};
+void readLamp(const JsonFields& j, CarShape::Lamp& l) {
+    j.onlyKnown({"y", "x"});
+    pair(j, "y", l.y0, l.y1);
+    pair(j, "x", l.x0, l.x1);
 }
 
-CarShape parse(const std::string& name, const json& j) {
+bool flag(const JsonFields& f, const char* key, bool fallback) {
+    if (!f.has(key)) return fallback;
+    const nlohmann::json& v = f.get(key);
+    if (!v.is_boolean()) f.fail(key, std::string("must be true or false, not ") + JsonFields::typeName(v));
+    return v.get<bool>();
+}
+
+CarShape readShape(const std::string& name, const JsonFields& j) {
     CarShape s;
     s.name = name;
-    s.top = line(j.at("top"));
-    s.bottom = line(j.at("bottom"));
-    read(j, "archGap", s.archGap);
-    read(j, "tumble", s.tumble);
-    const json& c = j.at("cabin");
-    read(c, "belt", s.cabin.belt);
-    read(c, "roof", s.cabin.roof);
-    const json& base = c.at("base");
-    const json& top = c.at("top");
-    s.cabin.baseFront = base.at(0).get<float>();
-    s.cabin.baseRear = base.at(1).get<float>();
-    s.cabin.topFront = top.at(0).get<float>();
-    s.cabin.topRear = top.at(1).get<float>();
-    read(c, "baseWidth", s.cabin.baseWidth);
-    read(c, "topWidth", s.cabin.topWidth);
-    read(c, "pillar", s.cabin.pillar);
-    read(c, "bPillar", s.cabin.bPillar);
-    readLamp(j.at("headLights"), s.head);
-    readLamp(j.at("tailLights"), s.tail);
-    read(j, "spoiler", s.spoiler);
-    read(j, "stripes", s.stripes);
-    read(j, "scoop", s.scoop);
-    read(j, "flares", s.flares);
-    if (s.cabin.roof <= s.cabin.belt || s.cabin.baseFront <= s.cabin.baseRear ||
-        s.cabin.topFront <= s.cabin.topRear)
-        throw std::runtime_error("the cabin is inside out");
+    j.onlyKnown({"top", "bottom", "archGap", "tumble", "cabin", "headLights", "tailLights", "spoiler", "stripes",
+                 "scoop", "flares"});
+    s.top = outline(j, "top");
+    s.bottom = outline(j, "bottom");
+    s.archGap = j.num("archGap", 0, 0.5f, s.archGap);
+    s.tumble = j.num("tumble", 0.1f, 1, s.tumble);
+    JsonFields c = j.child("cabin");
+    c.onlyKnown({"belt", "roof", "base", "top", "baseWidth", "topWidth", "pillar", "bPillar"});
+    s.cabin.belt = c.num("belt", -10, 10, s.cabin.belt);
+    s.cabin.roof = c.num("roof", -10, 10, s.cabin.roof);
+    pair(c, "base", s.cabin.baseFront, s.cabin.baseRear);
+    pair(c, "top", s.cabin.topFront, s.cabin.topRear);
+    s.cabin.baseWidth = c.num("baseWidth", 0.1f, 1, s.cabin.baseWidth);
+    s.cabin.topWidth = c.num("topWidth", 0.1f, 1, s.cabin.topWidth);
+    s.cabin.pillar = c.num("pillar", 0, 0.5f, s.cabin.pillar);
+    s.cabin.bPillar = flag(c, "bPillar", s.cabin.bPillar);
+    readLamp(j.child("headLights"), s.head);
+    readLamp(j.child("tailLights"), s.tail);
+    int spoiler = j.choice("spoiler", {"roof", "wing"}, -1);
+    s.spoiler = spoiler == 0 ? "roof" : spoiler == 1 ? "wing" : "";
+    s.stripes = flag(j, "stripes", s.stripes);
+    s.scoop = flag(j, "scoop", s.scoop);
+    s.flares = flag(j, "flares", s.flares);
+    if (s.cabin.roof <= s.cabin.belt) c.fail("roof", "the roof must be above the belt line");
+    if (s.cabin.baseFront <= s.cabin.baseRear) c.fail("base", "the cabin is inside out: front z must be above rear z");
+    if (s.cabin.topFront <= s.cabin.topRear) c.fail("top", "the cabin is inside out: front z must be above rear z");
     return s;
 }
 
 }  // namespace
 
 std::map<std::string, CarShape> loadCarShapes(const std::string& path) {
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    JsonWithLines doc = parseDataFile(readAssetFile(path), name);
+    JsonFields top(doc, name);
+    top.onlyKnown({"comment", "shapes"});
+    JsonFields shapes = top.child("shapes");
     std::map<std::string, CarShape> out;
-    std::ifstream in(path);
-    if (!in) {
-        log::error("car shapes '" + path + "' cannot be read");
-        return out;
-    }
-    json doc;
-    try {
-        doc = json::parse(in);
-    } catch (const std::exception& e) {
-        log::error("car shapes '" + path + "' are malformed: " + e.what());
-        return out;
-    }
-    if (!doc.contains("shapes") || !doc["shapes"].is_object()) {
-        log::error("car shapes '" + path + "' hold no shapes");
-        return out;
-    }
-    for (const auto& [name, j] : doc["shapes"].items()) {
-        try {
-            out.emplace(name, parse(name, j));
-        } catch (const std::exception& e) {
-            log::error("car shape '" + name + "' in '" + path + "' is left out: " + e.what());
-        }
-    }
+    for (auto it = shapes.object().begin(); it != shapes.object().end(); ++it)
+        out.emplace(it.key(), readShape(it.key(), shapes.child(it.key().c_str())));
     return out;
 }
 
 const std::map<std::string, CarShape>& carShapes() {
-    static const std::map<std::string, CarShape> shapes =
-        loadCarShapes(assetPath("car-shapes.json"));
+    // Read once; a bad file throws here each time it is asked for.
+    static const std::map<std::string, CarShape> shapes = loadCarShapes(assetPath("car-shapes.json"));
     return shapes;
 }
 

@@ -41,8 +41,8 @@ struct CarShape {
     bool flares = false;  // flared lips round the wheel arches
 };
 
-// Reads a shape file: the shapes by name; a missing or malformed file logs an error and
-// gives none, a malformed shape is left out (logged).
+// Reads a shape file: the shapes by name. A missing file or a bad value throws
+// AssetError or DataFileError naming the file, the line and the field.
 std::map<std::string, CarShape> loadCarShapes(const std::string& path);
 // The game's shapes from the asset folder (read once).
 const std::map<std::string, CarShape>& carShapes();

@@ -18,19 +18,8 @@ float PlayerCarController::displayedSpeed(float s, float factor) {
     return s > 0 && s < 0.05f ? 0.0f : s * factor;
 }
 
-float PlayerCarController::deviceAxis(std::string_view name) const {
-    const Input* in = engine().service<Input>();
-    return in ? in->deviceAxis(name) : 0.0f;
-}
-
-float PlayerCarController::virtualAxis(std::string_view name) const {
-    const Input* in = engine().service<Input>();
-    return in ? in->virtualAxis(name) : 0.0f;
-}
-
-float PlayerCarController::inputAxis(std::string_view name) const {
-    float device = deviceAxis(name);
-    return device != 0 ? device : virtualAxis(name);
+DriveInput PlayerCarController::driveInput() const {
+    return playerDriveInput(engine().service<Input>());
 }
 
 void PlayerCarController::setBrakes(float brake) {
@@ -93,18 +82,17 @@ void PlayerCarController::update() {
     setBrakes(spm.stopCarPlayer ? holdBrake() : 0.0f);
     wheelRPM = wheelRpmFromRotation(wheelRear->rpm());
     soundRPM = roundHalfEven(std::abs(wheelRPM));
-    angle = maxAngle * inputAxis(contract::kAxisHorizontal);
-    torque = maxTorque * inputAxis(contract::kAxisVertical);
+    DriveInput drive = driveInput();
+    angle = maxAngle * drive.steer;
+    torque = maxTorque * drive.throttle;
     // The sound refresh depends only on soundRPM and the switches: once a frame is enough
     // (while there are wheels, even when the car is held).
     if (!wheels.empty()) CarSounds();
     if (spm.blockAction) return;
     for (const Ref<WheelCollider>& w : wheels) {
-        Transform& wt = w->transform();
-        float z = wt.localPosition().z;
-        if (z > 0) w->steerAngle = angle;
-        if (z < 0) w->motorTorque = torque;
+        driveWheel(*w, angle, torque);
         if (wheelShape && engine().drawn()) {
+            Transform& wt = w->transform();
             if (wt.childCount() == 0)
                 throw MissingCollaborator("visual wheel under " + wt.object().name());
             poseVisualWheel(*w);

@@ -1,19 +1,19 @@
 #pragma once
 // What the two player-car controllers share (RearWheelDrive on the first circuit,
-// RearWheelDrive02 on the second): the input axes turned into a steer angle on the front
-// wheels and a motor torque on the rear ones, the race's hold orders, the visual wheels,
+// RearWheelDrive02 on the second): the drive input (vehicle/DriveInput.h) turned into a
+// steer angle on the front wheels and a motor torque on the rear ones, the race's hold orders, the visual wheels,
 // the wheel speed and the sixteen-layer engine sound. Each variant adds its own physics
 // step, hold brake and speed readout factor.
 //
 // Wheel roles come from each wheel collider's position relative to its parent: z > 0 is a
 // front (steered) wheel, z < 0 a rear (driven) one, z = 0 neither; x > 0 is a right-hand
 // wheel. The brakes are written to the first four wheels of the list.
-#include <string_view>
 #include <vector>
 
 #include "platform/audio/AudioSource.h"
 #include "platform/core/SceneObject.h"
 #include "platform/physics/WheelCollider.h"
+#include "vehicle/DriveInput.h"
 #include "vehicle/EngineSound.h"
 
 namespace lap {
@@ -67,10 +67,9 @@ protected:
     // speedOnKmh of a measured speed: 0 below 0.05 m/s, else speed x factor.
     static float displayedSpeed(float speed, float factor);
 
-    float deviceAxis(std::string_view name) const;
-    float virtualAxis(std::string_view name) const;
-    // The device axis if it is not 0, else the virtual one.
-    float inputAxis(std::string_view name) const;
+    // What the player's drivers ask for now (devices first, see DriveInput.h): read once
+    // by the frame step and once by each physics step.
+    DriveInput driveInput() const;
     void setBrakes(float torque);
     AudioSource& layer(int i) const;
 };

@@ -1,7 +1,6 @@
 #include "vehicle/RearWheelDrive.h"
 
 #include "platform/core/SceneObject.h"
-#include "state/SceneContract.h"
 #include "vehicle/RigidbodyDynamics.h"
 
 namespace lap {
@@ -12,7 +11,7 @@ void RearWheelDrive::speedometer() {
 }
 
 void RearWheelDrive::physicsStep() {
-    if (virtualAxis(contract::kAxisVertical) != 0 || deviceAxis(contract::kAxisVertical) != 0) {
+    if (!coasting(driveInput())) {
         setBrakes(0);
     } else if (speedOnKmh < 40) {
         setBrakes(20);

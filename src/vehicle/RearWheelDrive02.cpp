@@ -2,7 +2,6 @@
 
 #include "platform/core/SceneObject.h"
 #include "race/ScenePlayManager.h"
-#include "state/SceneContract.h"
 #include "vehicle/RigidbodyDynamics.h"
 
 namespace lap {
@@ -26,11 +25,11 @@ void RearWheelDrive02::physicsStep() {
         push = PARACHUTE * 0.5f;
     else
         return;  // no ground seen yet: no push and no brake change
-    float device = deviceAxis(contract::kAxisVertical), virt = virtualAxis(contract::kAxisVertical);
-    if (virt > 0 || device > 0) {
+    DriveInput drive = driveInput();
+    if (drive.forward) {
         if (!standingsOf(*this).heldForStart()) rb->addRelativeForce(Vec3(0, 0, push), ForceMode::Force);
         setBrakes(0);
-    } else if (virt == 0 && device == 0) {
+    } else if (coasting(drive)) {
         setBrakes(20);
     } else {
         setBrakes(0);

@@ -16,7 +16,7 @@ void ReverseSign::update() {
         float along = glm::dot(body->velocity(), car->transform().forward());
         shown_ = shown_ ? along < hideAbove : along < showBelow;
     }
-    sign->text = shown_ ? "R" : "";
+    sign->text = std::string(shown_ ? "R" : "");
 }
 
 void ReverseSign::visitRefs(RefRemap& remap) { remap(sign); }

@@ -1,11 +1,16 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <nlohmann/json.hpp>
+
 #include "../support/TempDir.h"
 #include "app/GameApp.h"
 #include "app/Options.h"
+#include "app/InputRecorder.h"
 #include "app/RaceRun.h"
 #include "hud/CameraManager.h"
+#include "hud/WrongWay.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/core/HeadlessHost.h"
@@ -190,4 +195,86 @@ TEST(FocusPause, TheCountdownIsNotPausedByLosingTheFocus) {
     race.host.runFrames(2);
     PlayMenuManager& menu = race.on<PlayMenuManager>(contract::kCanvas);
     EXPECT_FALSE(menu.paused) << "the countdown has no pause button either";
+}
+
+namespace {
+nlohmann::json runRecorded(const Options& base, const std::string& script, const std::string& record) {
+    GameManager::GM.reset();
+    TempDir data;
+    Options o = base;
+    o.headless = true;
+    o.until = "finish";
+    o.dataDir = data.path;
+    o.config = "/nonexistent";
+    o.inputScript = script;
+    o.recordInput = record;
+    Engine engine;
+    GameServices services = installGameServices(engine, o);
+    EXPECT_TRUE(services.error.empty()) << services.error;
+    HeadlessHost host(engine);
+    RaceRunResult result;
+    EXPECT_EQ(runRace(engine, host, o, services.dataDir, &result), 0) << result.failure;
+    std::string error;
+    if (services.recorder) {
+        EXPECT_TRUE(services.recorder->finish(error)) << error;
+    }
+    return nlohmann::json::parse(result.reportJson);
+}
+}  // namespace
+
+TEST(RecordedInput, ARecordedRaceRunsAgainToTheSameEnd) {
+    log::setLevel(log::Level::Error);
+    TempDir files;
+    // The autopilot drives; the player pauses for a second and asks for a rescue.
+    std::string asked = (files.path / "asked.script").string();
+    std::ofstream(asked) << "t=30 pause\nt=31 pause\nt=45 rescue\n";
+    std::string recorded = (files.path / "race.script").string();
+    for (int circuit : {2, 3}) {
+        SCOPED_TRACE(circuit);
+        Options o;
+        o.circuit = circuit;
+        o.car = 1;
+        o.seed = 5;
+        o.autopilot = true;
+        nlohmann::json played = runRecorded(o, asked, recorded);
+        ASSERT_EQ(played["rescues"][0], 1);
+        std::ifstream in(recorded);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n') > 1000, true) << "the autopilot's steering, frame by frame";
+        EXPECT_NE(text.find(" pause"), std::string::npos);
+        EXPECT_NE(text.find(" rescue"), std::string::npos);
+        o.autopilot = false;
+        nlohmann::json again = runRecorded(o, recorded, "");
+        for (const char* field : {"place", "raceTime", "lapTimes", "opponents", "rescues", "stateHash"})
+            EXPECT_EQ(played[field], again[field]) << field;
+    }
+    log::setLevel(log::Level::Info);
+}
+
+TEST(WrongWay, TheSignShowsAfterASecondAgainstTheRaceAndGoesTheRightWay) {
+    Race race;
+    race.host.runSeconds(4.5);
+    WrongWay& sign = race.on<WrongWay>(contract::kCanvas);
+    SceneObject& text = *sign.sign;
+    EXPECT_FALSE(text.activeSelf());
+    // Backing up the road is driving against the race too.
+    race.services.devices->setHeldAxis("Vertical", -1);
+    int frames = 0;
+    while (!sign.shown() && frames < 60 * 10) {
+        race.host.runFrames(1);
+        ++frames;
+    }
+    ASSERT_TRUE(sign.shown());
+    EXPECT_TRUE(text.activeSelf());
+    float speed = glm::length(race.car().getComponent<RigidBody>()->velocity());
+    EXPECT_GT(speed, 1.5f);
+    EXPECT_GT(frames, 60) << "not before a second against the race";
+    race.services.devices->setHeldAxis("Vertical", 1);
+    frames = 0;
+    while (sign.shown() && frames < 60 * 10) {
+        race.host.runFrames(1);
+        ++frames;
+    }
+    EXPECT_FALSE(text.activeSelf());
+    EXPECT_LT(frames, 60 * 4) << "gone soon after the car goes the right way";
 }

@@ -61,6 +61,10 @@ struct BadFile {
     std::string from2 = {}, to2 = {};  // a second change, when one is not enough
 };
 
+// A case is named by what is wrong with it (in test names and messages alike), never by
+// the bytes of its fields.
+void PrintTo(const BadFile& b, std::ostream* os) { *os << b.what; }
+
 class CircuitDataErrors : public testing::TestWithParam<BadFile> {};
 
 }  // namespace

@@ -79,11 +79,10 @@ void expectBetween(const Records& now, const Records& before, const Records* aft
         if (now.at("HasEndedALapRace" + n + "ATime") > 0) {
             EXPECT_GT(now.at("Race" + n + "LastLapTime"), 0) << "laps on circuit " << n << " without a lap time";
         }
-        double t = now.at("Race" + n + "LastTimeTotal");
-        if (t > 0) {
-            EXPECT_EQ(now.at("RecordMinutesNumber_Race" + n), double(int(t) / 60)) << "a time apart from its parts";
-            EXPECT_EQ(now.at("RecordSecondsNumber_Race" + n), double(int(t) % 60));
-        }
+        if (double t = now.at("Race" + n + "LastTimeTotal"); t > 0)
+            EXPECT_NEAR(test::shownSeconds(now, "_Race" + n), t, 0.0101) << "a time apart from its parts";
+        if (double t = now.at("Race" + n + "LastLapTime"); t > 0)
+            EXPECT_NEAR(test::shownSeconds(now, "_Race" + n + "BestLap"), t, 0.0101) << "a lap apart from its parts";
     }
 }
 

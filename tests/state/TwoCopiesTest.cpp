@@ -117,7 +117,7 @@ TEST(TwoCopies, RacingOnOneDataFolderAndQuittingInEitherOrderKeepTheBetterOfEach
         EXPECT_EQ(after["HasEndedRace01ATime"], 5 + finished) << "no counter goes back";
         EXPECT_EQ(after["HasEndedALapRace01ATime"], 15 + laps);
         EXPECT_FLOAT_EQ(float(after["Race01LastTimeTotal"]), bestRace) << "the better of the two";
-        EXPECT_EQ(after["RecordSecondsNumber_Race01"], double(int(bestRace) % 60));
+        EXPECT_NEAR(test::shownSeconds(after, "_Race01"), bestRace, 0.0101) << "the time's parts go with it";
         // Lap times in the report come from the race clock; the record from the lap clock.
         EXPECT_NEAR(after["Race01LastLapTime"], bestLap, 0.05);
         EXPECT_EQ(after["PlayerPosition_Race01"], place);

@@ -76,4 +76,11 @@ inline Records storedRecords(const std::filesystem::path& data) {
     return r;
 }
 
+// A stored time as its minutes, seconds and hundredths show it; `suffix` names the
+// record ("_Race01", "_Race02BestLap").
+inline double shownSeconds(const Records& r, const std::string& suffix) {
+    return r.at("RecordMinutesNumber" + suffix) * 60 + r.at("RecordSecondsNumber" + suffix) +
+           r.at("RecordMillisecondsNumber" + suffix) / 100;
+}
+
 }  // namespace lap::test

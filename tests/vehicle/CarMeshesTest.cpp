@@ -5,6 +5,7 @@
 #include "../support/LogCapture.h"
 #include "../support/TempDir.h"
 #include "platform/core/AssetDir.h"
+#include "platform/core/JsonLines.h"
 #include "vehicle/CarMeshes.h"
 #include "vehicle/CarShape.h"
 #include "vehicle/CarSpec.h"
@@ -88,7 +89,7 @@ TEST(CarMeshes, ThePlayersCarsStandApartInProfile) {
         }
 }
 
-TEST(CarShapes, AMalformedShapeIsLeftOutAndTheOthersKept) {
+TEST(CarShapes, AMalformedShapeIsNamedByItsFieldAndStopsTheFile) {
     const std::string good = R"({"top": [[2, -0.4], [-2, -0.2]], "bottom": [[2, -0.6], [-2, -0.6]],
         "cabin": {"belt": -0.2, "roof": 0.3, "base": [0.8, -1.2], "top": [0.1, -0.8]},
         "headLights": {"y": [-0.5, -0.42], "x": [0.4, 0.8]}, "tailLights": {"y": [-0.4, -0.3], "x": [0.4, 0.8]}})";
@@ -98,31 +99,35 @@ TEST(CarShapes, AMalformedShapeIsLeftOutAndTheOthersKept) {
         return s;
     };
     const struct {
-        const char* name;
-        std::string shape;
+        std::string shape, says;
     } bad[] = {
-        {"backwards", with("[[2, -0.4], [-2, -0.2]]", "[[-2, -0.4], [2, -0.2]]")},
-        {"one point", with("[[2, -0.6], [-2, -0.6]]", "[[2, -0.6]]")},
-        {"inside out", with("\"roof\": 0.3", "\"roof\": -0.3")},
-        {"no lamps", with(R"("headLights": {"y": [-0.5, -0.42], "x": [0.4, 0.8]}, )", "")},
-        {"text for a number", with("\"belt\": -0.2", "\"belt\": \"low\"")},
+        {with("[[2, -0.4], [-2, -0.2]]", "[[-2, -0.4], [2, -0.2]]"), "shapes.bad.top[1]: an outline runs from the nose back"},
+        {with("[[2, -0.6], [-2, -0.6]]", "[[2, -0.6]]"), "shapes.bad.bottom: an outline needs two points or more"},
+        {with("\"roof\": 0.3", "\"roof\": -0.3"), "shapes.bad.cabin.roof: the roof must be above the belt line"},
+        {with(R"("headLights": {"y": [-0.5, -0.42], "x": [0.4, 0.8]}, )", ""), "shapes.bad.headLights: is missing"},
+        {with("\"belt\": -0.2", "\"belt\": \"low\""), "shapes.bad.cabin.belt: must be a number, not text"},
+        {with("\"top\": [[2", "\"spoiler\": \"fin\", \"top\": [[2"), "shapes.bad.spoiler: must be one of \"roof\", \"wing\""},
     };
     test::TempDir dir;
     std::string file = (dir.path / "shapes.json").string();
-    std::ofstream out(file);
-    out << R"({"shapes": {"good": )" << good;
-    for (const auto& b : bad) out << ", \"" << b.name << "\": " << b.shape;
-    out << "}}";
-    out.close();
-
-    test::LogCapture log;
-    auto shapes = loadCarShapes(file);
-    ASSERT_EQ(shapes.size(), 1u);
-    EXPECT_TRUE(shapes.count("good"));
-    for (const auto& b : bad) EXPECT_EQ(log.count(std::string("'") + b.name + "'"), 1) << b.name;
-
-    EXPECT_TRUE(loadCarShapes((dir.path / "none.json").string()).empty());
-    EXPECT_EQ(log.count("cannot be read"), 1);
+    {
+        std::ofstream(file) << R"({"shapes": {"good": )" << good << "}}";
+        auto shapes = loadCarShapes(file);
+        ASSERT_EQ(shapes.size(), 1u);
+        EXPECT_EQ(shapes.at("good").cabin.roof, 0.3f);
+    }
+    for (const auto& b : bad) {
+        std::ofstream(file) << "{\"shapes\": {\"good\": " << good << ",\n\"bad\": " << b.shape << "}}";
+        try {
+            loadCarShapes(file);
+            ADD_FAILURE() << b.says << ": accepted";
+        } catch (const DataFileError& e) {
+            EXPECT_NE(std::string(e.what()).find(b.says), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()).rfind("shapes.json:", 0), 0u) << e.what();
+            EXPECT_GE(e.line, 2) << "the line of the bad shape, not of the file's start";
+        }
+    }
+    EXPECT_THROW(loadCarShapes((dir.path / "none.json").string()), AssetError);
 }
 
 TEST(CarShapes, ACarNamingNoKnownShapeGetsAPlainBodyRoundItsBoxes) {

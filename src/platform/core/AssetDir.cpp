@@ -1,11 +1,14 @@
 #include "platform/core/AssetDir.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
 #include <system_error>
+
+#include <unistd.h>
 
 namespace lap {
 
@@ -36,11 +39,27 @@ std::string programDir() {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (ec || exe.empty()) {
-        // No /proc (a bare chroot, say): the path the program was started by, when it
-        // names a file rather than a command found on PATH.
+        // No /proc (a bare chroot, say): the path the program was started by, or the
+        // first program of that name on PATH, as the shell found it.
         const std::string& a = startedAs();
-        if (a.find('/') == std::string::npos) return "";
-        exe = fs::absolute(a, ec);
+        if (a.empty()) return "";
+        if (a.find('/') != std::string::npos) {
+            exe = fs::absolute(a, ec);
+        } else {
+            const char* path = std::getenv("PATH");
+            std::string dirs = path ? path : "";
+            exe.clear();
+            for (size_t at = 0; at <= dirs.size();) {
+                size_t end = std::min(dirs.find(':', at), dirs.size());
+                fs::path candidate = fs::path(dirs.substr(at, end - at)) / a;
+                if (end > at && ::access(candidate.c_str(), X_OK) == 0 && fs::is_regular_file(candidate, ec)) {
+                    exe = fs::absolute(candidate, ec);
+                    break;
+                }
+                at = end + 1;
+            }
+            if (exe.empty()) return "";
+        }
         if (ec) return "";
     }
     return tidy(exe.parent_path());

@@ -197,9 +197,15 @@ JsonWithLines parseJsonWithLines(std::string_view text) {
 namespace {
 std::string describe(const std::string& source, int line, const std::string& field, const std::string& problem) {
     std::string out = source;
-    if (line > 0) out += ":" + std::to_string(line);
+    if (line > 0) {
+        out += ':';
+        out += std::to_string(line);
+    }
     out += ": ";
-    if (!field.empty()) out += printable(field) + ": ";
+    if (!field.empty()) {
+        out += printable(field);
+        out += ": ";
+    }
     return out + problem;
 }
 }  // namespace

@@ -90,6 +90,7 @@ public:
     // The file line of this object.
     int line() const { return doc_.lineOf(path_); }
     const std::string& path() const { return path_; }
+    const json& object() const { return obj_; }
 
     // How values are named in messages: "text", "a list", "a number"...
     static const char* typeName(const json& j);

@@ -9,6 +9,11 @@ namespace lap {
 
 std::string printable(std::string_view text, size_t maxBytes = 80);
 // printable() in single quotes: 'like this'.
-inline std::string inQuotes(std::string_view text, size_t maxBytes = 80) { return "'" + printable(text, maxBytes) + "'"; }
+inline std::string inQuotes(std::string_view text, size_t maxBytes = 80) {
+    std::string out(1, '\'');
+    out += printable(text, maxBytes);
+    out += '\'';
+    return out;
+}
 
 }  // namespace lap

@@ -41,6 +41,11 @@ bool sizeAllowed(uint64_t w, uint64_t h, const ImageLimits& limits, std::string&
     return true;
 }
 
+std::string overMemory(const char* format, const ImageLimits& limits) {
+    return std::string(format) + " needs more decoder memory than the " +
+           std::to_string(limits.maxDecoderBytes >> 10) + " KiB allowed";
+}
+
 // ---- PNG -------------------------------------------------------------------------
 // libpng reports errors by longjmp, so the functions between setjmp and the library keep
 // only plain data: the message goes into a fixed buffer, the pixels into the caller's.
@@ -50,6 +55,7 @@ struct PngContext {
     size_t size, pos;
     size_t budget, used;
     const std::function<bool()>* stop;
+    bool overBudget;
     char message[160];
 };
 
@@ -57,7 +63,10 @@ constexpr size_t kAllocHeader = 16;  // keeps the blocks as aligned as malloc's
 
 png_voidp pngMalloc(png_structp png, png_alloc_size_t n) {
     auto* c = static_cast<PngContext*>(png_get_mem_ptr(png));
-    if (n > c->budget - c->used || n > SIZE_MAX - kAllocHeader) return nullptr;  // libpng says "Out of memory"
+    if (n > c->budget - c->used || n > SIZE_MAX - kAllocHeader) {
+        c->overBudget = true;
+        return nullptr;  // libpng gives up with "Out of memory"
+    }
     auto* block = static_cast<unsigned char*>(std::malloc(n + kAllocHeader));
     if (!block) return nullptr;
     std::memcpy(block, &n, sizeof n);
@@ -149,9 +158,9 @@ bool readPng(std::string_view bytes, Texture& out, std::string& error, const Ima
     if (!sizeAllowed(w, h, limits, error)) return false;
 
     std::vector<unsigned char> pixels(size_t(w) * h * 4);
-    PngContext c{p, bytes.size(), 0, limits.maxDecoderBytes, 0, &stop, {}};
+    PngContext c{p, bytes.size(), 0, limits.maxDecoderBytes, 0, &stop, false, {}};
     if (!decodePng(c, pixels.data(), w, h, limits.maxSide)) {
-        error = std::string("corrupt PNG (") + c.message + ")";
+        error = c.overBudget ? overMemory("PNG", limits) : std::string("corrupt PNG (") + c.message + ")";
         return false;
     }
     out.width = int(w);
@@ -218,7 +227,11 @@ bool decodeJpeg(std::string_view bytes, const ImageLimits& limits, const std::fu
 
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&cinfo);
-        error = std::string("corrupt JPEG (") + err.message + ")";
+        // Past the memory limit libjpeg asks for a backing store, which it does not have.
+        const int code = err.pub.msg_code;
+        error = code == JERR_NO_BACKING_STORE || code == JERR_OUT_OF_MEMORY
+                    ? overMemory("JPEG", limits)
+                    : std::string("corrupt JPEG (") + err.message + ")";
         return false;
     }
     jpeg_create_decompress(&cinfo);

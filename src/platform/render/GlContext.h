@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/render/RgbaImage.h"
+
 struct SDL_Window;
 
 namespace lap {
@@ -16,6 +18,7 @@ struct GlContextOptions {
     bool resizable = true;
     bool fullscreen = false;
     bool vsync = true;
+    RgbaImage icon;  // the window's icon; none when empty
 };
 
 class GlContext {

@@ -100,6 +100,7 @@ int runWindowed(Engine& engine, const WindowHostOptions& o, WindowRunStats* stat
     co.visible = o.visible;
     co.fullscreen = o.fullscreen;
     co.vsync = o.vsync;
+    co.icon = o.icon;
     std::string error;
     std::unique_ptr<GlContext> ctx = GlContext::create(co, &error);
     if (!ctx) {

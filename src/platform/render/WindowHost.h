@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/RgbaImage.h"
+
 union SDL_Event;
 
 namespace lap {
@@ -35,6 +37,7 @@ struct WindowHostOptions {
     // Asked after every frame: true ends the run (a scripted race that is over, say).
     std::function<bool()> stopWhen;
     std::string title = "Lapline";
+    RgbaImage icon;  // the window's icon; none when empty
 };
 
 class WindowHooks {

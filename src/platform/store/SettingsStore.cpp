@@ -417,9 +417,32 @@ bool SqliteStore::moveAside() {
 
 bool SqliteStore::persist(const std::vector<Change>& changes) {
     Trouble t = write(changes);
+    if (t == Trouble::Damaged && !options_.readOnly) t = startAfresh();
     if (t == Trouble::None) return true;
     say(t, "save failed: " + reason());
     return false;
+}
+
+// The file went bad while the game ran: it is kept aside like one found damaged at start,
+// and everything this run knows goes to a fresh file.
+Trouble SqliteStore::startAfresh() {
+    std::string detail = reason();
+    close();
+    if (!moveAside()) return Trouble::Damaged;
+    log::warning("settings store " + path_ + " was damaged while the game ran (" + detail + "); moved it to " +
+                 keptAs_ + " and wrote this run's records to a fresh file");
+    said_.insert(Trouble::Damaged);
+    lastError_.clear();
+    Trouble t = openFile();
+    if (t == Trouble::None) t = load();
+    if (t != Trouble::None) {
+        close();
+        openTrouble_ = t;
+        return t;
+    }
+    std::vector<Change> all;
+    for (const auto& [key, value] : values_) all.push_back({key, value, std::nullopt, ruleOf(key)});
+    return write(all);
 }
 
 Trouble SqliteStore::write(const std::vector<Change>& changes) {

@@ -138,6 +138,7 @@ private:
     void close();
     bool moveAside();
     Trouble write(const std::vector<Change>& changes);
+    Trouble startAfresh();
     void say(Trouble t, const std::string& detail);
     std::string reason() const;
     std::string path_;

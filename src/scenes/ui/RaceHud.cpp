@@ -79,7 +79,7 @@ void buildInfo(SceneObject& canvas, const RaceHudOptions& opt, RaceHud& hud) {
     SceneObject& accent = box(place, "PlaceAccent", {0, 0.5f}, {0, 0.5f}, {12, 0}, {6, 96});
     plate(accent, kAccent, 3);
     caption(place, "PlaceCaption", {0.5f, 1}, {8, -22}, {200, 22}, "POSITION");
-    hud.playerPositionText = &numberWithSuffix(place, "PlayerPosition", {20, -52}, 76, "/" + std::to_string(opt.cars), 34);
+    hud.playerPositionText = &numberWithSuffix(place, "PlayerPosition", {20, -52}, 76, std::string("/").append(std::to_string(opt.cars)), 34);
 
     // Race clock, top centre, and the lap clock in a pill under it.
     SceneObject& clock = box(info, "ClockPanel", {0.5f, 1}, {0.5f, 1}, {0, -24}, {300, 104});
@@ -102,7 +102,7 @@ void buildInfo(SceneObject& canvas, const RaceHudOptions& opt, RaceHud& hud) {
     SceneObject& lapPanel = box(info, "LapPanel", {1, 1}, {1, 1}, {-128, -24}, {180, 104});
     glass(lapPanel, 22);
     caption(lapPanel, "LapCaption", {0.5f, 1}, {0, -18}, {160, 22}, "LAP");
-    hud.playerLapText = &numberWithSuffix(lapPanel, "PlayerLap", {10, -44}, 54, "/" + std::to_string(opt.laps), 30);
+    hud.playerLapText = &numberWithSuffix(lapPanel, "PlayerLap", {10, -44}, 54, std::string("/").append(std::to_string(opt.laps)), 30);
 
     // Minimap under the lap panel: a glass disc, the circuit picture turning with the
     // map, the markers, a light ring on top.
@@ -307,6 +307,10 @@ RaceHud buildRaceHud(Scene& scene, const RaceHudOptions& options) {
     // Drawn in this order: information, controls, countdown, pause, result, cover.
     buildInfo(canvas, options, hud);
     buildControls(canvas, hud);
+    // Against the race: a sign across the top of the road, hidden until needed.
+    Text& wrong = label(canvas, "WrongWay", {0.5f, 0.5f}, {0, 150}, {640, 90}, "WRONG WAY", 64, kStop);
+    wrong.object().setActive(false);
+    hud.wrongWay = &wrong.object();
     buildIntro(canvas, hud);
     // The rescue's fade to black, under the panels.
     SceneObject& fade = fill(canvas, "RescueFade");

@@ -156,10 +156,12 @@ TEST(ImageDecode, RejectsCorruptAndOversizedImagesAndKeepsTheTexture) {
         {"PNG declares 2^31 x 2^31", testimages::withDeclaredSize(png, 0x80000000u, 0x80000000u), {}, "larger"},
         {"one pixel over the side", png, side7, "larger than 7 x 7"},
         {"one pixel over the count", png, pixels31, "more than 31 pixels"},
-        {"PNG over the decoder's memory", png, memory, "memory"},
+        {"PNG over the decoder's memory", png, memory, "PNG needs more decoder memory than the 4 KiB"},
         {"JPEG cut short", jpeg.substr(0, jpeg.size() * 2 / 3), {}, "ends early"},
         {"JPEG over the side", jpeg, side7, "larger than 7 x 7"},
         {"JPEG with more scans than allowed", progressive, scans2, "scans"},
+        {"progressive JPEG over the decoder's memory", testimages::jpegOf(128, 128, false, true), memory,
+         "JPEG needs more decoder memory than the 4 KiB"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -411,3 +411,29 @@ TEST(SettingsStore, EachKindOfTroubleIsSaidOnceAndTheFailedSavesCountedAtTheEnd)
     EXPECT_EQ(log.count("cannot rollback"), 0);
     EXPECT_EQ(log.lines.size(), 2u) << "one line for the trouble, one for the count";
 }
+
+TEST(SettingsStore, AFileDamagedWhileTheGameRunsIsKeptAsideAndTheRunsRecordsGoToAFreshOne) {
+    TempDir dir;
+    test::TestDisk::Default layer;
+    auto s = gameStore(dir.path);
+    race(*s, 170.25f);
+    s->setInt("QualityLevel", 0);
+    ASSERT_TRUE(s->save());
+    bool damaged = true;  // the next write finds the file damaged, once
+    test::TestDisk::Scoped hook([&](test::TestDisk::Op op, const std::string&) {
+        if (op != test::TestDisk::Op::Write || !damaged) return SQLITE_OK;
+        damaged = false;
+        return SQLITE_CORRUPT;
+    });
+    LogCapture log;
+    race(*s, 168.5f);
+    EXPECT_TRUE(s->save());
+    EXPECT_EQ(keptFiles(dir.path).size(), 1u);
+    EXPECT_EQ(log.count("damaged while the game ran"), 1);
+    s.reset();
+    auto after = gameStore(dir.path);
+    EXPECT_EQ(after->getInt("HasEndedRace01ATime"), 2) << "the whole count, not only this save's part";
+    EXPECT_EQ(after->getInt("HasEndedALapRace01ATime"), 6);
+    EXPECT_FLOAT_EQ(after->getFloat("Race01LastTimeTotal"), 168.5f);
+    EXPECT_EQ(after->getInt("QualityLevel", 2), 0);
+}
