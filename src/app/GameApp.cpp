@@ -257,6 +257,7 @@ int runWithWindow(Engine& engine, GameServices& services, const Options& options
     if (options.quality >= 0) quality = std::make_unique<QualityForRun>(engine, options.quality);
     WindowHostOptions w;
     w.vsync = options.vsync;
+    w.fixedTimeStep = options.fixedStep;
     w.fullscreen = options.fullscreen;
     w.width = options.width;
     w.height = options.height;
