@@ -17,6 +17,7 @@
 #include "app/FlowCamera.h"
 #include "app/FlowScript.h"
 #include "app/GameIcon.h"
+#include "app/InputRecorder.h"
 #include "app/RaceRun.h"
 #include "platform/ads/DesktopAds.h"
 #include "platform/ads/DesktopAdsOverlay.h"
@@ -110,6 +111,8 @@ GameServices installGameServices(Engine& engine, const Options& options) {
     installSoundBank(engine, bank);
 
     s.devices = std::make_shared<DeviceInputFeeder>(engine);
+    s.devices->bindKeys(config.keys);
+    engine.setService<KeyBindings>(std::make_shared<KeyBindings>(config.keys));
     if (!options.inputScript.empty()) {
         InputScript script;
         std::string error;
@@ -119,6 +122,7 @@ GameServices installGameServices(Engine& engine, const Options& options) {
         }
         s.devices->play(script);
     }
+    if (!options.recordInput.empty()) s.recorder = std::make_shared<InputRecorder>(engine, options.recordInput);
     HttpSettings net;
     net.timeoutMs = config.httpTimeoutMs;
     HttpClient& http = installNet(engine, net);
@@ -253,6 +257,7 @@ int runWithWindow(Engine& engine, GameServices& services, const Options& options
     if (options.quality >= 0) quality = std::make_unique<QualityForRun>(engine, options.quality);
     WindowHostOptions w;
     w.vsync = options.vsync;
+    w.fixedTimeStep = options.fixedStep;
     w.fullscreen = options.fullscreen;
     w.width = options.width;
     w.height = options.height;
@@ -309,6 +314,8 @@ std::string checkRunFiles(const Options& o) {
         if (std::string why = unwritable(o.screenshot, "--screenshot"); !why.empty()) return why;
     if (!o.audioWave.empty())
         if (std::string why = unwritable(o.audioWave, "--audio-wave"); !why.empty()) return why;
+    if (!o.recordInput.empty())
+        if (std::string why = unwritable(o.recordInput, "--record-input"); !why.empty()) return why;
     return "";
 }
 
@@ -408,6 +415,9 @@ int runChecked(const Options& options) {
     // An orderly end: whatever the game wrote is persisted.
     services.store->save();
     if (services.capture && !services.capture->finish()) status = status ? status : 1;
+    // The recording is kept however the run ended.
+    std::string error;
+    if (services.recorder && !services.recorder->finish(error)) status = status ? status : fail(error, 1);
     return status;
 }
 

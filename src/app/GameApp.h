@@ -16,6 +16,7 @@ class HttpClient;
 class DesktopAds;
 class DesktopAdsOverlay;
 class DeviceInputFeeder;
+class InputRecorder;
 
 // Keeps headless frames from outrunning the network: game time stands still while a
 // request is out, so its answer arrives in the frame after it was asked for.
@@ -33,6 +34,7 @@ private:
 struct GameServices {
     std::shared_ptr<SettingsStore> store;
     std::shared_ptr<DeviceInputFeeder> devices;
+    std::shared_ptr<InputRecorder> recorder;  // --record-input
     std::shared_ptr<AudioCapture> capture;  // headless sound recording
     std::shared_ptr<DesktopAds> ads;
     std::shared_ptr<DesktopAdsOverlay> adsOverlay;

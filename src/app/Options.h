@@ -26,10 +26,12 @@ struct Options {
     std::string promoUrl;   // address of the remote promotion document
     std::string config;     // config file (default: $XDG_CONFIG_HOME/lapline/config)
     std::string inputScript;
+    std::string recordInput;  // write the player's input as an input script
     std::string flow;       // a script of menu actions (headless)
     std::string audioWave;  // write what the game plays to this WAV file
     // Window.
     bool vsync = true;
+    bool fixedStep = false;  // frames of exactly 1/60 s of game time, as the headless host's
     bool fullscreen = false;
     int width = 1280, height = 720;
     std::string screenshot;  // write a PNG of frame --frames N, then end

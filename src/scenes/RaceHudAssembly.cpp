@@ -3,6 +3,7 @@
 #include "hud/BlipGUI.h"
 #include "hud/MapTargetFinder.h"
 #include "hud/MiniMapGUI.h"
+#include "hud/WrongWay.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "race/LapTimer.h"
@@ -60,6 +61,10 @@ RaceHudParts assembleRaceHud(Scene& scene, ScenePlayManager& spm, const std::vec
     addClock<ShowTimer>(*hud.timerFinal, hud.finalClock);
     hud.speedText->object().addComponent<Speedometer>().speed = hud.speedText;
     hud.reverseSign->object().addComponent<ReverseSign>().sign = hud.reverseSign;
+
+    WrongWay& wrongWay = canvas.addComponent<WrongWay>();
+    wrongWay.sign = hud.wrongWay;
+    wrongWay.raceDirectionAt = [g = &geometry](const Vec3& p) { return g->directionAt(g->distanceAlong(p)); };
 
     // The map turns with the player's car; every opponent has its marker.
     hud.miniMap->object().addComponent<MapTargetFinder>().map = hud.miniMap;

@@ -72,7 +72,7 @@ float Autopilot::offsetAt(float s) const {
     return offsetAmplitude_ * std::sin(6.2831853f * s / offsetWavelength_ + offsetPhase_);
 }
 
-void Autopilot::update() {
+void Autopilot::lateUpdate() {
     Input* input = engine().service<Input>();
     SceneObject* car = findWithTag(contract::kTagPlayer);
     if (!input || !car || line_.empty()) return;

@@ -24,7 +24,9 @@ public:
     float rescueAfterSeconds = 8;  // asks for a rescue after this long without progress
 
     void onStart() override;
-    void update() override;
+    // After the frame's updates, as a person's input arrives: the car reads the same request
+    // through a whole frame, its physics steps and its frame step alike.
+    void lateUpdate() override;
     void visitRefs(RefRemap& r) override { r(path); }
 
 private:

@@ -11,6 +11,7 @@
 #include "state/SceneContract.h"
 #include "track/RayCasts.h"
 #include "vehicle/CarMeshes.h"
+#include "vehicle/Cockpit.h"
 #include "vehicle/RearWheelDrive.h"
 #include "vehicle/RearWheelDrive02.h"
 #include "vehicle/RigidbodyDynamics.h"
@@ -124,7 +125,9 @@ SceneObject& buildPlayerCarTemplate(Scene& scene, const CarSpec& s, CarVariant v
     child(car, contract::kTargetToFollow, Vec3(0, 0.3f, 0.8f));
     SceneObject& chase = child(car, contract::kCamTP_Pos, Vec3(0, 1.55f, -6.2f));
     chase.transform().setLocalRotation(angleAxis(9, kRight));
-    child(car, contract::kCamFP_Pos, Vec3(0, s.cabinCenter.y + 0.12f, s.cabinCenter.z + 0.35f));
+    // The cockpit view looks from the driver's eyes, over a dash of its own.
+    SceneObject& eyes = child(car, contract::kCamFP_Pos, driverEyes(s));
+    addCockpit(car, s, eyes);
 
     addCarBodyVisuals(car, s, meshes);
     return car;

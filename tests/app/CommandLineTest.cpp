@@ -207,6 +207,28 @@ TEST(RunAnywhere, AfterTheSourceTreeMoved) {
     EXPECT_EQ(nlohmann::json::parse(found.out)["frames"], 120);
 }
 
+TEST(CommandLine, AWindowOnTheFixedStepDrivesTheSameRaceAsHeadless) {
+    TempDir t;
+    const fs::path windowed = t.path / "window.json", headless = t.path / "headless.json";
+    const std::vector<std::string> race = {"--circuit", "2", "--autopilot", "--seed", "3", "--frames", "400"};
+    auto with = [&](std::vector<std::string> more, const fs::path& report, const char* data) {
+        std::vector<std::string> args = race;
+        args.insert(args.end(), more.begin(), more.end());
+        for (const std::string& a : std::vector<std::string>{"--report", report.string(), "--data-dir", (t.path / data).string()})
+            args.push_back(a);
+        return args;
+    };
+    ProgramRun w = runProgram(kGame, with({"--no-vsync", "--fixed-step", "--size", "320x180"}, windowed, "w"),
+                              {{"SDL_VIDEODRIVER", "offscreen"}});
+    ASSERT_EQ(w.status, 0) << w.err;
+    ProgramRun h = runProgram(kGame, with({"--headless"}, headless, "h"));
+    ASSERT_EQ(h.status, 0) << h.err;
+    nlohmann::json rw = nlohmann::json::parse(read(windowed)), rh = nlohmann::json::parse(read(headless));
+    EXPECT_EQ(rw["frames"], 400);
+    EXPECT_EQ(rw["carStates"], rh["carStates"]);
+    EXPECT_EQ(rw["stateHash"], rh["stateHash"]) << "drawn frames leave the simulation as it was";
+}
+
 TEST(CommandLine, AWindowedRaceStopsWhereAskedAndWritesItsReportAndSound) {
     TempDir t;
     const fs::path report = t.path / "report.json", wave = t.path / "race.wav";

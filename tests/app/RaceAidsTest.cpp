@@ -1,11 +1,17 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <nlohmann/json.hpp>
+
 #include "../support/TempDir.h"
 #include "app/GameApp.h"
 #include "app/Options.h"
+#include "app/Config.h"
+#include "app/InputRecorder.h"
 #include "app/RaceRun.h"
 #include "hud/CameraManager.h"
+#include "hud/WrongWay.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/core/HeadlessHost.h"
@@ -17,6 +23,7 @@
 #include "race/Rescue.h"
 #include "race/ScenePlayManager.h"
 #include "scenes/RaceScene.h"
+#include "scenes/ui/ControlsPanel.h"
 #include "scenes/circuit/CircuitGeometry.h"
 #include "screens/PlayMenuManager.h"
 #include "state/GameManager.h"
@@ -190,4 +197,128 @@ TEST(FocusPause, TheCountdownIsNotPausedByLosingTheFocus) {
     race.host.runFrames(2);
     PlayMenuManager& menu = race.on<PlayMenuManager>(contract::kCanvas);
     EXPECT_FALSE(menu.paused) << "the countdown has no pause button either";
+}
+
+namespace {
+nlohmann::json runRecorded(const Options& base, const std::string& script, const std::string& record) {
+    GameManager::GM.reset();
+    TempDir data;
+    Options o = base;
+    o.headless = true;
+    o.until = "finish";
+    o.dataDir = data.path;
+    o.config = "/nonexistent";
+    o.inputScript = script;
+    o.recordInput = record;
+    Engine engine;
+    GameServices services = installGameServices(engine, o);
+    EXPECT_TRUE(services.error.empty()) << services.error;
+    HeadlessHost host(engine);
+    RaceRunResult result;
+    EXPECT_EQ(runRace(engine, host, o, services.dataDir, &result), 0) << result.failure;
+    std::string error;
+    if (services.recorder) {
+        EXPECT_TRUE(services.recorder->finish(error)) << error;
+    }
+    return nlohmann::json::parse(result.reportJson);
+}
+}  // namespace
+
+TEST(RecordedInput, ARecordedRaceRunsAgainToTheSameEnd) {
+    log::setLevel(log::Level::Error);
+    TempDir files;
+    // The autopilot drives; the player pauses for a second and asks for a rescue.
+    std::string asked = (files.path / "asked.script").string();
+    std::ofstream(asked) << "t=30 pause\nt=31 pause\nt=45 rescue\n";
+    std::string recorded = (files.path / "race.script").string();
+    for (int circuit : {2, 3}) {
+        SCOPED_TRACE(circuit);
+        Options o;
+        o.circuit = circuit;
+        o.car = 1;
+        o.seed = 5;
+        o.autopilot = true;
+        nlohmann::json played = runRecorded(o, asked, recorded);
+        ASSERT_EQ(played["rescues"][0], 1);
+        std::ifstream in(recorded);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n') > 1000, true) << "the autopilot's steering, frame by frame";
+        EXPECT_NE(text.find(" pause"), std::string::npos);
+        EXPECT_NE(text.find(" rescue"), std::string::npos);
+        o.autopilot = false;
+        nlohmann::json again = runRecorded(o, recorded, "");
+        for (const char* field : {"place", "raceTime", "lapTimes", "opponents", "rescues", "stateHash"})
+            EXPECT_EQ(played[field], again[field]) << field;
+    }
+    log::setLevel(log::Level::Info);
+}
+
+TEST(WrongWay, TheSignShowsAfterASecondAgainstTheRaceAndGoesTheRightWay) {
+    Race race;
+    race.host.runSeconds(4.5);
+    WrongWay& sign = race.on<WrongWay>(contract::kCanvas);
+    SceneObject& text = *sign.sign;
+    EXPECT_FALSE(text.activeSelf());
+    // Backing up the road is driving against the race too.
+    race.services.devices->setHeldAxis("Vertical", -1);
+    int frames = 0;
+    while (!sign.shown() && frames < 60 * 10) {
+        race.host.runFrames(1);
+        ++frames;
+    }
+    ASSERT_TRUE(sign.shown());
+    EXPECT_TRUE(text.activeSelf());
+    float speed = glm::length(race.car().getComponent<RigidBody>()->velocity());
+    EXPECT_GT(speed, 1.5f);
+    EXPECT_GT(frames, 60) << "not before a second against the race";
+    race.services.devices->setHeldAxis("Vertical", 1);
+    frames = 0;
+    while (sign.shown() && frames < 60 * 10) {
+        race.host.runFrames(1);
+        ++frames;
+    }
+    EXPECT_FALSE(text.activeSelf());
+    EXPECT_LT(frames, 60 * 4) << "gone soon after the car goes the right way";
+}
+
+TEST(KeyBindings, TheSettingsFileRebindsKeysAndTheControlsPanelShowsTheKeysInForce) {
+    TempDir dir;
+    std::string path = (dir.path / "config").string();
+    std::ofstream(path) << "key-throttle = I, Up\nkey-rescue = Space\nkey-brake = Nope\nkey-jump = J\n";
+    std::string warnings;
+    Config c = loadConfig(path, warnings);
+    EXPECT_NE(warnings.find("key-brake: unknown key name 'Nope'; the keys stay DOWN / S"), std::string::npos) << warnings;
+    EXPECT_NE(warnings.find("unknown setting"), std::string::npos) << "key-jump is no action";
+    EXPECT_EQ(c.keys.legend(KeyBindings::Throttle), "I / UP");
+    EXPECT_EQ(c.keys.legend(KeyBindings::Brake), "DOWN / S");
+
+    Engine engine;
+    DeviceInputFeeder devices(engine);
+    devices.bindKeys(c.keys);
+    HeadlessHost host(engine);
+    const struct {
+        SDL_Scancode key;
+        float vertical;
+        bool rescue;
+    } cases[] = {{SDL_SCANCODE_I, 1, false}, {SDL_SCANCODE_UP, 1, false}, {SDL_SCANCODE_W, 0, false},
+                 {SDL_SCANCODE_S, -1, false}, {SDL_SCANCODE_SPACE, 0, true}, {SDL_SCANCODE_R, 0, false}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(SDL_GetScancodeName(k.key));
+        devices.setKey(k.key, true);
+        host.runFrames(1);
+        EXPECT_EQ(devices.input().rescueDown, k.rescue);
+        host.runFrames(30);
+        EXPECT_EQ(devices.input().deviceAxis("Vertical"), k.vertical);
+        devices.setKey(k.key, false);
+        host.runFrames(30);
+    }
+
+    engine.setService<KeyBindings>(std::make_shared<KeyBindings>(c.keys));
+    SceneObject& canvas = engine.createObject("Canvas");
+    Button* back = nullptr;
+    buildControlsPanel(canvas, back);
+    std::vector<std::string> shown;
+    for (Text* t : canvas.getComponentsInChildren<Text>()) shown.push_back(t->text);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "I / UP, DOWN / S"), shown.end());
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "SPACE"), shown.end());
 }

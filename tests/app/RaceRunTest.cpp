@@ -203,7 +203,7 @@ TEST(WholeRace, SeededRacesEndInTheirPinnedState) {
         uint64_t seed;
         const char* hash;
     };
-    for (const Case& c : {Case{2, 0, 21, "55fd9287695be569"}, Case{3, 1, 21, "a04ab68f7fef7895"}}) {
+    for (const Case& c : {Case{2, 0, 21, "4b980de69ddf416a"}, Case{3, 1, 21, "454ecebd0c968604"}}) {
         SCOPED_TRACE("circuit " + std::to_string(c.circuit));
         TempDir data;
         nlohmann::json r = race(c.circuit, c.car, data.path, c.seed);

@@ -44,15 +44,14 @@ void WaitAwaitable::await_suspend(Sequence::Handle h) {
 }
 
 Engine::Engine()
-    : persistent_(std::make_unique<Scene>(*this, "DontDestroyOnLoad", -1)),
+    : sequences_(*this),
+      persistent_(std::make_unique<Scene>(*this, "DontDestroyOnLoad", -1)),
       activeScene_(std::make_unique<Scene>(*this, "", -1)) {}
 
 Engine::~Engine() {
     tearingDown_ = true;
     if (async_.worker.joinable()) async_.worker.join();
-    for (auto& rs : sequences_)
-        if (rs.handle) rs.handle.destroy();
-    sequences_.clear();
+    sequences_.endAll();
     for (auto& o : activeScene_->objects_) destroyLater(*o);
     for (auto& o : persistent_->objects_) destroyLater(*o);
     processDestroyQueue();
@@ -433,6 +432,21 @@ void Engine::runPendingStarts() {
 
 // ---------------------------------------------------------------- the frame
 
+// One frame, in this order:
+//  1. the platform systems' beginFrame (device input, HTTP, audio), with this frame's length;
+//  2. the asynchronous scene load takes a step;
+//  3. the clock moves on and says how many fixed physics steps are due (0, 1 or a few);
+//  4. components added since the last frame get onStart;
+//  5. each physics step: interpolated poses recorded, every fixedUpdate, the physics world
+//     simulates (trigger entries arrive from it), poses recorded again;
+//  6. every update (the frame step), then the timed sequences whose wait is over resume;
+//  7. every lateUpdate;
+//  8. drawing (the host's `draw`: Engine::beginRender puts interpolated objects between
+//     their physics poses and runs onPreRender, Engine::endRender puts them back);
+//  9. the platform systems' endFrame;
+// 10. objects destroyed during the frame go, then a requested scene load happens (or a
+//     prepared asynchronous one completes), and the hook lists are compacted.
+// The probe test `CoreTest.HookOrderWithinAFrame` pins the component hooks' part of it.
 void Engine::frame(int64_t frameMicros, const std::function<void()>& draw) {
     currentFrameMicros_ = frameMicros;
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->beginFrame(*this);
@@ -441,11 +455,7 @@ void Engine::frame(int64_t frameMicros, const std::function<void()>& draw) {
     runPendingStarts();
     if (steps > 0) debugLines_.clear();
     for (int s = 0; s < steps; ++s) {
-        for (auto& i : interpolated_)
-            if (SceneObject* o = i.object.get()) {
-                i.previous = {o->transform().position(), o->transform().rotation()};
-                if (i.steps < 2) ++i.steps;
-            }
+        interpolation_.beforeStep();
         time_.beginFixedStep();
         for (size_t i = 0; i < fixedList_.size(); ++i) {
             Component* c = fixedList_[i];
@@ -453,14 +463,13 @@ void Engine::frame(int64_t frameMicros, const std::function<void()>& draw) {
         }
         if (physics_) physics_->simulate(time_.fixedDeltaTime());
         time_.endFixedStep();
-        for (auto& i : interpolated_)
-            if (SceneObject* o = i.object.get()) i.current = {o->transform().position(), o->transform().rotation()};
+        interpolation_.afterStep();
     }
     for (size_t i = 0; i < updateList_.size(); ++i) {
         Component* c = updateList_[i];
         if (c && c->started_ && c->isActiveAndEnabled()) call(c, "frame step", [c] { c->update(); });
     }
-    resumeSequences();
+    sequences_.resumeDue();
     for (size_t i = 0; i < lateList_.size(); ++i) {
         Component* c = lateList_[i];
         if (c && c->started_ && c->isActiveAndEnabled()) call(c, "after-update step", [c] { c->lateUpdate(); });
@@ -485,7 +494,7 @@ void Engine::frame(int64_t frameMicros, const std::function<void()>& draw) {
         async_ = PendingAsync{};
     }
     processDestroyQueue();
-    if (needsCompact_) compact();
+    if (needsCompact_ || sequences_.hasEndedSlots()) compact();
 }
 
 void Engine::drawDebug(DebugDraw& draw) {
@@ -497,13 +506,9 @@ void Engine::drawDebug(DebugDraw& draw) {
 
 void Engine::setInterpolated(SceneObject& o, bool on) {
     if (on) {
-        Interpolated i;
-        i.object = &o;
-        i.current = i.previous = {o.transform().position(), o.transform().rotation()};
-        interpolated_.push_back(i);
+        interpolation_.add(o);
     } else {
-        for (auto& i : interpolated_)
-            if (i.object.get() == &o) i.object.reset();
+        interpolation_.remove(o);
         needsCompact_ = true;
     }
 }
@@ -515,39 +520,18 @@ float Engine::physicsAlpha() const {
 void Engine::beginRender() {
     if (rendering_) return;
     rendering_ = true;
-    renderSaved_.clear();
-    float alpha = std::clamp(physicsAlpha(), 0.0f, 1.0f);
-    auto save = [&](SceneObject& o) {
-        renderSaved_.push_back({&o, o.transform().localPosition(), o.transform().localRotation()});
-    };
-    for (auto& i : interpolated_) {
-        SceneObject* o = i.object.get();
-        if (!o || i.steps < 2 || !o->activeInHierarchy()) continue;
-        Transform& t = o->transform();
-        // Moved outside the physics steps (placed, teleported): draw it where it is.
-        if (glm::distance(t.position(), i.current.position) > 1e-4f ||
-            angleBetween(t.rotation(), i.current.rotation) > 0.01f)
-            continue;
-        save(*o);
-        t.setPositionAndRotation(i.previous.position + (i.current.position - i.previous.position) * alpha,
-                                 glm::normalize(glm::slerp(i.previous.rotation, i.current.rotation, alpha)));
-    }
+    interpolation_.beginDrawing(std::clamp(physicsAlpha(), 0.0f, 1.0f));
     for (size_t k = 0; k < preRenderList_.size(); ++k) {
         Component* c = preRenderList_[k];
         if (!c || !c->started_ || !c->isActiveAndEnabled()) continue;
-        save(c->object());
+        interpolation_.keep(c->object());
         call(c, "before drawing", [c] { c->onPreRender(); });
     }
 }
 
 void Engine::endRender() {
     if (!rendering_) return;
-    for (auto it = renderSaved_.rbegin(); it != renderSaved_.rend(); ++it)
-        if (SceneObject* o = it->object.get()) {
-            o->transform().setLocalPosition(it->localPosition);
-            o->transform().setLocalRotation(it->localRotation);
-        }
-    renderSaved_.clear();
+    interpolation_.endDrawing();
     rendering_ = false;
 }
 
@@ -567,70 +551,9 @@ void Engine::removeSystem(EngineSystem* s) {
 
 // ---------------------------------------------------------------- timed sequences
 
-void Engine::startSequence(Component& owner, Sequence seq) {
-    Sequence::Handle h = seq.release();
-    if (!h) return;
-    h.promise().engine = this;
-    sequences_.push_back({&owner, owner.lifeToken(), h});
-    resume(sequences_.back());
-}
+void Engine::startSequence(Component& owner, Sequence seq) { sequences_.start(owner, std::move(seq)); }
 
-int Engine::runningSequences(const Component* owner) const {
-    int n = 0;
-    for (auto& rs : sequences_)
-        if (rs.handle && (!owner || rs.owner == owner)) ++n;
-    return n;
-}
-
-bool Engine::waitOver(const SequenceWait& w) const {
-    if (time_.frameCount() <= w.setInFrame) return false;
-    switch (w.kind) {
-        case SequenceWait::Kind::None:
-        case SequenceWait::Kind::NextFrame: return true;
-        case SequenceWait::Kind::ScaledUntil: return time_.scaledMicros() >= w.untilMicros;
-        case SequenceWait::Kind::RealUntil: return time_.unscaledMicros() >= w.untilMicros;
-        case SequenceWait::Kind::Condition: return !w.condition || w.condition();
-    }
-    return true;
-}
-
-void Engine::resume(RunningSequence& slot) {
-    Sequence::Handle h = slot.handle;
-    Component* owner = slot.owner;
-    h.resume();
-    // `slot` may have moved: sequences started inside the resumption grow the list.
-    auto& p = h.promise();
-    if (p.error || h.done()) {
-        if (p.error) {
-            try {
-                std::rethrow_exception(p.error);
-            } catch (const std::exception& e) {
-                reportFailure(owner->typeName() + " (timed sequence) on '" + owner->object().name() + "': " + e.what());
-            } catch (...) {
-                reportFailure(owner->typeName() + " (timed sequence): unknown failure");
-            }
-        }
-        for (auto& rs : sequences_)
-            if (rs.handle == h) rs.handle = {};
-        h.destroy();
-        needsCompact_ = true;
-    }
-}
-
-void Engine::resumeSequences() {
-    for (size_t i = 0; i < sequences_.size(); ++i) {
-        if (!sequences_[i].handle) continue;
-        if (!sequences_[i].ownerLife->alive) {
-            sequences_[i].handle.destroy();
-            sequences_[i].handle = {};
-            needsCompact_ = true;
-            continue;
-        }
-        if (!waitOver(sequences_[i].handle.promise().wait)) continue;
-        RunningSequence slot = sequences_[i];
-        resume(slot);
-    }
-}
+int Engine::runningSequences(const Component* owner) const { return sequences_.running(owner); }
 
 // ---------------------------------------------------------------- destruction
 
@@ -698,12 +621,7 @@ void Engine::destroyObjectsNow(const std::vector<SceneObject*>& roots) {
         clear(preRenderList_);
         clear(pendingStarts_);
         for (auto& [type, v] : byType_) clear(v);
-        for (auto& rs : sequences_) {
-            if (rs.handle && dying.count(rs.owner)) {
-                rs.handle.destroy();
-                rs.handle = {};
-            }
-        }
+        sequences_.endOwnedBy(dying);
         needsCompact_ = true;
     }
     for (SceneObject* root : roots) root->transform().setParent(nullptr, false);
@@ -727,15 +645,12 @@ void Engine::compact() {
     squeeze(fixedList_);
     squeeze(debugList_);
     squeeze(preRenderList_);
-    interpolated_.erase(std::remove_if(interpolated_.begin(), interpolated_.end(),
-                                       [](const Interpolated& i) { return !i.object; }),
-                        interpolated_.end());
+    interpolation_.compact();
     for (auto it = byType_.begin(); it != byType_.end();) {
         squeeze(it->second);
         it = it->second.empty() ? byType_.erase(it) : std::next(it);
     }
-    sequences_.erase(std::remove_if(sequences_.begin(), sequences_.end(), [](auto& rs) { return !rs.handle; }),
-                     sequences_.end());
+    sequences_.compact();
     needsCompact_ = false;
 }
 

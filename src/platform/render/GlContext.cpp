@@ -4,10 +4,39 @@
 #include <epoxy/gl.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/core/Log.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 namespace lap {
+
+namespace {
+
+// The sanitizer build checks for leaks at exit. The GL driver holds some of its blocks
+// from its own static data, and the driver and SDL unload it as the window goes, which
+// would leave those blocks looking lost with no library left to name them by. So that
+// build keeps every library loaded until the end: the leak check then sees what the
+// driver still holds, and a real leak in it keeps its name.
+void keepLibrariesLoadedToTheEnd() {
+#if defined(__SANITIZE_ADDRESS__)
+    std::vector<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            if (info->dlpi_name && *info->dlpi_name) static_cast<std::vector<std::string>*>(out)->push_back(info->dlpi_name);
+            return 0;
+        },
+        &names);
+    for (const std::string& name : names) dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+#endif
+}
+
+}  // namespace
 
 void preferOffscreenVideo() {
     // Unset, SDL tries Wayland first and then X; neither exists on a build machine.
@@ -77,6 +106,7 @@ std::unique_ptr<GlContext> GlContext::create(const GlContextOptions& o, std::str
 }
 
 GlContext::~GlContext() {
+    keepLibrariesLoadedToTheEnd();
     if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     if (window_) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -307,6 +307,10 @@ RaceHud buildRaceHud(Scene& scene, const RaceHudOptions& options) {
     // Drawn in this order: information, controls, countdown, pause, result, cover.
     buildInfo(canvas, options, hud);
     buildControls(canvas, hud);
+    // Against the race: a sign across the top of the road, hidden until needed.
+    Text& wrong = label(canvas, "WrongWay", {0.5f, 0.5f}, {0, 150}, {640, 90}, "WRONG WAY", 64, kStop);
+    wrong.object().setActive(false);
+    hud.wrongWay = &wrong.object();
     buildIntro(canvas, hud);
     // The rescue's fade to black, under the panels.
     SceneObject& fade = fill(canvas, "RescueFade");

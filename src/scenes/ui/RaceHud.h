@@ -57,6 +57,7 @@ struct RaceHud {
     Ref<CanvasGroup> finishMenu;  // starts transparent and inert
     Ref<SceneObject> blackScreen;  // starts inactive
     Ref<CanvasGroup> rescueFade;   // the rescue's black screen, transparent and inactive
+    Ref<SceneObject> wrongWay;     // "WRONG WAY", inactive
 
     // The on-screen driving controls (already bound to `controls`).
     Ref<VirtualControls> controls;

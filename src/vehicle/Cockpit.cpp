@@ -1,0 +1,193 @@
+#include "vehicle/Cockpit.h"
+
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/core/Engine.h"
+#include "platform/core/SceneObject.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/render/Camera.h"
+#include "platform/render/MeshBuilder.h"
+#include "platform/render/MeshRenderer.h"
+#include "vehicle/CarShape.h"
+#include "vehicle/CarSpec.h"
+
+namespace lap {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+SceneObject& part(SceneObject& parent, const char* name, const MeshPtr& mesh, const Material& m,
+                  const Vec3& at = Vec3(0)) {
+    SceneObject& o = parent.engine().createObject(name, &parent);
+    o.transform().setLocalPosition(at);
+    auto& r = o.addComponent<MeshRenderer>();
+    r.mesh = mesh;
+    r.material = m;
+    r.material.castsShadow = false;
+    return o;
+}
+
+// A strip between two points, `width` across and `depth` thick, turned to face `facing`.
+void strip(MeshBuilder& b, const Vec3& from, const Vec3& to, float width, float depth, const Vec3& facing) {
+    Vec3 along = to - from;
+    float len = glm::length(along);
+    if (len < 1e-4f) return;
+    Vec3 z = along / len;
+    Vec3 x = glm::normalize(glm::cross(facing, z));
+    Vec3 y = glm::cross(z, x);
+    Quat q = glm::quat_cast(glm::mat3(x, y, z));
+    b.box(0.5f * (from + to), {width, depth, len}, q);
+}
+
+}  // namespace
+
+Vec3 driverEyes(const CarSpec& s) {
+    CarShape shape = shapeOf(s);
+    const auto& c = shape.cabin;
+    float hx = 0.5f * s.bodySize.x * c.baseWidth;
+    float y = c.belt + 0.66f * (c.roof - c.belt);
+    float z = c.topFront - 0.05f - 0.25f * (c.baseFront - c.topFront);
+    return {-0.42f * hx, y, z};
+}
+
+Cockpit& addCockpit(SceneObject& car, const CarSpec& s, SceneObject& eyes) {
+    const CarShape shape = shapeOf(s);
+    const auto& c = shape.cabin;
+    const float hx = 0.5f * s.bodySize.x, bw = hx * c.baseWidth, tw = hx * c.topWidth;
+    const Vec3 eye = driverEyes(s);
+    const Color dark{0.1f, 0.1f, 0.11f, 1}, trimColor{s.trim.r * 0.5f + 0.05f, s.trim.g * 0.5f + 0.05f,
+                                                     s.trim.b * 0.5f + 0.05f, 1};
+
+    SceneObject& inside = car.engine().createObject("Cockpit", &car);
+    // The dash: a shelf under the windscreen and a hood over the gauges.
+    MeshBuilder dash;
+    const float dashZ = c.baseFront - 0.12f, dashBack = eye.z + 0.55f;
+    dash.color(dark).box({0, c.belt - 0.02f, 0.5f * (dashZ + dashBack)}, {2 * bw - 0.06f, 0.14f, dashZ - dashBack});
+    dash.color(trimColor).box({eye.x, c.belt + 0.17f, dashBack + 0.08f}, {0.44f, 0.04f, 0.2f});
+    dash.color(dark).box({eye.x, c.belt + 0.08f, dashBack + 0.06f}, {0.44f, 0.16f, 0.12f});
+    // Gauge faces in front of the driver, set into the dash's back.
+    const float gaugeY = c.belt + 0.085f, gaugeZ = dashBack - 0.005f;
+    MeshBuilder faces;
+    for (float gx : {eye.x - 0.1f, eye.x + 0.1f}) {
+        // A disc facing the driver (-z): a cylinder along x turned a quarter round y.
+        MeshBuilder d;
+        d.color({0.93f, 0.93f, 0.9f, 1}).cylinderX({0, 0, 0}, 0.072f, 0.012f, 16);
+        faces.append(d.mesh(), glm::translate(Mat4(1.0f), Vec3(gx, gaugeY, gaugeZ)) *
+                                   glm::mat4_cast(glm::angleAxis(0.5f * kPi, Vec3(0, 1, 0))));
+        MeshBuilder rim;
+        rim.color(dark).cylinderX({0, 0, 0}, 0.085f, 0.02f, 16);
+        faces.append(rim.mesh(), glm::translate(Mat4(1.0f), Vec3(gx, gaugeY, gaugeZ + 0.008f)) *
+                                     glm::mat4_cast(glm::angleAxis(0.5f * kPi, Vec3(0, 1, 0))));
+    }
+    // Pillars and the headlining from inside, door tops along the belt.
+    MeshBuilder shell;
+    shell.color(trimColor);
+    const Vec3 fl(-bw, c.belt, c.baseFront), fr(bw, c.belt, c.baseFront), tfl(-tw, c.roof, c.topFront),
+        tfr(tw, c.roof, c.topFront), rl(-bw, c.belt, c.baseRear), tl(-tw, c.roof, c.topRear), rr(bw, c.belt, c.baseRear),
+        tr(tw, c.roof, c.topRear);
+    strip(shell, fl + Vec3(0.03f, 0, -0.02f), tfl + Vec3(0.03f, -0.02f, -0.02f), 0.05f, 0.03f, Vec3(1, 0, -0.3f));
+    strip(shell, fr + Vec3(-0.03f, 0, -0.02f), tfr + Vec3(-0.03f, -0.02f, -0.02f), 0.05f, 0.03f, Vec3(-1, 0, -0.3f));
+    strip(shell, rl + Vec3(0.04f, 0, 0.03f), tl + Vec3(0.04f, -0.02f, 0.03f), 0.14f, 0.03f, Vec3(1, 0, 0.3f));
+    strip(shell, rr + Vec3(-0.04f, 0, 0.03f), tr + Vec3(-0.04f, -0.02f, 0.03f), 0.14f, 0.03f, Vec3(-1, 0, 0.3f));
+    strip(shell, tfl + Vec3(0.02f, -0.03f, -0.03f), tfr + Vec3(-0.02f, -0.03f, -0.03f), 0.07f, 0.03f, Vec3(0, -1, -0.3f));
+    for (float side : {-1.0f, 1.0f})
+        strip(shell, Vec3(side * (bw - 0.04f), c.belt + 0.02f, c.baseFront - 0.1f),
+              Vec3(side * (bw - 0.04f), c.belt + 0.02f, c.baseRear + 0.2f), 0.1f, 0.05f, Vec3(-side, 0.3f, 0));
+    // Headlining: the roof seen from below.
+    shell.color({0.55f, 0.55f, 0.57f, 1})
+        .quadFacing({-tw + 0.02f, c.roof - 0.02f, c.topRear}, {tw - 0.02f, c.roof - 0.02f, c.topRear},
+                    {tw - 0.02f, c.roof - 0.02f, c.topFront}, {-tw + 0.02f, c.roof - 0.02f, c.topFront}, Vec3(0, -1, 0));
+    // The rear-view mirror hangs from the top of the windscreen.
+    const Vec3 mirror(0, c.roof - 0.09f, c.topFront - 0.1f);
+    shell.color(dark).box(mirror + Vec3(0, 0.05f, 0.02f), {0.03f, 0.08f, 0.03f});
+    shell.color(dark).box(mirror, {0.27f, 0.075f, 0.03f});
+    MeshBuilder glass;
+    glass.color({1, 1, 1, 1}).quadFacing(mirror + Vec3(-0.12f, -0.03f, -0.016f), mirror + Vec3(0.12f, -0.03f, -0.016f),
+                                         mirror + Vec3(0.12f, 0.03f, -0.016f), mirror + Vec3(-0.12f, 0.03f, -0.016f),
+                                         Vec3(0, 0, -1));
+
+    part(inside, "Dash", dash.build("cockpit dash"), {.color = {1, 1, 1, 1}, .surface = SurfaceKind::Plain});
+    part(inside, "Gauges", faces.build("cockpit gauges"), {.color = {1, 1, 1, 1}, .surface = SurfaceKind::Plain});
+    part(inside, "Shell", shell.build("cockpit shell"), {.color = {1, 1, 1, 1}, .surface = SurfaceKind::Plain});
+    // What the mirror shows: the sky behind, a pale blue.
+    part(inside, "Mirror", glass.build("cockpit mirror"),
+         {.color = {0.62f, 0.74f, 0.88f, 1}, .surface = SurfaceKind::Emissive});
+
+    // Needles, each turning about its gauge's centre (local z towards the driver).
+    auto needle = [&](const char* name, float gx) -> Transform& {
+        MeshBuilder n;
+        n.color({0.95f, 0.3f, 0.05f, 1}).box({0, 0.03f, 0}, {0.008f, 0.06f, 0.004f});
+        return part(inside, name, n.build(name), {.color = {1, 1, 1, 1}, .surface = SurfaceKind::Emissive},
+                    Vec3(gx, gaugeY, gaugeZ - 0.012f))
+            .transform();
+    };
+    Transform& speed = needle("SpeedNeedle", eye.x - 0.1f);
+    Transform& revs = needle("RevNeedle", eye.x + 0.1f);
+
+    // The steering wheel: a ring of segments and three spokes, leaning back towards the
+    // driver; it turns about its own z.
+    MeshBuilder wheel;
+    wheel.color(dark);
+    const float r = 0.15f;
+    const int n = 14;
+    for (int k = 0; k < n; ++k) {
+        float a0 = 2 * kPi * float(k) / float(n), a1 = 2 * kPi * float(k + 1) / float(n);
+        Vec3 p(r * std::cos(a0), r * std::sin(a0), 0), q(r * std::cos(a1), r * std::sin(a1), 0);
+        strip(wheel, p, q, 0.03f, 0.03f, Vec3(0, 0, -1));
+    }
+    for (float a : {0.0f, kPi, 1.5f * kPi}) strip(wheel, Vec3(0), Vec3(r * std::cos(a), r * std::sin(a), 0), 0.03f, 0.015f, Vec3(0, 0, -1));
+    wheel.color(trimColor).box(Vec3(0), {0.07f, 0.07f, 0.04f});
+    SceneObject& column = car.engine().createObject("SteeringColumn", &inside);
+    column.transform().setLocalPosition({eye.x, c.belt - 0.01f, dashBack - 0.06f});
+    column.transform().setLocalRotation(glm::angleAxis(-0.35f, Vec3(1, 0, 0)));
+    SceneObject& wheelObj = part(column, "SteeringWheel", wheel.build("steering wheel"),
+                                 {.color = {1, 1, 1, 1}, .surface = SurfaceKind::Plain});
+
+    auto& cockpit = car.addComponent<Cockpit>();
+    cockpit.interior = &inside;
+    cockpit.eyes = &eyes.transform();
+    cockpit.steeringWheel = &wheelObj.transform();
+    cockpit.speedNeedle = &speed;
+    cockpit.revNeedle = &revs;
+    return cockpit;
+}
+
+void Cockpit::onPreRender() {
+    if (!interior) return;
+    if (!frontWheel)
+        for (WheelCollider* w : object().getComponentsInChildren<WheelCollider>())
+            if (w->transform().localPosition().z > 0) {
+                frontWheel = w;
+                break;
+            }
+    SceneObject* cam = engine().mainCamera();
+    bool seated = cam && eyes && glm::length(cam->transform().position() - eyes->position()) < 0.05f;
+    for (MeshRenderer* r : interior->getComponentsInChildren<MeshRenderer>(true)) r->visible = seated;
+    if (Camera* c = cam ? cam->getComponent<Camera>() : nullptr) {
+        if (outsideNear_ < 0) outsideNear_ = c->nearClip;
+        c->nearClip = seated ? nearClip : outsideNear_;
+    }
+    if (!seated) return;
+    if (frontWheel && steeringWheel)
+        steeringWheel->setLocalRotation(glm::angleAxis(-wheelTurns * frontWheel->steerAngle * kPi / 180, Vec3(0, 0, 1)));
+    // Needles sweep 270 degrees from lower left, clockwise as seen by the driver.
+    auto sweep = [](float share) { return glm::angleAxis((0.75f - 1.5f * std::clamp(share, 0.0f, 1.0f)) * kPi, Vec3(0, 0, 1)); };
+    if (auto* body = object().getComponent<RigidBody>()) {
+        if (speedNeedle) speedNeedle->setLocalRotation(sweep(glm::length(body->velocity()) * 3.6f / topSpeedKmh));
+    }
+    if (frontWheel && revNeedle) revNeedle->setLocalRotation(sweep(std::abs(frontWheel->rpm()) / topRpm));
+}
+
+void Cockpit::visitRefs(RefRemap& remap) {
+    remap(interior);
+    remap(eyes);
+    remap(steeringWheel);
+    remap(speedNeedle);
+    remap(revNeedle);
+    remap(frontWheel);
+}
+
+}  // namespace lap
