@@ -111,6 +111,8 @@ GameServices installGameServices(Engine& engine, const Options& options) {
     installSoundBank(engine, bank);
 
     s.devices = std::make_shared<DeviceInputFeeder>(engine);
+    s.devices->bindKeys(config.keys);
+    engine.setService<KeyBindings>(std::make_shared<KeyBindings>(config.keys));
     if (!options.inputScript.empty()) {
         InputScript script;
         std::string error;

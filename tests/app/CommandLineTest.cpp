@@ -18,6 +18,17 @@ namespace {
 const std::string kGame = LAPLINE_PROGRAM;
 const fs::path kAssets = fs::path(LAPLINE_SOURCE_DIR) / "assets";
 
+// A window's environment. In the sanitizer build the leak checker is off for the window's
+// program alone: the GL driver keeps a few hundred bytes in a module it unloads at exit,
+// which the checker can no longer name (so no suppression can match it); the game's own
+// drawing code is leak-checked by the in-process window tests.
+std::map<std::string, std::string> windowEnv() {
+    std::map<std::string, std::string> env{{"SDL_VIDEODRIVER", "offscreen"}};
+    if (const char* asan = std::getenv("ASAN_OPTIONS"); asan && *asan)
+        env["ASAN_OPTIONS"] = std::string(asan) + ":detect_leaks=0";
+    return env;
+}
+
 void write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
 std::string read(const fs::path& p) {
@@ -224,7 +235,7 @@ TEST(CommandLine, AWindowedRaceStopsWhereAskedAndWritesItsReportAndSound) {
     ProgramRun run = runProgram(kGame, {"--circuit", "2", "--autopilot", "--frames", "120", "--no-vsync", "--size",
                                         "320x180", "--report", report.string(), "--audio-wave", wave.string(),
                                         "--data-dir", (t.path / "data").string()},
-                                {{"SDL_VIDEODRIVER", "offscreen"}});
+                                windowEnv());
     ASSERT_EQ(run.status, 0) << run.err;
     nlohmann::json r = nlohmann::json::parse(read(report));
     EXPECT_EQ(r["frames"], 120);
@@ -239,7 +250,7 @@ TEST(CommandLine, AWindowedRaceStopsWhereAskedAndWritesItsReportAndSound) {
     run = runProgram(kGame, {"--circuit", "2", "--autopilot", "--until", "finish", "--frames", "30", "--no-vsync",
                              "--size", "320x180", "--report", report.string(), "--data-dir",
                              (t.path / "data").string(), "--log-level", "off"},
-                     {{"SDL_VIDEODRIVER", "offscreen"}});
+                     windowEnv());
     EXPECT_EQ(run.status, 3) << run.err;
     EXPECT_EQ(nlohmann::json::parse(read(report))["failure"], "the race did not finish within 30 frames");
 }
