@@ -1,7 +1,8 @@
 // The game as a player's machine runs it: a whole process, from its start to its exit,
 // timed from outside. Each run is a fresh `lapline` with a fresh data folder; the figures
 // are medians over the runs, with the processor time and the peak memory the kernel
-// accounted to the child.
+// accounted to the child. The kernel counts the size of this process at the fork into
+// the child's peak, so these run before every other benchmark (see CMakeLists.txt).
 //   - a headless race, start scene to result panel, on one core: simulated seconds per
 //     wall second and per processor second. The records live in memory (/dev/shm where
 //     there is one): a race saves its records six times, each save waits for the disk
@@ -95,7 +96,9 @@ struct TempFolder {
         std::string base = inMemory && fs::is_directory("/dev/shm", ec) ? "/dev/shm" : "/tmp";
         std::string tmpl = base + "/lapline-process-bench-XXXXXX";
         path = mkdtemp(tmpl.data());
+        std::ofstream(path / "config");  // an empty settings file: the defaults
     }
+    std::string config() const { return (path / "config").string(); }
     ~TempFolder() {
         std::error_code ec;
         fs::remove_all(path, ec);
@@ -124,7 +127,7 @@ struct Figures {
 
 std::vector<std::string> raceArgs(int circuit, const TempFolder& data) {
     return {"--headless", "--circuit", std::to_string(circuit), "--car", "1", "--autopilot", "--seed", "7",
-            "--data-dir", data.path.string(), "--config", "/nonexistent", "--log-level", "error"};
+            "--data-dir", data.path.string(), "--config", data.config(), "--log-level", "error"};
 }
 
 // A whole three-lap race, process start to exit.
@@ -198,7 +201,7 @@ void BM_ProcessWindowedRace(benchmark::State& state) {
         fs::path report = data.path / "report.json";
         std::vector<std::string> args = {"--circuit", "3", "--car", "1", "--autopilot", "--seed", "7",
                                          "--quality", std::to_string(level), "--no-vsync", "--frames", "400",
-                                         "--data-dir", data.path.string(), "--config", "/nonexistent",
+                                         "--data-dir", data.path.string(), "--config", data.config(),
                                          "--log-level", "error", "--report", report.string()};
         ProcessRun r = runGame(args, false);
         nlohmann::json j = readReport(report);

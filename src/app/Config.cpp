@@ -72,6 +72,11 @@ Config loadConfig(const std::string& path, std::string& warnings) {
             c.adBannerId = value;
         } else if (key == "ad-interstitial-id") {
             c.adInterstitialId = value;
+        } else if (key.rfind("key-", 0) == 0 && KeyBindings::actionNamed(key.substr(4)) != KeyBindings::kCount) {
+            KeyBindings::Action action = KeyBindings::actionNamed(key.substr(4));
+            std::string why;
+            if (!c.keys.bind(action, value, why))
+                warn(key + ": " + why + "; the keys stay " + c.keys.legend(action));
         } else {
             warn(std::string("unknown setting ").append(inQuotes(key)));
         }

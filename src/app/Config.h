@@ -3,8 +3,12 @@
 //   promo-url           address of the remote promotion document
 //   http-timeout-ms     time limit of each promotion request (default 5000)
 //   ad-app-id, ad-banner-id, ad-interstitial-id   the ad network identifiers
+//   key-throttle, key-brake, key-left, key-right, key-rescue, key-pause, key-camera
+//                       the keyboard keys of each, by name: key-throttle = I, Up
 // Default place: $XDG_CONFIG_HOME/lapline/config (else ~/.config/lapline/config).
 #include <string>
+
+#include "platform/input/KeyBindings.h"
 
 namespace lap {
 
@@ -12,6 +16,7 @@ struct Config {
     std::string promoUrl;
     long httpTimeoutMs = 5000;
     std::string adAppId, adBannerId, adInterstitialId;  // empty: the built-in values
+    KeyBindings keys;
 };
 
 std::string defaultConfigPath();

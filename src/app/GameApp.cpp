@@ -111,6 +111,8 @@ GameServices installGameServices(Engine& engine, const Options& options) {
     installSoundBank(engine, bank);
 
     s.devices = std::make_shared<DeviceInputFeeder>(engine);
+    s.devices->bindKeys(config.keys);
+    engine.setService<KeyBindings>(std::make_shared<KeyBindings>(config.keys));
     if (!options.inputScript.empty()) {
         InputScript script;
         std::string error;
@@ -255,6 +257,7 @@ int runWithWindow(Engine& engine, GameServices& services, const Options& options
     if (options.quality >= 0) quality = std::make_unique<QualityForRun>(engine, options.quality);
     WindowHostOptions w;
     w.vsync = options.vsync;
+    w.fixedTimeStep = options.fixedStep;
     w.fullscreen = options.fullscreen;
     w.width = options.width;
     w.height = options.height;

@@ -58,6 +58,7 @@ std::string usageText() {
            "  --size WxH           window size, 160x120 to 8192x8192 (default 1280x720)\n"
            "  --fullscreen         start in full screen (F11 toggles)\n"
            "  --no-vsync           do not wait for the display between frames\n"
+           "  --fixed-step         a window's frames advance the game by 1/60 s each, as headless\n"
            "  --scene NAME|INDEX   start in this scene instead of the start scene: Start (0),\n"
            "                       MainMenu (1), Race_01 (2), Race_02 (3), Loading (4)\n"
            "  --data-dir DIR       keep records and settings in DIR (default: $XDG_DATA_HOME/lapline)\n"
@@ -170,6 +171,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             if (!value(o.config)) return r;
         } else if (a == "--no-vsync") {
             o.vsync = false;
+        } else if (a == "--fixed-step") {
+            o.fixedStep = true;
         } else if (a == "--fullscreen") {
             o.fullscreen = true;
         } else if (a == "--debug-draw") {

@@ -18,6 +18,17 @@ namespace {
 const std::string kGame = LAPLINE_PROGRAM;
 const fs::path kAssets = fs::path(LAPLINE_SOURCE_DIR) / "assets";
 
+// A window's environment. In the sanitizer build the leak checker is off for the window's
+// program alone: the GL driver keeps a few hundred bytes in a module it unloads at exit,
+// which the checker can no longer name (so no suppression can match it); the game's own
+// drawing code is leak-checked by the in-process window tests.
+std::map<std::string, std::string> windowEnv() {
+    std::map<std::string, std::string> env{{"SDL_VIDEODRIVER", "offscreen"}};
+    if (const char* asan = std::getenv("ASAN_OPTIONS"); asan && *asan)
+        env["ASAN_OPTIONS"] = std::string(asan) + ":detect_leaks=0";
+    return env;
+}
+
 void write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
 std::string read(const fs::path& p) {
@@ -196,13 +207,35 @@ TEST(RunAnywhere, AfterTheSourceTreeMoved) {
     EXPECT_EQ(nlohmann::json::parse(found.out)["frames"], 120);
 }
 
+TEST(CommandLine, AWindowOnTheFixedStepDrivesTheSameRaceAsHeadless) {
+    TempDir t;
+    const fs::path windowed = t.path / "window.json", headless = t.path / "headless.json";
+    const std::vector<std::string> race = {"--circuit", "2", "--autopilot", "--seed", "3", "--frames", "400"};
+    auto with = [&](std::vector<std::string> more, const fs::path& report, const char* data) {
+        std::vector<std::string> args = race;
+        args.insert(args.end(), more.begin(), more.end());
+        for (const std::string& a : std::vector<std::string>{"--report", report.string(), "--data-dir", (t.path / data).string()})
+            args.push_back(a);
+        return args;
+    };
+    ProgramRun w = runProgram(kGame, with({"--no-vsync", "--fixed-step", "--size", "320x180"}, windowed, "w"),
+                              {{"SDL_VIDEODRIVER", "offscreen"}});
+    ASSERT_EQ(w.status, 0) << w.err;
+    ProgramRun h = runProgram(kGame, with({"--headless"}, headless, "h"));
+    ASSERT_EQ(h.status, 0) << h.err;
+    nlohmann::json rw = nlohmann::json::parse(read(windowed)), rh = nlohmann::json::parse(read(headless));
+    EXPECT_EQ(rw["frames"], 400);
+    EXPECT_EQ(rw["carStates"], rh["carStates"]);
+    EXPECT_EQ(rw["stateHash"], rh["stateHash"]) << "drawn frames leave the simulation as it was";
+}
+
 TEST(CommandLine, AWindowedRaceStopsWhereAskedAndWritesItsReportAndSound) {
     TempDir t;
     const fs::path report = t.path / "report.json", wave = t.path / "race.wav";
     ProgramRun run = runProgram(kGame, {"--circuit", "2", "--autopilot", "--frames", "120", "--no-vsync", "--size",
                                         "320x180", "--report", report.string(), "--audio-wave", wave.string(),
                                         "--data-dir", (t.path / "data").string()},
-                                {{"SDL_VIDEODRIVER", "offscreen"}});
+                                windowEnv());
     ASSERT_EQ(run.status, 0) << run.err;
     nlohmann::json r = nlohmann::json::parse(read(report));
     EXPECT_EQ(r["frames"], 120);
@@ -217,7 +250,7 @@ TEST(CommandLine, AWindowedRaceStopsWhereAskedAndWritesItsReportAndSound) {
     run = runProgram(kGame, {"--circuit", "2", "--autopilot", "--until", "finish", "--frames", "30", "--no-vsync",
                              "--size", "320x180", "--report", report.string(), "--data-dir",
                              (t.path / "data").string(), "--log-level", "off"},
-                     {{"SDL_VIDEODRIVER", "offscreen"}});
+                     windowEnv());
     EXPECT_EQ(run.status, 3) << run.err;
     EXPECT_EQ(nlohmann::json::parse(read(report))["failure"], "the race did not finish within 30 frames");
 }

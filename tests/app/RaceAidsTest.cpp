@@ -7,6 +7,7 @@
 #include "../support/TempDir.h"
 #include "app/GameApp.h"
 #include "app/Options.h"
+#include "app/Config.h"
 #include "app/InputRecorder.h"
 #include "app/RaceRun.h"
 #include "hud/CameraManager.h"
@@ -22,6 +23,7 @@
 #include "race/Rescue.h"
 #include "race/ScenePlayManager.h"
 #include "scenes/RaceScene.h"
+#include "scenes/ui/ControlsPanel.h"
 #include "scenes/circuit/CircuitGeometry.h"
 #include "screens/PlayMenuManager.h"
 #include "state/GameManager.h"
@@ -277,4 +279,46 @@ TEST(WrongWay, TheSignShowsAfterASecondAgainstTheRaceAndGoesTheRightWay) {
     }
     EXPECT_FALSE(text.activeSelf());
     EXPECT_LT(frames, 60 * 4) << "gone soon after the car goes the right way";
+}
+
+TEST(KeyBindings, TheSettingsFileRebindsKeysAndTheControlsPanelShowsTheKeysInForce) {
+    TempDir dir;
+    std::string path = (dir.path / "config").string();
+    std::ofstream(path) << "key-throttle = I, Up\nkey-rescue = Space\nkey-brake = Nope\nkey-jump = J\n";
+    std::string warnings;
+    Config c = loadConfig(path, warnings);
+    EXPECT_NE(warnings.find("key-brake: unknown key name 'Nope'; the keys stay DOWN / S"), std::string::npos) << warnings;
+    EXPECT_NE(warnings.find("unknown setting"), std::string::npos) << "key-jump is no action";
+    EXPECT_EQ(c.keys.legend(KeyBindings::Throttle), "I / UP");
+    EXPECT_EQ(c.keys.legend(KeyBindings::Brake), "DOWN / S");
+
+    Engine engine;
+    DeviceInputFeeder devices(engine);
+    devices.bindKeys(c.keys);
+    HeadlessHost host(engine);
+    const struct {
+        SDL_Scancode key;
+        float vertical;
+        bool rescue;
+    } cases[] = {{SDL_SCANCODE_I, 1, false}, {SDL_SCANCODE_UP, 1, false}, {SDL_SCANCODE_W, 0, false},
+                 {SDL_SCANCODE_S, -1, false}, {SDL_SCANCODE_SPACE, 0, true}, {SDL_SCANCODE_R, 0, false}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(SDL_GetScancodeName(k.key));
+        devices.setKey(k.key, true);
+        host.runFrames(1);
+        EXPECT_EQ(devices.input().rescueDown, k.rescue);
+        host.runFrames(30);
+        EXPECT_EQ(devices.input().deviceAxis("Vertical"), k.vertical);
+        devices.setKey(k.key, false);
+        host.runFrames(30);
+    }
+
+    engine.setService<KeyBindings>(std::make_shared<KeyBindings>(c.keys));
+    SceneObject& canvas = engine.createObject("Canvas");
+    Button* back = nullptr;
+    buildControlsPanel(canvas, back);
+    std::vector<std::string> shown;
+    for (Text* t : canvas.getComponentsInChildren<Text>()) shown.push_back(t->text);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "I / UP, DOWN / S"), shown.end());
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "SPACE"), shown.end());
 }

@@ -130,8 +130,24 @@ TEST(OpponentDriver, SecondVariantSlotsPushTableAndFirstBackwardPush) {
         EXPECT_EQ(s.brake(3), 20000);
         EXPECT_NEAR(s.c.body->velocity().z, v.z, 1e-5) << "a stopped opponent is not pushed";
     }
-    EXPECT_EQ(AIWheelRearDrive02::pushFor(1, true), 93000);
-    EXPECT_EQ(AIWheelRearDrive02::pushFor(4, false), 81600);
+    // The push table as the game was tuned: (opponent number, player ahead) -> push.
+    struct Push {
+        int number;
+        bool ahead;
+        float push;
+    } table[] = {{1, true, 93000}, {1, false, 88000}, {2, true, 91000}, {2, false, 87500},
+                 {3, true, 83300}, {3, false, 81300}, {4, true, 83600}, {4, false, 81600}};
+    for (const Push& p : table) EXPECT_EQ(AIWheelRearDrive02::pushFor(p.number, p.ahead), p.push) << p.number << p.ahead;
+}
+
+TEST(OpponentDriver, TheSecondVariantLowersItsCentreOfMass) {
+    OpponentScene s;
+    s.node({0, 0, 50});
+    auto& d = s.driver02(1);
+    s.steps(1);
+    EXPECT_EQ(d.centerMass, -0.64f);
+    EXPECT_EQ(s.c.body->centerOfMass(), Vec3(0, -0.64f, 0)) << "the body's own, read back";
+    EXPECT_EQ(d.centerMassVector, Vec3(0, -0.64f, 0));
 }
 
 TEST(OpponentDriver, SecondVariantWithoutASlotNeitherBrakesNorPushesButDrives) {

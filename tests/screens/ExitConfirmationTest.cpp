@@ -169,8 +169,31 @@ TEST_F(ExitConfirmation, QuittingHandsAllTwentyThreeKeysToTheStoreWhichSavesOnly
 
     game.pressBack();
     exit->AppQuit();
-    std::vector<std::string> expected;
-    for (int row : records::kSaveOrder) expected.emplace_back(records::table()[size_t(row - 1)].key);
+    const std::vector<std::string> expected = {
+        "Race01LastTimeTotal",
+        "Race02LastTimeTotal",
+        "Race01LastLapTime",
+        "Race02LastLapTime",
+        "HasEndedRace01ATime",
+        "HasEndedRace02ATime",
+        "HasEndedALapRace01ATime",
+        "HasEndedALapRace02ATime",
+        "PlayerPosition_Race01",
+        "PlayerPosition_Race02",
+        "RecordMinutesNumber_Race01",
+        "RecordSecondsNumber_Race01",
+        "RecordMillisecondsNumber_Race01",
+        "RecordMinutesNumber_Race01BestLap",
+        "RecordSecondsNumber_Race01BestLap",
+        "RecordMillisecondsNumber_Race01BestLap",
+        "RecordMinutesNumber_Race02",
+        "RecordSecondsNumber_Race02",
+        "RecordMillisecondsNumber_Race02",
+        "RecordMinutesNumber_Race02BestLap",
+        "RecordSecondsNumber_Race02BestLap",
+        "RecordMillisecondsNumber_Race02BestLap",
+        "QualityLevel",
+    };
     EXPECT_EQ(game.store->writes, expected);
     EXPECT_EQ(game.store->saves, saves) << "nothing changed: nothing is written over what the file holds";
     EXPECT_FALSE(game.store->hasUnsavedChanges());

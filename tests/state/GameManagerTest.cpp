@@ -138,14 +138,34 @@ TEST(GameManager, SaveAllRecordsWritesEveryKeyInOrder) {
     Game g(store);
     store->writes.clear();
     g.gm().SaveAllRecords();
-    std::vector<std::string> expected;
-    for (int row : records::kSaveOrder) {
-        const auto& r = records::table()[size_t(row - 1)];
-        expected.push_back(std::string(r.key) + (r.isFloat() ? ":f" : ""));
-    }
+    // Rows 1-8 of the key table, the two place records, rows 9-20, the quality level; the
+    // floats are marked ":f".
+    const std::vector<std::string> expected = {
+        "Race01LastTimeTotal:f",
+        "Race02LastTimeTotal:f",
+        "Race01LastLapTime:f",
+        "Race02LastLapTime:f",
+        "HasEndedRace01ATime",
+        "HasEndedRace02ATime",
+        "HasEndedALapRace01ATime",
+        "HasEndedALapRace02ATime",
+        "PlayerPosition_Race01",
+        "PlayerPosition_Race02",
+        "RecordMinutesNumber_Race01",
+        "RecordSecondsNumber_Race01",
+        "RecordMillisecondsNumber_Race01",
+        "RecordMinutesNumber_Race01BestLap",
+        "RecordSecondsNumber_Race01BestLap",
+        "RecordMillisecondsNumber_Race01BestLap",
+        "RecordMinutesNumber_Race02",
+        "RecordSecondsNumber_Race02",
+        "RecordMillisecondsNumber_Race02",
+        "RecordMinutesNumber_Race02BestLap",
+        "RecordSecondsNumber_Race02BestLap",
+        "RecordMillisecondsNumber_Race02BestLap",
+        "QualityLevel",
+    };
     EXPECT_EQ(store->writes, expected);
-    EXPECT_EQ(expected[8], "PlayerPosition_Race01");
-    EXPECT_EQ(expected.back(), "QualityLevel");
 }
 
 TEST(GameManager, SavedRecordsReadBackAfterARestart) {

@@ -102,6 +102,24 @@ TEST(EngineSound, LayerTenWaitsForTheUpperHalfOfItsFadeIn) {
     EXPECT_NEAR(mix(560.35f).pitch[10], 0.97f, 1e-4f);
 }
 
+TEST(EngineSound, TheTablesHoldTheTunedValues) {
+    struct Row {
+        size_t layer;
+        float min, normal, max, pitching;
+    } rows[] = {{1, 75, 93, 136, 0.12f},
+                {4, 222.4f, 267, 294.3f, 0.11f},
+                {9, 483.3f, 519.4f, 562.5f, 0.06f},
+                {14, 741.9f, 778.8f, 806, 0.06f},
+                {15, 790, 826.1f, 2000, 0.06f}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.layer);
+        EXPECT_EQ(EngineSoundTables::initialMin()[r.layer], r.min);
+        EXPECT_EQ(EngineSoundTables::initialNormal()[r.layer], r.normal);
+        EXPECT_EQ(EngineSoundTables::initialMax()[r.layer], r.max);
+        EXPECT_EQ(EngineSoundTables::initialPitching()[r.layer], r.pitching);
+    }
+}
+
 TEST(EngineSound, BandEdgesTakeTheFullBandRule) {
     auto normal = EngineSoundTables::initialNormal(), max = EngineSoundTables::initialMax();
     auto p = EngineSoundTables::initialPitching();

@@ -186,6 +186,24 @@ TEST(PlayerCar, TheDefaultSlopePushIsBackward) {
     EXPECT_EQ(car.centerMass, -0.64f);
 }
 
+TEST(PlayerCar, TheEngineSoundStartsWithTheTunedTablesAndRangeDivider) {
+    for (CarVariant v : kVariants) {
+        CarTrack t;
+        testCar(t, v);
+        PlayerCarController& c = controllerOf(t);
+        EXPECT_EQ(c.RangeDivider, 4.0f);
+        EXPECT_EQ(c.MinRpmTable[1], 75.0f);
+        EXPECT_EQ(c.MinRpmTable[14], 741.9f);
+        EXPECT_EQ(c.NormalRpmTable[2], 155.9f);
+        EXPECT_EQ(c.NormalRpmTable[15], 826.1f);
+        EXPECT_EQ(c.MaxRpmTable[9], 562.5f);
+        EXPECT_EQ(c.MaxRpmTable[15], 2000.0f);
+        EXPECT_EQ(c.PitchingTable[4], 0.11f);
+        EXPECT_EQ(c.PitchingTable[7], 0.08f);
+        EXPECT_EQ(c.PitchingTable[8], 0.06f);
+    }
+}
+
 TEST(PlayerCar, HoldBrakeAfterTheFinish) {
     for (CarVariant v : kVariants) {
         CarTrack t;

@@ -44,15 +44,14 @@ void WaitAwaitable::await_suspend(Sequence::Handle h) {
 }
 
 Engine::Engine()
-    : persistent_(std::make_unique<Scene>(*this, "DontDestroyOnLoad", -1)),
+    : sequences_(*this),
+      persistent_(std::make_unique<Scene>(*this, "DontDestroyOnLoad", -1)),
       activeScene_(std::make_unique<Scene>(*this, "", -1)) {}
 
 Engine::~Engine() {
     tearingDown_ = true;
     if (async_.worker.joinable()) async_.worker.join();
-    for (auto& rs : sequences_)
-        if (rs.handle) rs.handle.destroy();
-    sequences_.clear();
+    sequences_.endAll();
     for (auto& o : activeScene_->objects_) destroyLater(*o);
     for (auto& o : persistent_->objects_) destroyLater(*o);
     processDestroyQueue();
@@ -470,7 +469,7 @@ void Engine::frame(int64_t frameMicros, const std::function<void()>& draw) {
         Component* c = updateList_[i];
         if (c && c->started_ && c->isActiveAndEnabled()) call(c, "frame step", [c] { c->update(); });
     }
-    resumeSequences();
+    sequences_.resumeDue();
     for (size_t i = 0; i < lateList_.size(); ++i) {
         Component* c = lateList_[i];
         if (c && c->started_ && c->isActiveAndEnabled()) call(c, "after-update step", [c] { c->lateUpdate(); });
@@ -495,7 +494,7 @@ void Engine::frame(int64_t frameMicros, const std::function<void()>& draw) {
         async_ = PendingAsync{};
     }
     processDestroyQueue();
-    if (needsCompact_) compact();
+    if (needsCompact_ || sequences_.hasEndedSlots()) compact();
 }
 
 void Engine::drawDebug(DebugDraw& draw) {
@@ -552,70 +551,9 @@ void Engine::removeSystem(EngineSystem* s) {
 
 // ---------------------------------------------------------------- timed sequences
 
-void Engine::startSequence(Component& owner, Sequence seq) {
-    Sequence::Handle h = seq.release();
-    if (!h) return;
-    h.promise().engine = this;
-    sequences_.push_back({&owner, owner.lifeToken(), h});
-    resume(sequences_.back());
-}
+void Engine::startSequence(Component& owner, Sequence seq) { sequences_.start(owner, std::move(seq)); }
 
-int Engine::runningSequences(const Component* owner) const {
-    int n = 0;
-    for (auto& rs : sequences_)
-        if (rs.handle && (!owner || rs.owner == owner)) ++n;
-    return n;
-}
-
-bool Engine::waitOver(const SequenceWait& w) const {
-    if (time_.frameCount() <= w.setInFrame) return false;
-    switch (w.kind) {
-        case SequenceWait::Kind::None:
-        case SequenceWait::Kind::NextFrame: return true;
-        case SequenceWait::Kind::ScaledUntil: return time_.scaledMicros() >= w.untilMicros;
-        case SequenceWait::Kind::RealUntil: return time_.unscaledMicros() >= w.untilMicros;
-        case SequenceWait::Kind::Condition: return !w.condition || w.condition();
-    }
-    return true;
-}
-
-void Engine::resume(RunningSequence& slot) {
-    Sequence::Handle h = slot.handle;
-    Component* owner = slot.owner;
-    h.resume();
-    // `slot` may have moved: sequences started inside the resumption grow the list.
-    auto& p = h.promise();
-    if (p.error || h.done()) {
-        if (p.error) {
-            try {
-                std::rethrow_exception(p.error);
-            } catch (const std::exception& e) {
-                reportFailure(owner->typeName() + " (timed sequence) on '" + owner->object().name() + "': " + e.what());
-            } catch (...) {
-                reportFailure(owner->typeName() + " (timed sequence): unknown failure");
-            }
-        }
-        for (auto& rs : sequences_)
-            if (rs.handle == h) rs.handle = {};
-        h.destroy();
-        needsCompact_ = true;
-    }
-}
-
-void Engine::resumeSequences() {
-    for (size_t i = 0; i < sequences_.size(); ++i) {
-        if (!sequences_[i].handle) continue;
-        if (!sequences_[i].ownerLife->alive) {
-            sequences_[i].handle.destroy();
-            sequences_[i].handle = {};
-            needsCompact_ = true;
-            continue;
-        }
-        if (!waitOver(sequences_[i].handle.promise().wait)) continue;
-        RunningSequence slot = sequences_[i];
-        resume(slot);
-    }
-}
+int Engine::runningSequences(const Component* owner) const { return sequences_.running(owner); }
 
 // ---------------------------------------------------------------- destruction
 
@@ -683,12 +621,7 @@ void Engine::destroyObjectsNow(const std::vector<SceneObject*>& roots) {
         clear(preRenderList_);
         clear(pendingStarts_);
         for (auto& [type, v] : byType_) clear(v);
-        for (auto& rs : sequences_) {
-            if (rs.handle && dying.count(rs.owner)) {
-                rs.handle.destroy();
-                rs.handle = {};
-            }
-        }
+        sequences_.endOwnedBy(dying);
         needsCompact_ = true;
     }
     for (SceneObject* root : roots) root->transform().setParent(nullptr, false);
@@ -717,8 +650,7 @@ void Engine::compact() {
         squeeze(it->second);
         it = it->second.empty() ? byType_.erase(it) : std::next(it);
     }
-    sequences_.erase(std::remove_if(sequences_.begin(), sequences_.end(), [](auto& rs) { return !rs.handle; }),
-                     sequences_.end());
+    sequences_.compact();
     needsCompact_ = false;
 }
 

@@ -19,6 +19,7 @@
 #include "platform/core/RenderInterpolation.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/SequenceRunner.h"
 #include "platform/core/Time.h"
 
 namespace lap {
@@ -180,11 +181,6 @@ private:
     friend struct WaitAwaitable;
     template <class F>
     void call(Component* c, const char* what, F&& f);
-    struct RunningSequence {
-        Component* owner;
-        LifeToken ownerLife;
-        Sequence::Handle handle;
-    };
     struct StringHash {
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
@@ -211,9 +207,6 @@ private:
     void enableHooks(Component& c);
     void disableHooks(Component& c);
     void runPendingStarts();
-    void resumeSequences();
-    void resume(RunningSequence& rs);
-    bool waitOver(const SequenceWait& w) const;
     void destroyLater(SceneObject& o);
     void processDestroyQueue();
     void destroyObjectsNow(const std::vector<SceneObject*>& roots);
@@ -226,6 +219,7 @@ private:
     void indexTag(SceneObject& o, bool add);
     SceneObject* firstActive(const NameIndex& index, RecentLookups& recent, std::string_view key) const;
 
+    SequenceRunner sequences_;  // declared first: made before the scenes, gone after them
     std::vector<SceneEntry> buildList_;
     std::unique_ptr<Scene> persistent_;
     std::unique_ptr<Scene> activeScene_;
@@ -250,7 +244,6 @@ private:
     RenderInterpolation interpolation_;
     bool rendering_ = false;
     std::vector<Component*> pendingStarts_;
-    std::vector<RunningSequence> sequences_;
     std::vector<SceneObject*> destroyQueue_;
     bool needsCompact_ = false;
     int deferHooks_ = 0;

@@ -59,10 +59,7 @@ void RenderInterpolation::beginDrawing(float alpha) {
 
 void RenderInterpolation::endDrawing() {
     for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
-        if (SceneObject* o = it->object.get()) {
-            o->transform().setLocalPosition(it->localPosition);
-            o->transform().setLocalRotation(it->localRotation);
-        }
+        if (SceneObject* o = it->object.get()) o->transform().restoreLocalPose(it->localPosition, it->localRotation);
     saved_.clear();
 }
 

@@ -56,6 +56,11 @@ void Transform::setLocalPosition(const Vec3& p) {
     localPosition_ = p;
     markDirty();
 }
+void Transform::restoreLocalPose(const Vec3& localPosition, const Quat& localRotation) {
+    localPosition_ = localPosition;
+    localRotation_ = localRotation;
+    markDirty();
+}
 void Transform::setLocalRotation(const Quat& q) {
     localRotation_ = glm::normalize(q);
     markDirty();

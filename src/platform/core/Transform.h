@@ -49,6 +49,10 @@ public:
     void setPosition(const Vec3& p);
     void setRotation(const Quat& q);
     void setPositionAndRotation(const Vec3& p, const Quat& q);
+    // Puts back a local pose read earlier, bit for bit: the setters re-normalise the
+    // rotation, which changes its last bits, and a pose put back for drawing must not
+    // change the simulation.
+    void restoreLocalPose(const Vec3& localPosition, const Quat& localRotation);
     Vec3 eulerAngles() const { return toEuler(rotation()); }
     void setEulerAngles(const Vec3& e) { setRotation(fromEuler(e)); }
     Vec3 lossyScale() const;

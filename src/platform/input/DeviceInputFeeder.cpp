@@ -58,8 +58,7 @@ DeviceInputFeeder::DeviceInputFeeder(Engine& engine) : engine_(engine) {
         engine.setService(ownInput_);
         input_ = ownInput_.get();
     }
-    keyAxes_.push_back({kHorizontal, {SDL_SCANCODE_RIGHT, SDL_SCANCODE_D}, {SDL_SCANCODE_LEFT, SDL_SCANCODE_A}});
-    keyAxes_.push_back({kVertical, {SDL_SCANCODE_UP, SDL_SCANCODE_W}, {SDL_SCANCODE_DOWN, SDL_SCANCODE_S}});
+    bindKeys(KeyBindings{});
     engine.addSystem(this);
 }
 
@@ -72,9 +71,9 @@ void DeviceInputFeeder::setKey(int key, bool down) {
     if (down) {
         if (!keys_.count(key)) {
             if (key == SDL_SCANCODE_ESCAPE) backPending_ = true;
-            if (key == SDL_SCANCODE_R) rescuePending_ = true;
-            if (key == SDL_SCANCODE_P) pausePending_ = true;
-            if (key == SDL_SCANCODE_C) cameraPending_ = true;
+            if (bindings_.has(KeyBindings::Rescue, key)) rescuePending_ = true;
+            if (bindings_.has(KeyBindings::Pause, key)) pausePending_ = true;
+            if (bindings_.has(KeyBindings::Camera, key)) cameraPending_ = true;
         }
         keys_.insert(key);
     } else {
@@ -83,6 +82,13 @@ void DeviceInputFeeder::setKey(int key, bool down) {
 }
 
 void DeviceInputFeeder::releaseKeys() { keys_.clear(); }
+
+void DeviceInputFeeder::bindKeys(const KeyBindings& keys) {
+    bindings_ = keys;
+    keyAxes_.clear();
+    keyAxes_.push_back({kHorizontal, keys.keys[KeyBindings::Right], keys.keys[KeyBindings::Left]});
+    keyAxes_.push_back({kVertical, keys.keys[KeyBindings::Throttle], keys.keys[KeyBindings::Brake]});
+}
 
 void DeviceInputFeeder::windowFocusLost() {
     releaseKeys();

@@ -21,6 +21,7 @@
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputScript.h"
+#include "platform/input/KeyBindings.h"
 
 struct _SDL_GameController;  // SDL stays out of this header: keys, controller ids and
                              // buttons are SDL's values passed as integers
@@ -58,6 +59,8 @@ public:
     // Keyboard (SDL scancodes; auto-repeats should not be passed as new presses).
     void setKey(int key, bool down);
     void releaseKeys();
+    // The keyboard's keys from now on (the settings file may have rebound them).
+    void bindKeys(const KeyBindings& keys);
     // The window lost the focus or was minimised: nothing stays held, and the next frame
     // says so (Input::focusLost).
     void windowFocusLost();
@@ -101,6 +104,7 @@ private:
     std::map<int32_t, _SDL_GameController*> controllers_;
     std::map<std::string, float> held_;
     std::set<std::string> extraAxes_;  // other held axes written last frame
+    KeyBindings bindings_;
     bool backPending_ = false;
     bool rescuePending_ = false, pausePending_ = false, cameraPending_ = false, focusPending_ = false;
     InputScript script_;

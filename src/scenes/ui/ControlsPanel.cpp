@@ -1,5 +1,8 @@
 #include "scenes/ui/ControlsPanel.h"
 
+#include "platform/core/Engine.h"
+#include "platform/input/KeyBindings.h"
+
 #include <string>
 
 #include "scenes/ui/UiKit.h"
@@ -34,10 +37,10 @@ void arrowKey(SceneObject& parent, const std::string& name, Vec2 pos, float degr
 
 // One "key   what it does" line of a column.
 void line(SceneObject& column, int row, std::string_view key, std::string_view action) {
-    float y = -246 - float(row) * 38;
-    Text& k = label(column, "Key", {0, 1}, {24 + 70, y}, {140, 30}, key, 17, kAccent, TextAlign::Left);
+    float y = -236 - float(row) * 28;
+    Text& k = label(column, "Key", {0, 1}, {24 + 70, y}, {140, 26}, key, 15, kAccent, TextAlign::Left);
     k.letterSpacing = 1;
-    Text& a = label(column, "Action", {0, 1}, {170 + 80, y}, {160, 30}, action, 17, kWhite, TextAlign::Left);
+    Text& a = label(column, "Action", {0, 1}, {170 + 80, y}, {160, 26}, action, 15, kWhite, TextAlign::Left);
     a.bold = false;
 }
 
@@ -50,7 +53,7 @@ SceneObject& column(SceneObject& card, const std::string& name, float x, std::st
     return c;
 }
 
-void keyboard(SceneObject& c) {
+void keyboard(SceneObject& c, const KeyBindings& keys) {
     SceneObject& art = box(c, "KeyboardArt", {0.5f, 1}, {0.5f, 1}, {0, -52}, {300, 170});
     keyCap(art, "EscKey", {-112, 48}, {64, 40}, "ESC");
     keyCap(art, "EnterKey", {108, 48}, {84, 40}, "ENTER");
@@ -58,10 +61,14 @@ void keyboard(SceneObject& c) {
     arrowKey(art, "LeftKey", {-58, -36}, 180);
     arrowKey(art, "DownKey", {0, -36}, -90);
     arrowKey(art, "RightKey", {58, -36}, 0);
-    line(c, 0, "ARROWS", "steer and drive");
-    line(c, 1, "W A S D", "the same");
-    line(c, 2, "ENTER", "press a button");
-    line(c, 3, "ESC", "quit the game");
+    // The keys in force, rebound or not.
+    using K = KeyBindings;
+    line(c, 0, keys.legend(K::Throttle) + ", " + keys.legend(K::Brake), "drive, brake");
+    line(c, 1, keys.legend(K::Left) + ", " + keys.legend(K::Right), "steer");
+    line(c, 2, keys.legend(K::Rescue), "rescue the car");
+    line(c, 3, keys.legend(K::Pause) + ", " + keys.legend(K::Camera), "pause, camera");
+    line(c, 4, "ENTER", "press a button");
+    line(c, 5, "ESC", "quit the game");
 }
 
 void controller(SceneObject& c) {
@@ -104,8 +111,10 @@ void controller(SceneObject& c) {
     }
     line(c, 0, "LEFT STICK", "steer");
     line(c, 1, "RT / LT", "accelerate, brake");
-    line(c, 2, "D-PAD, A", "menus");
-    line(c, 3, "B, BACK", "quit the game");
+    line(c, 2, "Y", "rescue the car");
+    line(c, 3, "START, X", "pause, camera");
+    line(c, 4, "D-PAD, A", "menus");
+    line(c, 5, "B, BACK", "quit the game");
 }
 
 void touch(SceneObject& c) {
@@ -147,7 +156,8 @@ SceneObject& buildControlsPanel(SceneObject& canvas, Button*& back) {
     Text& title = label(card, "ControlsTitle", {0.5f, 1}, {0, -56}, {600, 56}, "CONTROLS", 42);
     title.letterSpacing = 4;
     title.shadow = true;
-    keyboard(column(card, "Keyboard", -366, "KEYBOARD"));
+    const KeyBindings* bound = canvas.engine().service<KeyBindings>();
+    keyboard(column(card, "Keyboard", -366, "KEYBOARD"), bound ? *bound : KeyBindings{});
     controller(column(card, "Controller", 0, "CONTROLLER"));
     touch(column(card, "Touch", 366, "TOUCH"));
     Button& b = button(card, "ControlsBack", {0.5f, 0}, {0, 54}, {260, 66}, "BACK", ButtonStyle::Primary);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -546,6 +548,31 @@ TEST_F(CoreTest, DrawingShowsPhysicsMoversBetweenTheirLastTwoPosesAndPutsThemBac
     host.frame();
     EXPECT_GE(drawnAt.back(), 100.0f);
     EXPECT_LE(drawnAt.back(), 101.0f);
+}
+
+TEST_F(CoreTest, DrawingPutsEveryPoseBackBitForBit) {
+    // A mover that turns a little each step, as a car does: drawn between its poses, then
+    // put back exactly, so a drawn frame cannot change what the next step simulates.
+    struct Turner : Cloneable<Turner> {
+        void fixedUpdate() override {
+            transform().setPositionAndRotation(transform().position() + Vec3(0.37f, 0.011f, 0.2f),
+                                               transform().rotation() * fromEuler({0.7f, 1.3f, -0.45f}));
+        }
+    };
+    SceneObject& o = engine.createObject("turner");
+    o.addComponent<Turner>();
+    o.setInterpolated(true);
+    int changed = 0;
+    host.onDraw = [&] {
+        Vec3 p = o.transform().localPosition();
+        Quat q = o.transform().localRotation();
+        engine.beginRender();
+        engine.endRender();
+        Quat after = o.transform().localRotation();
+        if (o.transform().localPosition() != p || std::memcmp(&after, &q, sizeof q) != 0) ++changed;
+    };
+    host.runFrames(600);
+    EXPECT_EQ(changed, 0) << "frames whose pose came back changed";
 }
 
 TEST_F(CoreTest, AScenePreparationOrAssemblyThatThrowsEndsTheRunWithItsReason) {
