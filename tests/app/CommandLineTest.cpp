@@ -18,16 +18,8 @@ namespace {
 const std::string kGame = LAPLINE_PROGRAM;
 const fs::path kAssets = fs::path(LAPLINE_SOURCE_DIR) / "assets";
 
-// A window's environment. In the sanitizer build the leak checker is off for the window's
-// program alone: the GL driver keeps a few hundred bytes in a module it unloads at exit,
-// which the checker can no longer name (so no suppression can match it); the game's own
-// drawing code is leak-checked by the in-process window tests.
-std::map<std::string, std::string> windowEnv() {
-    std::map<std::string, std::string> env{{"SDL_VIDEODRIVER", "offscreen"}};
-    if (const char* asan = std::getenv("ASAN_OPTIONS"); asan && *asan)
-        env["ASAN_OPTIONS"] = std::string(asan) + ":detect_leaks=0";
-    return env;
-}
+// A window's environment: the offscreen video driver, so no display is needed.
+std::map<std::string, std::string> windowEnv() { return {{"SDL_VIDEODRIVER", "offscreen"}}; }
 
 void write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
