@@ -58,6 +58,8 @@ std::string usageText() {
            "  --size WxH           window size, 160x120 to 8192x8192 (default 1280x720)\n"
            "  --fullscreen         start in full screen (F11 toggles)\n"
            "  --no-vsync           do not wait for the display between frames\n"
+           "  --no-ghost           no ghost of the best lap in this run (default: the stored GhostCar\n"
+           "                       setting, on); the best lap is still recorded\n"
            "  --fixed-step         a window's frames advance the game by 1/60 s each, as headless\n"
            "  --scene NAME|INDEX   start in this scene instead of the start scene: Start (0),\n"
            "                       MainMenu (1), Race_01 (2), Race_02 (3), Loading (4)\n"
@@ -171,6 +173,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             if (!value(o.config)) return r;
         } else if (a == "--no-vsync") {
             o.vsync = false;
+        } else if (a == "--no-ghost") {
+            o.ghost = false;
         } else if (a == "--fixed-step") {
             o.fixedStep = true;
         } else if (a == "--fullscreen") {

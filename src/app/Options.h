@@ -31,6 +31,7 @@ struct Options {
     std::string audioWave;  // write what the game plays to this WAV file
     // Window.
     bool vsync = true;
+    bool ghost = true;       // false: --no-ghost
     bool fixedStep = false;  // frames of exactly 1/60 s of game time, as the headless host's
     bool fullscreen = false;
     int width = 1280, height = 720;

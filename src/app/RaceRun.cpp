@@ -13,6 +13,7 @@
 #include "platform/core/Log.h"
 #include "platform/store/SettingsStore.h"
 #include "race/RaceTimer.h"
+#include "race/GhostCar.h"
 #include "race/Rescue.h"
 #include "race/ScenePlayManager.h"
 #include "scenes/RaceScene.h"
@@ -78,6 +79,9 @@ RaceStart startRace(Engine& engine, const Options& o) {
     }
     r.observer = &engine.createObject("RaceObserver").addComponent<RaceObserver>();
     r.observer->geometry = info->geometry.get();
+    GhostCar& ghost = engine.createObject("GhostLap").addComponent<GhostCar>();
+    ghost.folder = o.dataDir.empty() ? defaultDataFolder() : o.dataDir;
+    ghost.show = o.ghost && gm.ghostCar != 0;
     if (o.autopilot) r.pilot = addAutopilot(engine, o.autopilotSkill, o.seed);
     return r;
 }

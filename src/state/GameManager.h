@@ -24,6 +24,7 @@ public:
     int carSelected = 0;
     int circuitSelected = 2;
     int qualityLevel = 2;
+    int ghostCar = 1;  // 1: the ghost of the best lap drives in races
     AudioClipPtr mainMusic;
     AudioClipPtr gameMusic;
     bool callHasbeenMade = false;

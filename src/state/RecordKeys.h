@@ -30,7 +30,7 @@ struct RecordKey {
     bool isFloat() const { return floatField != nullptr; }
 };
 
-inline constexpr int kKeyCount = 23;
+inline constexpr int kKeyCount = 24;
 
 inline const std::array<RecordKey, kKeyCount>& table() {
     using G = GameManager;
@@ -61,6 +61,7 @@ inline const std::array<RecordKey, kKeyCount>& table() {
         {"PlayerPosition_Race01", &G::playerPositionRace01, nullptr, 0, kBest, 0, 5, {}},
         {"PlayerPosition_Race02", &G::playerPositionRace02, nullptr, 0, kBest, 0, 5, {}},
         {"QualityLevel", &G::qualityLevel, nullptr, 2, kSetting, 0, 2, {}},
+        {"GhostCar", &G::ghostCar, nullptr, 1, kSetting, 0, 1, {}},
     }};
     return rows;
 }

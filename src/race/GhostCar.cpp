@@ -1,0 +1,112 @@
+#include "race/GhostCar.h"
+
+#include <filesystem>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/render/MeshRenderer.h"
+#include "race/CircuitRecords.h"
+#include "race/ScenePlayManager.h"
+#include "state/SceneContract.h"
+
+namespace lap {
+namespace {
+
+std::string pathFor(const std::string& folder, int circuit) {
+    return (std::filesystem::path(folder) / ghost::fileName(circuit)).string();
+}
+
+}  // namespace
+
+void GhostCar::begin(int circuit) {
+    circuit_ = circuit;
+    kept_ = ghost::load(pathFor(folder, circuit), circuit, time().fixedDeltaTime());
+}
+
+void GhostCar::buildGhost(SceneObject& car) {
+    ghost_ = &engine().createObject("GhostCar");
+    ghost_->setInterpolated(true);
+    const Mat4 toCar = car.transform().worldToLocal();
+    for (MeshRenderer* r : car.getComponentsInChildren<MeshRenderer>()) {
+        if (!r->visible || !r->mesh) continue;
+        SceneObject& part = engine().createObject("GhostPart", ghost_);
+        Mat4 m = toCar * r->transform().localToWorld();
+        part.transform().setLocalPosition(Vec3(m[3]));
+        part.transform().setLocalRotation(glm::quat_cast(Mat4(glm::mat3(m)) * glm::scale(Mat4(1), 1.0f / r->transform().lossyScale())));
+        part.transform().setLocalScale(r->transform().lossyScale());
+        MeshRenderer& copy = part.addComponent<MeshRenderer>();
+        copy.mesh = r->mesh;
+        copy.material = r->material;
+        copy.material.color.a = alpha;
+        copy.material.castsShadow = false;
+    }
+    ghost_->setActive(false);
+}
+
+// Keeps the lap just done when the finish line made it the lap record. Looked at every
+// step and every frame: the race's last lap ends where the game time stops.
+bool GhostCar::lapEnded(const ScenePlayManager& spm, float best) {
+    if (!racing_ || spm.lapCount01 <= laps_) return false;
+    if (best > 0 && best != bestAtLapStart_ && !lap_.empty()) {
+        ghost::Recording r{circuit_, time().fixedDeltaTime(), best, std::move(lap_)};
+        std::string error;
+        if (ghost::save(pathFor(folder, circuit_), r, error)) {
+            ++saved_;
+            kept_ = std::move(r);
+        } else {
+            log::warning("ghost lap not kept: " + error);
+        }
+    }
+    lap_.clear();
+    laps_ = spm.lapCount01;
+    bestAtLapStart_ = best;
+    return true;
+}
+
+bool GhostCar::race(ScenePlayManager*& spm, SceneObject*& car, float& best) {
+    if (folder.empty()) return false;
+    SceneObject* env = find(contract::kEnvironment);
+    spm = env ? env->getComponent<ScenePlayManager>() : nullptr;
+    car = findWithTag(contract::kCarTags[0]);
+    GameManager* g = GameManager::GM.get();
+    const CircuitRecordFields* records = g ? selectedCircuitRecords(*g) : nullptr;
+    if (!spm || !car || !records) return false;
+    if (circuit_ == 0) begin(records == &circuitRecordFields(0) ? 1 : 2);
+    best = g->*records->bestLap.time;
+    return true;
+}
+
+void GhostCar::update() {
+    ScenePlayManager* spm;
+    SceneObject* car;
+    float best;
+    if (race(spm, car, best)) lapEnded(*spm, best);
+}
+
+void GhostCar::fixedUpdate() {
+    ScenePlayManager* spm;
+    SceneObject* car;
+    float best;
+    if (!race(spm, car, best)) return;
+    if (show && !ghost_) buildGhost(*car);
+    if (!racing_) {
+        if (spm->blockAction) return;
+        racing_ = true;  // the first lap starts with the race
+        laps_ = spm->lapCount01;
+        bestAtLapStart_ = best;
+    }
+    lapEnded(*spm, best);
+    if (spm->carWinner01) {
+        if (ghost_) ghost_->setActive(false);
+        return;
+    }
+    const size_t step = lap_.size();
+    lap_.push_back({car->transform().position(), car->transform().rotation()});
+    if (ghost_ && kept_) {
+        bool on = step < kept_->poses.size();
+        ghost_->setActive(on);
+        if (on) ghost_->transform().setPositionAndRotation(kept_->poses[step].position, kept_->poses[step].rotation);
+    }
+}
+
+}  // namespace lap

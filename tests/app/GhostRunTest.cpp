@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "../support/GameRuns.h"
+#include "../support/TempDir.h"
+#include "race/GhostLap.h"
+
+using namespace lap;
+
+namespace {
+
+std::string bytesOf(const std::filesystem::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+nlohmann::json race(test::GameRun& run, float skill, bool ghost) {
+    Options o = run.options;
+    o.circuit = 2;
+    o.car = 2;
+    o.autopilot = true;
+    o.autopilotSkill = skill;
+    o.seed = 7;
+    o.until = "finish";
+    o.ghost = ghost;
+    RaceRunResult result;
+    runRace(run.engine, run.host, o, run.services.dataDir, &result);
+    return nlohmann::json::parse(result.reportJson);
+}
+
+}  // namespace
+
+// The same races on two folders, the ghost drawn in one and not in the other: a slow race
+// keeps its best lap, a faster one replaces it, a slower one after that leaves it alone,
+// and the ghost driving beside the player never changes a race.
+TEST(GhostRun, BestLapIsKeptAndReplacedAndTheGhostChangesNothing) {
+    test::TempDir shown, hidden;
+    test::GameRun a(shown.path);
+    const float skills[] = {0.3f, 0.8f, 0.3f};
+    std::string kept[3];
+    std::vector<std::string> hashes;
+    for (int i = 0; i < 3; ++i) {
+        nlohmann::json report = race(a, skills[i], true);
+        hashes.push_back(report["stateHash"].get<std::string>());
+        kept[i] = bytesOf(shown.path / "ghost-01.bin");
+        ghost::Recording r;
+        std::string why;
+        ASSERT_TRUE(ghost::decode(kept[i], r, why)) << why;
+        EXPECT_EQ(r.circuit, 1);
+        EXPECT_FLOAT_EQ(r.lapTime, float(test::storedRecords(shown.path)["Race01LastLapTime"]));
+        EXPECT_NEAR(r.poses.size() * r.step, r.lapTime, 0.1f);
+    }
+    EXPECT_NE(kept[1], kept[0]);  // the faster race set a new best lap
+    EXPECT_EQ(kept[2], kept[1]);
+    test::GameRun b(hidden.path);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(race(b, skills[i], false)["stateHash"].get<std::string>(), hashes[i]);
+    }
+}
