@@ -26,14 +26,19 @@ void GhostCar::begin(int circuit) {
 void GhostCar::buildGhost(SceneObject& car) {
     ghost_ = &engine().createObject("GhostCar");
     ghost_->setInterpolated(true);
-    const Mat4 toCar = car.transform().worldToLocal();
+    // Each part's pose against the car's position and rotation (not its scale): the ghost
+    // itself is unscaled, so a part keeps its size in the world.
+    const Mat4 toCar = glm::inverse(glm::translate(Mat4(1), car.transform().position()) *
+                                    glm::mat4_cast(car.transform().rotation()));
     for (MeshRenderer* r : car.getComponentsInChildren<MeshRenderer>()) {
         if (!r->visible || !r->mesh) continue;
         SceneObject& part = engine().createObject("GhostPart", ghost_);
         Mat4 m = toCar * r->transform().localToWorld();
+        Vec3 scale(glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2])));
+        glm::mat3 turn(Vec3(m[0]) / scale.x, Vec3(m[1]) / scale.y, Vec3(m[2]) / scale.z);
         part.transform().setLocalPosition(Vec3(m[3]));
-        part.transform().setLocalRotation(glm::quat_cast(Mat4(glm::mat3(m)) * glm::scale(Mat4(1), 1.0f / r->transform().lossyScale())));
-        part.transform().setLocalScale(r->transform().lossyScale());
+        part.transform().setLocalRotation(glm::quat_cast(turn));
+        part.transform().setLocalScale(scale);
         MeshRenderer& copy = part.addComponent<MeshRenderer>();
         copy.mesh = r->mesh;
         copy.material = r->material;
