@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/ComponentLookup.h"
 #include "app/RaceObserver.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/RigidBody.h"
@@ -20,12 +21,6 @@
 namespace lap {
 
 namespace {
-
-template <class T>
-T* componentOn(Engine& e, std::string_view name) {
-    SceneObject* o = e.find(name);
-    return o ? o->getComponent<T>() : nullptr;
-}
 
 std::string joined(const Ref<Text>& m, const Ref<Text>& s, const Ref<Text>& h) {
     if (!m || !s || !h) return "";

@@ -1,6 +1,5 @@
 #include "state/GameManager.h"
 
-#include "ads/AdmobManager.h"
 #include "platform/core/Engine.h"
 #include "platform/input/DeviceInputFeeder.h"
 #include "platform/store/SettingsStore.h"
@@ -66,7 +65,7 @@ void GameManager::update() {
     // Only a scene without the "AdmobManager" object stops the step, as the game's other
     // lookups do; an object without its component just has no banner to show.
     SceneObject* holder = require(find(contract::kAdmobManagerObject), "AdmobManager");
-    admob = holder->getComponent<AdmobManager>();
+    admob = holder->getComponent<AdBanner>();
     if (isWantingToExit) {
         soundOff = true;
         return;

@@ -3,10 +3,9 @@
 // screens and the ad code share, and the per-circuit records. Reached through GM.
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Component.h"
+#include "state/AdBanner.h"
 
 namespace lap {
-
-class AdmobManager;
 
 class GameManager : public Cloneable<GameManager> {
 public:
@@ -18,7 +17,7 @@ public:
     bool hasFetchedJSON = false;
     Ref<SceneObject> blackScreenMain;
     Ref<SceneObject> blackScreenMainOver;
-    Ref<AdmobManager> admob;
+    Ref<AdBanner> admob;  // the scene's ads manager
     bool soundOff = false;
     bool wantSoundOff = false;
     int carSelected = 0;
