@@ -216,7 +216,7 @@ SceneObject& buildCircuitPanel(SceneObject& selection, const MainMenuAssets& ass
 
 SceneObject& buildOptionsPanel(SceneObject& canvas, MainMenuScene& out) {
     SceneObject& panel = fill(canvas, "OptionsPanel");
-    SceneObject& card = dialogCard(panel, "Options", {0, 10}, {640, 700}, 0.86f, 26);
+    SceneObject& card = dialogCard(panel, "Options", {0, 0}, {640, 700}, 0.86f, 26);
     Text& title = label(card, "OptionsTitle", {0.5f, 1}, {0, -52}, {500, 56}, "OPTIONS", 42);
     title.letterSpacing = 4;
     title.shadow = true;
