@@ -20,12 +20,7 @@ set(LAYERS
 set(LIBRARY_FOLDERS platform tools)
 set(PLATFORM_ONLY "^(SDL|SDL2/|AL/|bt|Bullet|LinearMath/|sqlite3|curl/|epoxy/|stb|png|jpeglib)")
 
-# Includes that still go up. This list may only shrink: an entry that no longer happens
-# fails the check too.
-set(LAYER_EXCEPTIONS
-  # The game state shows the banner through the ads manager, which reads the game state.
-  "src/state/GameManager.cpp -> ads/AdmobManager.h"
-  # The promotion loader hides the start screen's splash when the document fails.
-  "src/ads/LoadUrl.cpp -> screens/StartSceneManager.h"
-  # The finish line opens the in-race menu's result panel.
-  "src/race/Goal.cpp -> screens/PlayMenuManager.h")
+# Includes that go up, each with its reason (none today: a lower folder declares the part it
+# needs and the higher component carries it, see docs/ARCHITECTURE.md). An entry that no
+# longer happens fails the check too.
+set(LAYER_EXCEPTIONS)

@@ -6,13 +6,13 @@
 #include <string>
 
 #include "platform/ads/AdsSdk.h"
-#include "platform/core/Component.h"
+#include "state/AdBanner.h"
 
 namespace lap {
 
 class Scene;
 
-class AdmobManager : public Cloneable<AdmobManager> {
+class AdmobManager : public Cloneable<AdmobManager, AdBanner> {
 public:
     AdmobManager();
 
@@ -23,7 +23,6 @@ public:
     std::string intersticialID;
     std::string intersticialID_Android;
     std::string intersticialID_iOs;
-    std::shared_ptr<BannerView> bannerView;
     std::shared_ptr<InterstitialAd> intersticial;
     Scene* activeScene = nullptr;
     std::string sceneName;

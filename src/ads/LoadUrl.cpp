@@ -5,9 +5,9 @@
 #include "platform/net/HttpClient.h"
 #include "platform/net/ImageDecode.h"
 #include "platform/net/SystemOpener.h"
-#include "screens/StartSceneManager.h"
 #include "state/GameManager.h"
 #include "state/SceneContract.h"
+#include "state/StartSplash.h"
 
 namespace lap {
 
@@ -88,7 +88,7 @@ Sequence LoadUrl::GetFileFromServer() {
 void LoadUrl::hideSplash() {
     if (SceneObject* cover = find(contract::kBlackScreenStart)) cover->setActive(false);
     SceneObject* canvas = require(find(contract::kCanvas), "CANVAS");
-    require(canvas->getComponent<StartSceneManager>(), "StartSceneManager on CANVAS")->splashScreen->setActive(false);
+    require(canvas->getComponent<StartSplash>(), "StartSceneManager on CANVAS")->splashScreen->setActive(false);
 }
 
 }  // namespace lap

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "app/ComponentLookup.h"
 #include "platform/input/Input.h"
 #include "race/Rescue.h"
 #include "screens/PlayMenuManager.h"
@@ -12,12 +13,6 @@
 namespace lap {
 
 namespace {
-template <class T>
-T* componentOn(Engine& e, std::string_view name) {
-    SceneObject* o = e.find(name);
-    return o ? o->getComponent<T>() : nullptr;
-}
-
 constexpr const char* kAxisTokens[4] = {"Horizontal", "Vertical", "virtual.Horizontal", "virtual.Vertical"};
 }  // namespace
 

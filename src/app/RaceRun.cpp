@@ -5,6 +5,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "app/ComponentLookup.h"
 #include "app/Options.h"
 #include "app/RaceObserver.h"
 #include "app/RaceState.h"
@@ -26,12 +27,6 @@
 namespace lap {
 
 namespace {
-template <class T>
-T* componentOn(Engine& e, std::string_view name) {
-    SceneObject* o = e.find(name);
-    return o ? o->getComponent<T>() : nullptr;
-}
-
 int leadingNumber(const std::string& s) { return std::atoi(s.c_str()); }
 
 // Lap times from the race clock's reading as each lap was completed.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/ComponentLookup.h"
 #include "app/RaceObserver.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/RigidBody.h"
@@ -20,12 +21,6 @@
 namespace lap {
 
 namespace {
-
-template <class T>
-T* componentOn(Engine& e, std::string_view name) {
-    SceneObject* o = e.find(name);
-    return o ? o->getComponent<T>() : nullptr;
-}
 
 std::string joined(const Ref<Text>& m, const Ref<Text>& s, const Ref<Text>& h) {
     if (!m || !s || !h) return "";
@@ -143,6 +138,9 @@ uint64_t stateHash(Engine& engine, const RaceObserver* observer) {
     hashClock(h, componentOn<LapTimer>(engine, contract::kTimerLap));
     if (const GameManager* g = GameManager::GM.get())
         for (const records::RecordKey& row : records::table()) {
+            // The player's preferences (volumes, full screen, keys, the car kept for the
+            // menu) are not the race's state; the quality level always counted.
+            if (row.kind == StoreRule::Kind::Setting && row.intField != &GameManager::qualityLevel) continue;
             if (row.isFloat())
                 h.f(g->*row.floatField);
             else

@@ -11,7 +11,6 @@
 #include "race/ScenePlayManager.h"
 #include "race/ShowTimer.h"
 #include "race/Slots.h"
-#include "screens/PlayMenuManager.h"
 #include "state/GameManager.h"
 #include "state/RecordKeys.h"
 #include "state/SceneContract.h"
@@ -116,7 +115,7 @@ void Goal::playerLastLap(ScenePlayManager& spm) {
     spm.carWinner01 = true;
     spm.lapCount01 += 1;
     spm.stopCarPlayer = true;
-    PlayMenuManager& menu = *menuManager;
+    RaceEndMenu& menu = *menuManager;
     menu.introEnd = false;
     CanvasGroup& controls = *menu.gameMenu;
     controls.alpha = 0;
@@ -178,7 +177,7 @@ void Goal::finalTimeDisplay() {
 }
 
 Sequence Goal::ShowIntersticialRaceEnd() {
-    PlayMenuManager& menu = *menuManager;
+    RaceEndMenu& menu = *menuManager;
     if (GameManager::GM->showAds == 1) {
         menu.blackScreen->setActive(true);
         AdmobManager& ads = *menu.admob;

@@ -3,16 +3,16 @@
 // here; an opponent's last lap stops it and counts it as arrived; the player's last lap
 // ends the race: place, result texts, records, final time and the result panel.
 #include "platform/core/SceneObject.h"
+#include "race/RaceEndMenu.h"
 
 namespace lap {
 
-class PlayMenuManager;
 class ScenePlayManager;
 class LapTimer;
 
 class Goal : public Cloneable<Goal> {
 public:
-    Ref<PlayMenuManager> menuManager;
+    Ref<RaceEndMenu> menuManager;
 
     void onTriggerEnter(Collider& other) override;
     void visitRefs(RefRemap& r) override;

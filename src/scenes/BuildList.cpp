@@ -108,8 +108,8 @@ void registerGameScenes(Engine& engine) {
         // The circuit number is the scene's build index.
         engine.registerScene({circuit, std::string(circuit == contract::kCircuit01 ? contract::kRace01 : contract::kRace02),
                               [circuit](Scene& s) { assembleRaceScene(s, circuit); },
-                              [circuit](std::atomic<float>& progress) {
-                                  circuitGeometry(circuit);
+                              [circuit, &engine](std::atomic<float>& progress) {
+                                  circuitGeometry(circuit, engine.drawn());
                                   progress = 1.0f;
                               }});
     }

@@ -25,12 +25,12 @@
 
 namespace lap {
 
-std::shared_ptr<const CircuitGeometry> circuitGeometry(int circuitNumber) {
+std::shared_ptr<const CircuitGeometry> circuitGeometry(int circuitNumber, bool pictures) {
     static std::mutex mutex;
-    static std::map<int, std::shared_ptr<const CircuitGeometry>> made;
+    static std::map<std::pair<int, bool>, std::shared_ptr<const CircuitGeometry>> made;
     std::lock_guard lock(mutex);
-    auto& g = made[circuitNumber];
-    if (!g) g = std::make_shared<const CircuitGeometry>(generateCircuitGeometry(loadCircuit(circuitNumber)));
+    auto& g = made[{circuitNumber, pictures}];
+    if (!g) g = std::make_shared<const CircuitGeometry>(generateCircuitGeometry(loadCircuit(circuitNumber), pictures));
     return g;
 }
 
@@ -51,7 +51,7 @@ void addTrackColliders(Scene& scene, const CircuitGeometry& geo, SceneObject& ro
 }  // namespace
 
 void assembleRaceScene(Scene& scene, int circuitNumber) {
-    std::shared_ptr<const CircuitGeometry> geo = circuitGeometry(circuitNumber);
+    std::shared_ptr<const CircuitGeometry> geo = circuitGeometry(circuitNumber, scene.engine().drawn());
     const bool fiveCars = circuitNumber == contract::kCircuit02;
     const int opponents = fiveCars ? 4 : 2;
     Engine& engine = scene.engine();

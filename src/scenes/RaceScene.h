@@ -22,7 +22,8 @@ public:
 
 // The generated geometry of circuit 2 or 3, made once per run (thread-safe; the loading
 // scene prepares it off the main thread).
-std::shared_ptr<const CircuitGeometry> circuitGeometry(int circuitNumber);
+// Shared by every race on the circuit; `pictures` false for runs that draw nothing.
+std::shared_ptr<const CircuitGeometry> circuitGeometry(int circuitNumber, bool pictures = true);
 
 void assembleRaceScene(Scene& scene, int circuitNumber);
 

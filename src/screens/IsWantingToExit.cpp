@@ -25,7 +25,8 @@ Sequence IsWantingToExit::ShowIntersticialEnd() {
     GameManager::GM->isWantingToExit = true;
     if (GameManager::GM->showAds == 1) {
         GameManager::GM->blackScreenMainOver->setActive(true);
-        AdmobManager& admob = *GameManager::GM->admob;
+        // The game state's banner is the scene's ads manager.
+        AdmobManager& admob = static_cast<AdmobManager&>(*GameManager::GM->admob);
         if (admob.bannerView) admob.bannerView->hide();
         admob.ShowIntersticial();
         admob.intersticialClosed = true;
@@ -35,7 +36,7 @@ Sequence IsWantingToExit::ShowIntersticialEnd() {
         GameManager::GM->blackScreenMainOver->setActive(false);
     }
     GameManager::GM->blackScreenMain->setActive(true);
-    const std::string& scene = GameManager::GM->admob->sceneName;
+    const std::string& scene = static_cast<AdmobManager&>(*GameManager::GM->admob).sceneName;
     if (scene == contract::kRace01 || scene == contract::kRace02) {
         SceneObject* canvas = require(find(contract::kCanvas), "CANVAS");
         PlayMenuManager& race = *require(canvas->getComponent<PlayMenuManager>(), "PlayMenuManager");

@@ -8,22 +8,18 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/SceneObject.h"
 #include "platform/ui/Ui.h"
+#include "race/RaceEndMenu.h"
 #include "state/RaceMenuFlags.h"
 
 namespace lap {
 
-class AdmobManager;
-
-class PlayMenuManager : public Cloneable<PlayMenuManager>, public RaceMenuFlags {
+class PlayMenuManager : public Cloneable<PlayMenuManager, RaceEndMenu>, public RaceMenuFlags {
 public:
-    Ref<CanvasGroup> gameMenu;
     Ref<CanvasGroup> infoMenu;
     Ref<CanvasGroup> pauseBtn;
     Ref<CanvasGroup> camBtn;
     Ref<SceneObject> pauseMenu;
     Ref<SceneObject> introMenu;
-    Ref<CanvasGroup> finishMenu;
-    Ref<SceneObject> blackScreen;
 
 private:
     Ref<AudioSource> countdownSound;
@@ -31,8 +27,6 @@ private:
 public:
     AudioClipPtr countdownClip;
     AudioClipPtr shotClip;
-    bool introEnd = false;
-    Ref<AdmobManager> admob;
     bool intro = false;
     std::vector<Ref<SceneObject>> playerPrefab;
     Ref<Transform> playerPrefabPos;

@@ -6,16 +6,16 @@
 
 #include "platform/core/SceneObject.h"
 #include "state/SceneContract.h"
+#include "state/StartSplash.h"
 
 namespace lap {
 
 class AdmobManager;
 
-class StartSceneManager : public Cloneable<StartSceneManager> {
+class StartSceneManager : public Cloneable<StartSceneManager>, public StartSplash {
 public:
     Ref<SceneObject> startScreen;
     Ref<SceneObject> blackScreen;
-    Ref<SceneObject> splashScreen;
     Ref<AdmobManager> admob;
     std::string mainMenuSceneName{contract::kMainMenu};
 

@@ -3,10 +3,9 @@
 // screens and the ad code share, and the per-circuit records. Reached through GM.
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Component.h"
+#include "state/AdBanner.h"
 
 namespace lap {
-
-class AdmobManager;
 
 class GameManager : public Cloneable<GameManager> {
 public:
@@ -18,12 +17,19 @@ public:
     bool hasFetchedJSON = false;
     Ref<SceneObject> blackScreenMain;
     Ref<SceneObject> blackScreenMainOver;
-    Ref<AdmobManager> admob;
+    Ref<AdBanner> admob;  // the scene's ads manager
     bool soundOff = false;
     bool wantSoundOff = false;
     int carSelected = 0;
     int circuitSelected = 2;
     int qualityLevel = 2;
+    // The options panel's settings: volumes in percent, full screen 0/1, how fast the
+    // steering keys ramp in percent of the usual rate, the stick dead zone in percent.
+    int musicVolume = 100;
+    int effectsVolume = 100;
+    int fullScreen = 0;
+    int steeringSensitivity = 100;
+    int stickDeadZone = 15;
     int ghostCar = 1;  // 1: the ghost of the best lap drives in races
     AudioClipPtr mainMusic;
     AudioClipPtr gameMusic;
@@ -54,6 +60,8 @@ public:
     void update() override;
     void visitRefs(RefRemap& remap) override;
 
+    // Hands the settings to the mixer, the input layer and the window.
+    void applySettings();
     // Writes every record key from the fields (does not save the store).
     void SaveAllRecords();
 };

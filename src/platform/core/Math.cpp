@@ -74,11 +74,6 @@ Vec3 lerp(const Vec3& a, const Vec3& b, float t) {
     return a + (b - a) * t;
 }
 
-Vec3 normalizedOrZero(const Vec3& v) {
-    float len = glm::length(v);
-    return len > 0.00001f ? v / len : Vec3(0);
-}
-
 float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
 }  // namespace lap

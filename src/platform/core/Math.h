@@ -41,8 +41,12 @@ float angleBetween(const Quat& a, const Quat& b);
 // Normalised linear interpolation of rotations, t clamped to 0..1.
 Quat nlerp(const Quat& a, const Quat& b, float t);
 Vec3 lerp(const Vec3& a, const Vec3& b, float t);
-// Unit vector, or zero when the length is 0.00001 or less.
-Vec3 normalizedOrZero(const Vec3& v);
+// Unit vector, or zero when the length is 0.00001 or less. Inline: the wheel step calls
+// it several times per wheel and physics step.
+inline Vec3 normalizedOrZero(const Vec3& v) {
+    float len = glm::length(v);
+    return len > 0.00001f ? v / len : Vec3(0);
+}
 float clamp01(float v);
 
 }  // namespace lap

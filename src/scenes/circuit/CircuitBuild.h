@@ -119,7 +119,9 @@ void buildBarriers(Build& b);
 void buildTerrain(Build& b, const TerrainGrid& grid);
 void buildProps(Build& b, const TerrainGrid& grid);
 void buildGroundCollision(Build& b, const TerrainGrid& grid);
-CircuitMap drawCircuitMap(const CentreLine& line, int size);
+// Without `pixels` the picture keeps its size and the mapping but holds no pixels (a run
+// that shows nothing never looks at them).
+CircuitMap drawCircuitMap(const CentreLine& line, int size, bool pixels = true);
 
 // Where grid slot k (0 is the pole) stands: distance along the track and lateral offset.
 void gridSlotPlace(const CircuitData& data, int k, float& s, float& lateral);

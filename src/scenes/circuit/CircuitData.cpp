@@ -1,6 +1,7 @@
 #include "scenes/circuit/CircuitData.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <initializer_list>
@@ -122,6 +123,11 @@ void checkShape(const CircuitData& c) {
     const float span = line.halfWidth() + c.runoffWidth + CentreLine::kBarrierThickness;
     std::vector<TrackFrame> f;
     for (float s = 0; s < L; s += 2.0f) f.push_back(line.frameAt(s));
+    // Each frame's barrier offsets, left and right, looked up once rather than per pair.
+    std::vector<std::array<float, 2>> offset(f.size());
+    for (size_t i = 0; i < f.size(); ++i)
+        offset[i] = {line.barrierOffsetAt(f[i].s, Side::Left), line.barrierOffsetAt(f[i].s, Side::Right)};
+    auto offsetOf = [&](size_t i, Side side) { return offset[i][side == Side::Left ? 0 : 1]; };
     for (size_t i = 0; i < f.size(); ++i) {
         for (size_t j = i + 1; j < f.size(); ++j) {
             float along = std::min(f[j].s - f[i].s, L - (f[j].s - f[i].s));
@@ -130,7 +136,7 @@ void checkShape(const CircuitData& c) {
             float dist = std::hypot(d.x, d.z);
             Side si = glm::dot(d, f[i].flatRight) >= 0 ? Side::Right : Side::Left;
             Side sj = glm::dot(-d, f[j].flatRight) >= 0 ? Side::Right : Side::Left;
-            float need = line.barrierOffsetAt(f[i].s, si) + line.barrierOffsetAt(f[j].s, sj) +
+            float need = offsetOf(i, si) + offsetOf(j, sj) +
                          2 * CentreLine::kBarrierThickness + 1.0f;
             if (dist < need)
                 failAt(f[i].s, "the track comes within " + number(dist) + " m of itself at " +

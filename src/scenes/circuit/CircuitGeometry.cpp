@@ -106,7 +106,7 @@ size_t CircuitGeometry::visualTriangleCount() const {
     return n;
 }
 
-CircuitGeometry generateCircuitGeometry(const CircuitData& data) {
+CircuitGeometry generateCircuitGeometry(const CircuitData& data, bool pictures) {
     CircuitGeometry g(data);
     const CentreLine& line = g.centre;
 
@@ -139,7 +139,7 @@ CircuitGeometry generateCircuitGeometry(const CircuitData& data) {
     placeCheckpoints(g);
     placePathNodes(g);
     placeGrid(g);
-    g.map = drawCircuitMap(line, 512);
+    g.map = drawCircuitMap(line, 512, pictures);
 
     g.checkpointMaterial.color = {1, 0, 0, 0.2f};
     g.checkpointMaterial.surface = SurfaceKind::Plain;

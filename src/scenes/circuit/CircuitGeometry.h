@@ -100,6 +100,7 @@ struct CircuitGeometry {
     size_t visualTriangleCount() const;
 };
 
-CircuitGeometry generateCircuitGeometry(const CircuitData& data);
+// `pictures` false leaves the minimap picture without pixels (see drawCircuitMap).
+CircuitGeometry generateCircuitGeometry(const CircuitData& data, bool pictures = true);
 
 }  // namespace lap

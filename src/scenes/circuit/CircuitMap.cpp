@@ -19,7 +19,7 @@ float segmentDistance(Vec2 p, Vec2 a, Vec2 b) {
 
 }  // namespace
 
-CircuitMap drawCircuitMap(const CentreLine& line, int size) {
+CircuitMap drawCircuitMap(const CentreLine& line, int size, bool pixels) {
     const float hw = line.halfWidth();
     Vec2 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
     std::vector<Vec2> pts;
@@ -38,6 +38,14 @@ CircuitMap drawCircuitMap(const CentreLine& line, int size) {
     map.size = size;
     map.metresPerPixel = extent / float(size);
     map.worldMin = centre - Vec2(0.5f * extent);
+
+    if (!pixels) {
+        auto blank = std::make_shared<Texture>();
+        blank->width = blank->height = size;
+        blank->revision = 1;
+        map.picture = blank;
+        return map;
+    }
 
     auto toPixel = [&](Vec2 w) { return Vec2(map.pixelOf({w.x, 0, w.y})); };
     const float roadR = std::max(1.5f, hw / map.metresPerPixel);

@@ -143,7 +143,8 @@ TEST_F(AdsOnDesktop, TheExitConfirmationsOwnInterstitialClosesByBackKeyAndTheCon
     // The scene's ad manager has loaded its interstitial (ads are on).
     game.seconds(0.6);
     ASSERT_TRUE(game.gm().admob);
-    ASSERT_TRUE(game.gm().admob->intersticial && game.gm().admob->intersticial->isLoaded());
+    auto& admob = static_cast<AdmobManager&>(*game.gm().admob);
+    ASSERT_TRUE(admob.intersticial && admob.intersticial->isLoaded());
     feeder.pressBack();
     game.host.frame();
     EXPECT_TRUE(game.gm().isWantingToExit);
