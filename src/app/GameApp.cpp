@@ -40,6 +40,7 @@
 #include "platform/ui/UiSystem.h"
 #include "scenes/Scenes.h"
 #include "state/GameManager.h"
+#include "state/RecordKeys.h"
 #include "state/GameSettings.h"
 #include "state/SceneContract.h"
 
@@ -112,6 +113,7 @@ GameServices installGameServices(Engine& engine, const Options& options) {
 
     s.devices = std::make_shared<DeviceInputFeeder>(engine);
     s.devices->bindKeys(config.keys);
+    engine.setService<DeviceInputFeeder>(s.devices);
     engine.setService<KeyBindings>(std::make_shared<KeyBindings>(config.keys));
     if (!options.inputScript.empty()) {
         InputScript script;
@@ -194,6 +196,14 @@ private:
     bool applied_ = false;
 };
 
+// The options panel's full screen choice, as the store holds it.
+bool storedFullScreen(Engine& engine) {
+    SettingsStore* store = engine.service<SettingsStore>();
+    if (!store) return false;
+    records::declareTo(*store);
+    return store->getInt(records::recordKey(&GameManager::fullScreen), 0) != 0;
+}
+
 // What a windowed run measured of itself: how long the first frame took from the
 // program's start, and its frame times swap to swap.
 void addWindowFields(nlohmann::ordered_json& j, Engine& engine, const WindowRunStats& stats) {
@@ -258,7 +268,7 @@ int runWithWindow(Engine& engine, GameServices& services, const Options& options
     WindowHostOptions w;
     w.vsync = options.vsync;
     w.fixedTimeStep = options.fixedStep;
-    w.fullscreen = options.fullscreen;
+    w.fullscreen = options.fullscreen || (!options.windowed && storedFullScreen(engine));
     w.width = options.width;
     w.height = options.height;
     w.screenshotPath = options.screenshot;

@@ -56,15 +56,19 @@ std::string usageText() {
            "  --debug-draw         draw the debug view: opponents' paths, ground probes\n"
            "  --quality 0|1|2      graphics quality for this run (MEDIUM, HIGHT, ULTRA)\n"
            "  --size WxH           window size, 160x120 to 8192x8192 (default 1280x720)\n"
-           "  --fullscreen         start in full screen (F11 toggles)\n"
+           "  --fullscreen         start in full screen (default: the options panel's choice;\n"
+           "                       F11 toggles)\n"
+           "  --windowed           start in a window whatever the options panel says\n"
            "  --no-vsync           do not wait for the display between frames\n"
            "  --fixed-step         a window's frames advance the game by 1/60 s each, as headless\n"
            "  --scene NAME|INDEX   start in this scene instead of the start scene: Start (0),\n"
            "                       MainMenu (1), Race_01 (2), Race_02 (3), Loading (4)\n"
-           "  --data-dir DIR       keep records and settings in DIR (default: $XDG_DATA_HOME/lapline)\n"
+           "  --data-dir DIR       keep records and settings in DIR (default: $XDG_DATA_HOME/lapline);\n"
+           "                       the settings are the options panel's (volumes, full screen,\n"
+           "                       steering keys, stick dead zone, quality) and the car chosen\n"
            "  --seed N             seed of the game's randomness, 0 to 18446744073709551615 (default 1)\n"
            "  --circuit 2|3        start a race on the first (2) or second (3) circuit at once\n"
-           "  --car 0|1|2          the car to race with (default 0)\n"
+           "  --car 0|1|2          the car to race with (default: the car last chosen, 0 at first)\n"
            "  --autopilot          a line-following driver drives the player's car\n"
            "  --autopilot-skill S  its skill, 0 to 1 (default 0.8)\n"
            "  --until finish       end the run when the race result is shown (status 3 if it is not;\n"
@@ -175,6 +179,10 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             o.fixedStep = true;
         } else if (a == "--fullscreen") {
             o.fullscreen = true;
+            o.windowed = false;
+        } else if (a == "--windowed") {
+            o.windowed = true;
+            o.fullscreen = false;
         } else if (a == "--debug-draw") {
             o.debugDraw = true;
         } else if (a == "--screenshot") {

@@ -32,7 +32,8 @@ struct Options {
     // Window.
     bool vsync = true;
     bool fixedStep = false;  // frames of exactly 1/60 s of game time, as the headless host's
-    bool fullscreen = false;
+    bool fullscreen = false;  // full screen whatever is stored
+    bool windowed = false;    // a window whatever is stored (neither: the stored choice)
     int width = 1280, height = 720;
     std::string screenshot;  // write a PNG of frame --frames N, then end
     bool debugDraw = false;

@@ -138,6 +138,9 @@ uint64_t stateHash(Engine& engine, const RaceObserver* observer) {
     hashClock(h, componentOn<LapTimer>(engine, contract::kTimerLap));
     if (const GameManager* g = GameManager::GM.get())
         for (const records::RecordKey& row : records::table()) {
+            // The player's preferences (volumes, full screen, keys, the car kept for the
+            // menu) are not the race's state; the quality level always counted.
+            if (row.kind == StoreRule::Kind::Setting && row.intField != &GameManager::qualityLevel) continue;
             if (row.isFloat())
                 h.f(g->*row.floatField);
             else

@@ -3,8 +3,10 @@
 #include "ads/AdmobManager.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
+#include "platform/render/WindowHost.h"
 #include "platform/store/SettingsStore.h"
 #include "screens/MenuTexts.h"
+#include "screens/UpdateOptions.h"
 #include "state/GameManager.h"
 #include "state/RecordKeys.h"
 #include "state/SceneContract.h"
@@ -58,6 +60,9 @@ void MainMenuManager::CarSwitch(bool up) {
         ++car;
     else if (!up && car > 0)
         --car;
+    // The car chosen is the one offered next time.
+    SettingsStore& store = *require(engine().service<SettingsStore>(), "settings store");
+    store.setInt(records::recordKey(&GameManager::carSelected), car);
 }
 
 void MainMenuManager::CircuitSwitch(bool up) {
@@ -94,6 +99,42 @@ void MainMenuManager::QualitySwitch() {
     // Written now, kept on disk by the next save of the store.
     SettingsStore& store = *require(engine().service<SettingsStore>(), "settings store");
     store.setInt(records::recordKey(&GameManager::qualityLevel), gm.qualityLevel);
+}
+
+namespace {
+// The next step of a setting: `step` up, past `max` back to `min`.
+int nextStep(int value, int min, int max, int step) {
+    int next = value + step;
+    return next > max ? min : next < min ? min : next;
+}
+}  // namespace
+
+void MainMenuManager::keepSetting(int GameManager::*field, int value) {
+    GameManager& gm = *GameManager::GM;
+    gm.*field = value;
+    gm.applySettings();
+    // Written now, kept on disk by the next save of the store.
+    SettingsStore& store = *require(engine().service<SettingsStore>(), "settings store");
+    store.setInt(records::recordKey(field), value);
+    refreshSettingTexts(engine(), gm);
+}
+
+void MainMenuManager::MusicVolumeSwitch() {
+    keepSetting(&GameManager::musicVolume, nextStep(GameManager::GM->musicVolume, 0, 100, 10));
+}
+void MainMenuManager::EffectsVolumeSwitch() {
+    keepSetting(&GameManager::effectsVolume, nextStep(GameManager::GM->effectsVolume, 0, 100, 10));
+}
+void MainMenuManager::SteeringSwitch() {
+    keepSetting(&GameManager::steeringSensitivity, nextStep(GameManager::GM->steeringSensitivity, 50, 200, 25));
+}
+void MainMenuManager::DeadZoneSwitch() {
+    keepSetting(&GameManager::stickDeadZone, nextStep(GameManager::GM->stickDeadZone, 0, 50, 5));
+}
+void MainMenuManager::FullScreenSwitch() {
+    keepSetting(&GameManager::fullScreen, GameManager::GM->fullScreen ? 0 : 1);
+    if (WindowHooks* window = engine().service<WindowHooks>())
+        if (window->setFullscreen) window->setFullscreen(GameManager::GM->fullScreen != 0);
 }
 
 void MainMenuManager::ShowBannerAd() { admob->ShowBanner(); }

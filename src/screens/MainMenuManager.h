@@ -8,6 +8,7 @@
 namespace lap {
 
 class AdmobManager;
+class GameManager;
 
 class MainMenuManager : public Cloneable<MainMenuManager> {
 public:
@@ -34,6 +35,12 @@ public:
     void ResetCarViewer();
     void SoundSwitch();
     void QualitySwitch();
+    // The options panel's settings: each press takes the next step, the last wraps round.
+    void MusicVolumeSwitch();
+    void EffectsVolumeSwitch();
+    void FullScreenSwitch();
+    void SteeringSwitch();
+    void DeadZoneSwitch();
     void ShowBannerAd();
     void ShowIntersiticialAd();
     void LoadLoadingScene();
@@ -44,6 +51,10 @@ public:
     Sequence WaitForLoad(int sceneNum);
     Sequence WaitForAd(int sceneNum);
     Sequence ShowIntersticialAfterOptions();
+
+private:
+    // Sets a setting, hands it on, writes it to the store and shows it.
+    void keepSetting(int GameManager::*field, int value);
 };
 
 }  // namespace lap

@@ -1,8 +1,16 @@
 #pragma once
-// Keeps the options panel's texts ("SoundText", "QualityText") in step with the settings.
+// Keeps the options panel's texts ("SoundText", "QualityText" and the settings' texts) in
+// step with the settings.
 #include "platform/core/SceneObject.h"
 
 namespace lap {
+
+class Engine;
+class GameManager;
+
+// Writes the volumes', full screen's, steering keys' and dead zone's texts where the
+// active scene has them.
+void refreshSettingTexts(Engine& engine, const GameManager& gm);
 
 class UpdateOptions : public Cloneable<UpdateOptions> {
 public:

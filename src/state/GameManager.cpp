@@ -1,6 +1,7 @@
 #include "state/GameManager.h"
 
 #include "platform/core/Engine.h"
+#include "platform/input/DeviceInputFeeder.h"
 #include "platform/store/SettingsStore.h"
 #include "state/RecordKeys.h"
 #include "state/SceneContract.h"
@@ -20,6 +21,29 @@ void GameManager::onCreate() {
     else
         object().destroy();
     music = object().getComponentInChildren<AudioSource>();
+    if (music) music->music = true;
+    if (GM.get() != this) return;
+    // The remembered car is read now, before a race started from the command line puts
+    // its own choice on top.
+    if (SettingsStore* store = engine().service<SettingsStore>()) {
+        records::declareTo(*store);
+        const std::string key = records::recordKey(&GameManager::carSelected);
+        carSelected = store->getInt(key, 0);
+    }
+}
+
+void GameManager::applySettings() {
+    if (AudioSystem* audio = engine().service<AudioSystem>()) {
+        audio->musicGain = float(musicVolume) / 100.0f;
+        audio->effectsGain = float(effectsVolume) / 100.0f;
+    }
+    if (DeviceInputFeeder* devices = engine().service<DeviceInputFeeder>()) {
+        // 100 % is the usual 3 units a second; the factor is exact there.
+        const float rate = 3.0f * float(steeringSensitivity) / 100.0f;
+        devices->ramp.rise = rate;
+        devices->ramp.fall = rate;
+        devices->sticks.deadZone = float(stickDeadZone) / 100.0f;
+    }
 }
 
 void GameManager::onStart() {
@@ -27,12 +51,14 @@ void GameManager::onStart() {
     records::declareTo(store);
     for (const auto& row : records::table()) {
         std::string key(row.key);
+        if (row.intField == &GameManager::carSelected) continue;  // read on creation
         if (row.isFloat())
             this->*row.floatField = store.getFloat(key, 0.0f);
         else
             this->*row.intField = store.getInt(key, row.intDefault);
     }
     engine().quality().setLevel(qualityLevel);
+    applySettings();
 }
 
 void GameManager::update() {

@@ -23,6 +23,13 @@ public:
     int carSelected = 0;
     int circuitSelected = 2;
     int qualityLevel = 2;
+    // The options panel's settings: volumes in percent, full screen 0/1, how fast the
+    // steering keys ramp in percent of the usual rate, the stick dead zone in percent.
+    int musicVolume = 100;
+    int effectsVolume = 100;
+    int fullScreen = 0;
+    int steeringSensitivity = 100;
+    int stickDeadZone = 15;
     AudioClipPtr mainMusic;
     AudioClipPtr gameMusic;
     bool callHasbeenMade = false;
@@ -52,6 +59,8 @@ public:
     void update() override;
     void visitRefs(RefRemap& remap) override;
 
+    // Hands the settings to the mixer, the input layer and the window.
+    void applySettings();
     // Writes every record key from the fields (does not save the store).
     void SaveAllRecords();
 };

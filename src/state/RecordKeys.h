@@ -30,7 +30,7 @@ struct RecordKey {
     bool isFloat() const { return floatField != nullptr; }
 };
 
-inline constexpr int kKeyCount = 23;
+inline constexpr int kKeyCount = 29;
 
 inline const std::array<RecordKey, kKeyCount>& table() {
     using G = GameManager;
@@ -61,6 +61,12 @@ inline const std::array<RecordKey, kKeyCount>& table() {
         {"PlayerPosition_Race01", &G::playerPositionRace01, nullptr, 0, kBest, 0, 5, {}},
         {"PlayerPosition_Race02", &G::playerPositionRace02, nullptr, 0, kBest, 0, 5, {}},
         {"QualityLevel", &G::qualityLevel, nullptr, 2, kSetting, 0, 2, {}},
+        {"MusicVolume", &G::musicVolume, nullptr, 100, kSetting, 0, 100, {}},
+        {"EffectsVolume", &G::effectsVolume, nullptr, 100, kSetting, 0, 100, {}},
+        {"FullScreen", &G::fullScreen, nullptr, 0, kSetting, 0, 1, {}},
+        {"SteeringSensitivity", &G::steeringSensitivity, nullptr, 100, kSetting, 50, 200, {}},
+        {"StickDeadZone", &G::stickDeadZone, nullptr, 15, kSetting, 0, 50, {}},
+        {"CarSelected", &G::carSelected, nullptr, 0, kSetting, 0, 2, {}},
     }};
     return rows;
 }
@@ -91,8 +97,9 @@ inline std::string recordKey(float GameManager::*field) {
 }
 
 // Row numbers (1-based, as in the table) in the order SaveAllRecords writes them:
-// rows 1-8, the two place records, rows 9-20, then the quality level.
-inline constexpr std::array<int, kKeyCount> kSaveOrder = {1,  2,  3,  4,  5,  6,  7,  8,  21, 22, 9, 10,
-                                                          11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 23};
+// rows 1-8, the two place records, rows 9-20, then the settings.
+inline constexpr std::array<int, kKeyCount> kSaveOrder = {1,  2,  3,  4,  5,  6,  7,  8,  21, 22,
+                                                          9,  10, 11, 12, 13, 14, 15, 16, 17, 18,
+                                                          19, 20, 23, 24, 25, 26, 27, 28, 29};
 
 }  // namespace lap::records

@@ -156,7 +156,7 @@ TEST_F(ExitConfirmation, OutsideTheCircuitsNoRaceIsPaused) {
     EXPECT_FALSE(raceMenu->paused);
 }
 
-TEST_F(ExitConfirmation, QuittingHandsAllTwentyThreeKeysToTheStoreWhichSavesOnlyChanges) {
+TEST_F(ExitConfirmation, QuittingHandsEveryKeyToTheStoreWhichSavesOnlyChanges) {
     // What an earlier run left in the store.
     game.store->setFloat("Race01LastTimeTotal", 95.25f);
     game.store->setInt("HasEndedRace02ATime", 4);
@@ -193,6 +193,12 @@ TEST_F(ExitConfirmation, QuittingHandsAllTwentyThreeKeysToTheStoreWhichSavesOnly
         "RecordSecondsNumber_Race02BestLap",
         "RecordMillisecondsNumber_Race02BestLap",
         "QualityLevel",
+        "MusicVolume",
+        "EffectsVolume",
+        "FullScreen",
+        "SteeringSensitivity",
+        "StickDeadZone",
+        "CarSelected",
     };
     EXPECT_EQ(game.store->writes, expected);
     EXPECT_EQ(game.store->saves, saves) << "nothing changed: nothing is written over what the file holds";

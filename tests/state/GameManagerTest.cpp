@@ -58,7 +58,7 @@ TEST(GameManager, FirstRunStartsFromDefaultsAndAppliesQualityTwo) {
         if (row.isFloat())
             EXPECT_EQ(gm.*row.floatField, 0.0f) << row.key;
         else
-            EXPECT_EQ(gm.*row.intField, row.key == "QualityLevel" ? 2 : 0) << row.key;
+            EXPECT_EQ(gm.*row.intField, row.intDefault) << row.key;
     }
     EXPECT_EQ(gm.circuitSelected, 2);
     EXPECT_EQ(fresh.engine.quality().level(), 2);
@@ -164,6 +164,12 @@ TEST(GameManager, SaveAllRecordsWritesEveryKeyInOrder) {
         "RecordSecondsNumber_Race02BestLap",
         "RecordMillisecondsNumber_Race02BestLap",
         "QualityLevel",
+        "MusicVolume",
+        "EffectsVolume",
+        "FullScreen",
+        "SteeringSensitivity",
+        "StickDeadZone",
+        "CarSelected",
     };
     EXPECT_EQ(store->writes, expected);
 }
@@ -179,7 +185,7 @@ TEST(GameManager, SavedRecordsReadBackAfterARestart) {
             if (row.isFloat())
                 gm.*row.floatField = 60.5f + float(n);
             else
-                gm.*row.intField = row.key == "QualityLevel" ? 1 : std::min(n, int(row.max));
+                gm.*row.intField = row.key == "QualityLevel" ? 1 : std::clamp(n, int(row.min), int(row.max));
             ++n;
         }
         gm.SaveAllRecords();
@@ -192,7 +198,7 @@ TEST(GameManager, SavedRecordsReadBackAfterARestart) {
         if (row.isFloat())
             EXPECT_FLOAT_EQ(gm.*row.floatField, 60.5f + float(n)) << row.key;
         else
-            EXPECT_EQ(gm.*row.intField, row.key == "QualityLevel" ? 1 : std::min(n, int(row.max))) << row.key;
+            EXPECT_EQ(gm.*row.intField, row.key == "QualityLevel" ? 1 : std::clamp(n, int(row.min), int(row.max))) << row.key;
         ++n;
     }
     EXPECT_EQ(g.engine.quality().level(), 1) << "the stored quality is applied at start";

@@ -117,7 +117,8 @@ void AudioSystem::endFrame(Engine& engine) {
         }
         if (audible) {
             s.deviceFade = std::min(1.0f, s.deviceFade + step);
-            s.deviceGain = s.outputVolume() * master;
+            const float bus = std::clamp(s.music ? musicGain : effectsGain, 0.0f, 1.0f);
+            s.deviceGain = s.outputVolume() * master * bus;
             device_.setGain(s.voice, s.deviceGain * s.deviceFade);
             device_.setPitch(s.voice, s.pitch() < 0 ? 0 : s.pitch());
         }

@@ -22,6 +22,8 @@ public:
     // stops or another clip takes over (the two crossfade); 0 cuts at once. The state the
     // game reads back changes at once either way.
     float fadeSeconds = 0;
+    // Music is heard at the mixer's music volume, everything else at its effects volume.
+    bool music = false;
 
     float volume() const { return volume_; }
     void setVolume(float v) { volume_ = v; }
@@ -67,6 +69,9 @@ public:
     void endFrame(Engine& engine) override;
     // A master gain on top of every source (for example to mute a test run).
     float masterGain = 1.0f;
+    // The player's volumes (0..1): one for music sources, one for the rest.
+    float musicGain = 1.0f;
+    float effectsGain = 1.0f;
 
 private:
     AudioDevice& device_;

@@ -50,7 +50,7 @@ Engine::Engine()
 
 Engine::~Engine() {
     tearingDown_ = true;
-    if (async_.worker.joinable()) async_.worker.join();
+    loader_.joinWorker();
     sequences_.endAll();
     for (auto& o : activeScene_->objects_) destroyLater(*o);
     for (auto& o : persistent_->objects_) destroyLater(*o);
@@ -85,111 +85,25 @@ void Engine::guarded(Component* c, const char* what, const std::function<void()>
 
 // ---------------------------------------------------------------- build list and loads
 
-void Engine::registerScene(SceneEntry entry) {
-    buildList_.erase(std::remove_if(buildList_.begin(), buildList_.end(),
-                                    [&](const SceneEntry& e) { return e.index == entry.index; }),
-                     buildList_.end());
-    buildList_.push_back(std::move(entry));
-}
-
-const SceneEntry* Engine::sceneEntry(int index) const {
-    for (auto& e : buildList_)
-        if (e.index == index) return &e;
-    return nullptr;
-}
-
-const SceneEntry* Engine::sceneEntry(std::string_view name) const {
-    for (auto& e : buildList_)
-        if (e.name == name) return &e;
-    return nullptr;
-}
-
-bool Engine::loadScene(std::string_view name) {
-    const SceneEntry* e = sceneEntry(name);
-    if (!e) {
-        log::error("scene '" + std::string(name) + "' is not in the build list");
-        return false;
-    }
-    pendingLoad_ = e;
-    return true;
-}
-
-bool Engine::loadScene(int index) {
-    const SceneEntry* e = sceneEntry(index);
-    if (!e) {
-        log::error("no scene with build index " + std::to_string(index));
-        return false;
-    }
-    pendingLoad_ = e;
-    return true;
-}
+void Engine::registerScene(SceneEntry entry) { loader_.registerScene(std::move(entry)); }
+const SceneEntry* Engine::sceneEntry(int index) const { return loader_.entry(index); }
+const SceneEntry* Engine::sceneEntry(std::string_view name) const { return loader_.entry(name); }
+bool Engine::loadScene(std::string_view name) { return loader_.request(name); }
+bool Engine::loadScene(int index) { return loader_.request(index); }
+std::shared_ptr<AsyncLoad> Engine::loadSceneAsync(int index) { return loader_.requestAsync(index); }
 
 bool Engine::loadSceneNow(int index) {
     if (!loadScene(index)) return false;
-    const SceneEntry* e = std::exchange(pendingLoad_, nullptr);
-    bool made = performLoad(*e);
+    bool made = performLoad(*loader_.takeRequest());
     processDestroyQueue();
     return made;
 }
 
 bool Engine::loadSceneNow(std::string_view name) {
     if (!loadScene(name)) return false;
-    const SceneEntry* e = std::exchange(pendingLoad_, nullptr);
-    bool made = performLoad(*e);
+    bool made = performLoad(*loader_.takeRequest());
     processDestroyQueue();
     return made;
-}
-
-std::shared_ptr<AsyncLoad> Engine::loadSceneAsync(int index) {
-    auto op = std::make_shared<AsyncLoad>();
-    const SceneEntry* e = sceneEntry(index);
-    if (!e) {
-        log::error("no scene with build index " + std::to_string(index));
-        return op;
-    }
-    if (async_.worker.joinable()) async_.worker.join();
-    async_ = PendingAsync{};
-    async_.entry = e;
-    async_.op = op;
-    async_.progress = std::make_shared<std::atomic<float>>(0.0f);
-    async_.prepared = std::make_shared<std::atomic<bool>>(false);
-    async_.failure = std::make_shared<std::string>();
-    return op;
-}
-
-void Engine::stepAsyncLoad() {
-    if (!async_.entry) return;
-    if (!async_.started) {
-        async_.started = true;
-        if (!async_.entry->prepare) {
-            async_.prepared->store(true);
-        } else if (syncPrepare_) {
-            try {
-                async_.entry->prepare(*async_.progress);
-            } catch (const std::exception& e) {
-                *async_.failure = e.what();
-            }
-            async_.prepared->store(true);
-        } else {
-            auto prepare = async_.entry->prepare;
-            auto progress = async_.progress;
-            auto prepared = async_.prepared;
-            auto failure = async_.failure;
-            async_.worker = std::thread([prepare, progress, prepared, failure] {
-                // A failure thrown here would end the process: hand it to the main thread.
-                try {
-                    prepare(*progress);
-                } catch (const std::exception& e) {
-                    *failure = e.what();
-                } catch (...) {
-                    *failure = "the scene's preparation failed";
-                }
-                prepared->store(true);
-            });
-        }
-    }
-    float p = async_.prepared->load() ? 1.0f : std::clamp(async_.progress->load(), 0.0f, 1.0f);
-    async_.op->progress_ = 0.9f * p;
 }
 
 void Engine::failScene(const SceneEntry& entry, const std::string& what) {
@@ -203,7 +117,7 @@ bool Engine::performLoad(const SceneEntry& entry) {
         if (!o->transform().parent()) destroyLater(*o);
     processDestroyQueue();
     activeScene_ = std::make_unique<Scene>(*this, entry.name, entry.index);
-    bool prepared = async_.entry == &entry && async_.prepared && async_.prepared->load();
+    bool prepared = loader_.preparedFor(entry);
     if (entry.prepare && !prepared) {
         std::atomic<float> progress{0};
         try {
@@ -450,7 +364,7 @@ void Engine::runPendingStarts() {
 void Engine::frame(int64_t frameMicros, const std::function<void()>& draw) {
     currentFrameMicros_ = frameMicros;
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->beginFrame(*this);
-    stepAsyncLoad();
+    loader_.step();
     int steps = time_.beginFrame(frameMicros);
     runPendingStarts();
     if (steps > 0) debugLines_.clear();
@@ -478,20 +392,19 @@ void Engine::frame(int64_t frameMicros, const std::function<void()>& draw) {
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->endFrame(*this);
 
     processDestroyQueue();
-    if (const SceneEntry* e = std::exchange(pendingLoad_, nullptr)) performLoad(*e);
-    if (async_.entry && async_.started && async_.prepared->load()) {
-        if (async_.worker.joinable()) async_.worker.join();
-        const SceneEntry* e = async_.entry;
-        auto op = async_.op;
-        if (!async_.failure->empty()) {
+    if (const SceneEntry* e = loader_.takeRequest()) performLoad(*e);
+    if (loader_.asyncPrepared()) {
+        loader_.joinWorker();
+        const SceneEntry* e = loader_.asyncEntry();
+        auto op = loader_.asyncOp();
+        if (!loader_.asyncFailure().empty()) {
             // The scene stays as it is (its loading screen); the run ends with the reason.
-            failScene(*e, *async_.failure);
+            failScene(*e, loader_.asyncFailure());
         } else {
             performLoad(*e);
-            op->progress_ = 1.0f;
-            op->done_ = true;
+            SceneLoader::complete(*op);
         }
-        async_ = PendingAsync{};
+        loader_.clearAsync();
     }
     processDestroyQueue();
     if (needsCompact_ || sequences_.hasEndedSlots()) compact();

@@ -10,7 +10,6 @@
 #include <random>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "platform/core/DebugDraw.h"
 #include "platform/core/RenderInterpolation.h"
 #include "platform/core/Scene.h"
+#include "platform/core/SceneLoader.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/SequenceRunner.h"
 #include "platform/core/Time.h"
@@ -73,7 +73,7 @@ public:
     const std::string& activeSceneName() const { return activeScene_->name(); }
     Scene& persistentScene() { return *persistent_; }
     // Preparation of asynchronous loads on the main thread (deterministic headless runs).
-    void setSynchronousPreparation(bool on) { syncPrepare_ = on; }
+    void setSynchronousPreparation(bool on) { loader_.setSynchronousPreparation(on); }
     // Why the last scene could not be made (its preparation or assembly threw, on either
     // thread); empty while every scene was made. A failed scene also asks the engine to
     // quit: the run cannot go on with half a scene.
@@ -212,7 +212,6 @@ private:
     void destroyObjectsNow(const std::vector<SceneObject*>& roots);
     void compact();
     bool performLoad(const SceneEntry& entry);
-    void stepAsyncLoad();
     void activateTree(SceneObject& root);
     SceneObject& cloneTree(const SceneObject& src, Scene& scene, SceneObject* parent, RefRemap& remap);
     void indexName(SceneObject& o, bool add);
@@ -220,20 +219,9 @@ private:
     SceneObject* firstActive(const NameIndex& index, RecentLookups& recent, std::string_view key) const;
 
     SequenceRunner sequences_;  // declared first: made before the scenes, gone after them
-    std::vector<SceneEntry> buildList_;
+    SceneLoader loader_;  // the engine's destructor joins its loading thread before the scenes go
     std::unique_ptr<Scene> persistent_;
     std::unique_ptr<Scene> activeScene_;
-    const SceneEntry* pendingLoad_ = nullptr;
-    struct PendingAsync {
-        const SceneEntry* entry = nullptr;
-        std::shared_ptr<AsyncLoad> op;
-        std::shared_ptr<std::atomic<float>> progress;
-        std::shared_ptr<std::atomic<bool>> prepared;
-        std::shared_ptr<std::string> failure;  // written by the worker before `prepared`
-        std::thread worker;
-        bool started = false;
-    } async_;
-    bool syncPrepare_ = false;
     std::string sceneFailure_;
     void failScene(const SceneEntry& entry, const std::string& what);
 

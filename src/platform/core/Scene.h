@@ -59,7 +59,7 @@ public:
     bool isDone() const { return done_; }
 
 private:
-    friend class Engine;
+    friend class SceneLoader;
     float progress_ = 0;
     bool done_ = false;
 };

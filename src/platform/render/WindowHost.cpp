@@ -121,6 +121,9 @@ int runWindowed(Engine& engine, const WindowHostOptions& o, WindowRunStats* stat
     // The game records debug lines only while someone draws them.
     engine.debugLines().setEnabled(o.debugDraw);
     hooks->contextReady();
+    hooks->setFullscreen = [&ctx](bool on) {
+        if (ctx && ctx->fullscreen() != on) ctx->setFullscreen(on);
+    };
     log::debug("window: overlays ready after " + since());
 
     bool fixedStep = o.fixedTimeStep || (!o.screenshotPath.empty() && o.screenshotFrame > 0);
@@ -192,6 +195,7 @@ int runWindowed(Engine& engine, const WindowHostOptions& o, WindowRunStats* stat
     }
 
     // GL objects go before the context.
+    hooks->setFullscreen = nullptr;
     hooks->contextClosing();
     renderer.reset();
     ctx.reset();

@@ -60,6 +60,8 @@ public:
     void contextReady();
     void contextClosing();
     bool contextLive() const { return live_; }
+    // Switches the open window in or out of full screen (empty while there is none).
+    std::function<void(bool)> setFullscreen;
 
 private:
     struct Entry {

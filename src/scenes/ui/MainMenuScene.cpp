@@ -216,31 +216,41 @@ SceneObject& buildCircuitPanel(SceneObject& selection, const MainMenuAssets& ass
 
 SceneObject& buildOptionsPanel(SceneObject& canvas, MainMenuScene& out) {
     SceneObject& panel = fill(canvas, "OptionsPanel");
-    SceneObject& card = dialogCard(panel, "Options", {0, 20}, {620, 420}, 0.86f, 26);
-    Text& title = label(card, "OptionsTitle", {0.5f, 1}, {0, -64}, {500, 60}, "OPTIONS", 46);
+    SceneObject& card = dialogCard(panel, "Options", {0, 0}, {640, 700}, 0.86f, 26);
+    Text& title = label(card, "OptionsTitle", {0.5f, 1}, {0, -52}, {500, 56}, "OPTIONS", 42);
     title.letterSpacing = 4;
     title.shadow = true;
 
     auto row = [&](const char* name, const char* title, const char* hint, float y, std::string_view valueName,
                    std::string_view value, Ref<Button>& buttonOut, Ref<Text>& textOut) {
-        SceneObject& r = at(card, std::string(name) + "Row", {0.5f, 0.5f}, {0, y}, {540, 90});
-        plate(r, {1, 1, 1, 0.06f}, 18);
-        Text& t = label(r, std::string(name) + "Name", {0, 0.5f}, {140, 12}, {240, 36}, title, 28, kWhite, TextAlign::Left);
+        SceneObject& r = at(card, std::string(name) + "Row", {0.5f, 0.5f}, {0, y}, {560, 66});
+        plate(r, {1, 1, 1, 0.06f}, 16);
+        Text& t = label(r, std::string(name) + "Name", {0, 0.5f}, {150, 10}, {260, 30}, title, 24, kWhite, TextAlign::Left);
         t.letterSpacing = 2;
-        Text& h = label(r, std::string(name) + "Hint", {0, 0.5f}, {140, -18}, {240, 22}, hint, 16, kMuted, TextAlign::Left);
+        Text& h = label(r, std::string(name) + "Hint", {0, 0.5f}, {150, -16}, {260, 20}, hint, 15, kMuted, TextAlign::Left);
         h.bold = false;
-        Button& b = button(r, std::string(name) + "Button", {1, 0.5f}, {-120, 0}, {200, 62}, "", ButtonStyle::Secondary);
-        Text& v = label(b.object(), std::string(valueName), {0.5f, 0.5f}, {0, 0}, {200, 62}, value, 26, kAccent);
+        Button& b = button(r, std::string(name) + "Button", {1, 0.5f}, {-105, 0}, {180, 52}, "", ButtonStyle::Secondary);
+        Text& v = label(b.object(), std::string(valueName), {0.5f, 0.5f}, {0, 0}, {180, 52}, value, 24, kAccent);
         v.letterSpacing = 2;
         v.shadow = true;
         buttonOut = &b;
         textOut = &v;
     };
-    row("Sound", "SOUND", "Music and engines", 60, contract::kSoundText, menu::kSoundOn, out.sound, out.soundText);
-    row("Quality", "QUALITY", "Graphics detail", -46, contract::kQualityText, menu::kQualityLabels[2], out.quality,
+    row("Sound", "SOUND", "Music and engines", 240, contract::kSoundText, menu::kSoundOn, out.sound, out.soundText);
+    row("Music", "MUSIC", "Music volume", 168, contract::kMusicVolumeText, "100", out.musicVolume,
+        out.musicVolumeText);
+    row("Effects", "EFFECTS", "Engines and sounds", 96, contract::kEffectsVolumeText, "100", out.effectsVolume,
+        out.effectsVolumeText);
+    row("Quality", "QUALITY", "Graphics detail", 24, contract::kQualityText, menu::kQualityLabels[2], out.quality,
         out.qualityText);
+    row("FullScreen", "FULL SCREEN", "Window or whole screen", -48, contract::kFullScreenText, menu::kSoundOff,
+        out.fullScreen, out.fullScreenText);
+    row("Steering", "STEERING KEYS", "How fast the keys steer", -120, contract::kSteeringText, "100%", out.steering,
+        out.steeringText);
+    row("DeadZone", "STICK DEAD ZONE", "Stick travel ignored", -192, contract::kDeadZoneText, "15%", out.deadZone,
+        out.deadZoneText);
     out.sound->preferredFocus = true;
-    out.optionsBack = &button(card, "OptionsBack", {0.5f, 0}, {0, 60}, {260, 70}, "BACK", ButtonStyle::Primary);
+    out.optionsBack = &button(card, "OptionsBack", {0.5f, 0}, {0, 50}, {240, 60}, "BACK", ButtonStyle::Primary);
     return panel;
 }
 
@@ -333,6 +343,11 @@ MainMenuScene assembleMainMenu(Scene& scene, const MainMenuAssets& assets) {
     out.circuitNext->onClick = [m] { m->CircuitSwitch(true); };
     out.sound->onClick = [m] { m->SoundSwitch(); };
     out.quality->onClick = [m] { m->QualitySwitch(); };
+    out.musicVolume->onClick = [m] { m->MusicVolumeSwitch(); };
+    out.effectsVolume->onClick = [m] { m->EffectsVolumeSwitch(); };
+    out.fullScreen->onClick = [m] { m->FullScreenSwitch(); };
+    out.steering->onClick = [m] { m->SteeringSwitch(); };
+    out.deadZone->onClick = [m] { m->DeadZoneSwitch(); };
     // The loading scene loads the chosen circuit; StartGame would always open "Race_01".
     out.start->onClick = [m] { m->LoadLoadingScene(); };
     // Quitting goes through the exit confirmation, which saves every record first.

@@ -268,3 +268,32 @@ TEST(NullAudio, AFadingSourceRampsWhatIsHeardButNotWhatTheGameReads) {
     sc.host.frame();
     EXPECT_FLOAT_EQ(dev.voice(sc.source->voice)->gain, 0.8f);
 }
+
+TEST(NullAudio, MusicAndEffectsFollowTheirOwnVolumeUnderTheMasterGain) {
+    AudioOptions silent;
+    silent.output = AudioOptions::Output::Silent;
+    AudioScene sc(silent, sineClip(441, 1.0, 0.5));
+    auto& dev = static_cast<NullAudioDevice&>(*sc.audio.device);
+    SceneObject& other = sc.engine.createObject("Music");
+    AudioSource& music = other.addComponent<AudioSource>();
+    music.clip = sineClip(220, 1.0, 0.5);
+    music.loop = true;
+    music.music = true;
+    sc.source->setVolume(0.8f);
+    music.setVolume(0.5f);
+    sc.source->play();
+    music.play();
+    sc.audio.system->musicGain = 0.3f;
+    sc.audio.system->effectsGain = 0.6f;
+    sc.audio.system->masterGain = 0.5f;
+    sc.host.frame();
+    EXPECT_FLOAT_EQ(dev.voice(sc.source->voice)->gain, 0.8f * 0.6f * 0.5f);
+    EXPECT_FLOAT_EQ(dev.voice(music.voice)->gain, 0.5f * 0.3f * 0.5f);
+    sc.audio.system->musicGain = 0;
+    sc.audio.system->effectsGain = 1;
+    sc.audio.system->masterGain = 1;
+    sc.host.frame();
+    EXPECT_FLOAT_EQ(dev.voice(sc.source->voice)->gain, 0.8f);
+    EXPECT_FLOAT_EQ(dev.voice(music.voice)->gain, 0.0f);
+    EXPECT_FLOAT_EQ(music.volume(), 0.5f) << "what the game reads stays its own";
+}
