@@ -45,7 +45,9 @@ void restore(const Files& files, const fs::path& dir) {
     for (const auto& [name, bytes] : files) std::ofstream(dir / name, std::ios::binary) << bytes;
 }
 
-bool isBest(const records::RecordKey& row) { return row.kind == StoreRule::Kind::Lowest; }
+bool isBest(const records::RecordKey& row) {
+    return row.kind == StoreRule::Kind::Lowest;
+}
 
 // Every record of `now` lies between what was stored before the step and what was stored
 // after it: counters never go back nor run ahead, best values are never lost nor made
@@ -73,16 +75,23 @@ void expectBetween(const Records& now, const Records& before, const Records* aft
     }
     for (std::string n : {"01", "02"}) {
         if (now.at("HasEndedRace" + n + "ATime") > 0) {
-            EXPECT_GT(now.at("Race" + n + "LastTimeTotal"), 0) << "a finish on circuit " << n << " without its time";
-            EXPECT_GT(now.at("PlayerPosition_Race" + n), 0) << "a finish on circuit " << n << " without its place";
+            EXPECT_GT(now.at("Race" + n + "LastTimeTotal"), 0)
+                << "a finish on circuit " << n << " without its time";
+            EXPECT_GT(now.at("PlayerPosition_Race" + n), 0)
+                << "a finish on circuit " << n << " without its place";
         }
         if (now.at("HasEndedALapRace" + n + "ATime") > 0) {
-            EXPECT_GT(now.at("Race" + n + "LastLapTime"), 0) << "laps on circuit " << n << " without a lap time";
+            EXPECT_GT(now.at("Race" + n + "LastLapTime"), 0)
+                << "laps on circuit " << n << " without a lap time";
         }
-        if (double t = now.at("Race" + n + "LastTimeTotal"); t > 0)
-            EXPECT_NEAR(test::shownSeconds(now, "_Race" + n), t, 0.0101) << "a time apart from its parts";
-        if (double t = now.at("Race" + n + "LastLapTime"); t > 0)
-            EXPECT_NEAR(test::shownSeconds(now, "_Race" + n + "BestLap"), t, 0.0101) << "a lap apart from its parts";
+        if (double t = now.at("Race" + n + "LastTimeTotal"); t > 0) {
+            EXPECT_NEAR(test::shownSeconds(now, "_Race" + n), t, 0.0101)
+                << "a time apart from its parts";
+        }
+        if (double t = now.at("Race" + n + "LastLapTime"); t > 0) {
+            EXPECT_NEAR(test::shownSeconds(now, "_Race" + n + "BestLap"), t, 0.0101)
+                << "a lap apart from its parts";
+        }
     }
 }
 
@@ -90,8 +99,8 @@ void expectBetween(const Records& now, const Records& before, const Records* aft
 // records lie between `before` and `after`, and a race finished on it records its
 // results: one second for the race and its one lap beats anything stored, and first
 // place too.
-void expectWholeAndTakingTheNextFinish(const fs::path& dir, const Records& before, const Records* after,
-                                       int circuit) {
+void expectWholeAndTakingTheNextFinish(const fs::path& dir, const Records& before,
+                                       const Records* after, int circuit) {
     std::shared_ptr<SqliteStore> store;
     {
         test::LogCapture log;
@@ -113,8 +122,10 @@ void expectWholeAndTakingTheNextFinish(const fs::path& dir, const Records& befor
     Records next = test::storedRecords(dir);
     std::string n = circuit == contract::kCircuit01 ? "01" : "02";
     EXPECT_EQ(next.at("HasEndedRace" + n + "ATime"), now.at("HasEndedRace" + n + "ATime") + 1);
-    EXPECT_EQ(next.at("HasEndedALapRace" + n + "ATime"), now.at("HasEndedALapRace" + n + "ATime") + 1);
-    EXPECT_FLOAT_EQ(float(next.at("Race" + n + "LastTimeTotal")), 1.0f) << "the next finish's time is recorded";
+    EXPECT_EQ(next.at("HasEndedALapRace" + n + "ATime"),
+              now.at("HasEndedALapRace" + n + "ATime") + 1);
+    EXPECT_FLOAT_EQ(float(next.at("Race" + n + "LastTimeTotal")), 1.0f)
+        << "the next finish's time is recorded";
     EXPECT_FLOAT_EQ(float(next.at("Race" + n + "LastLapTime")), 1.0f);
     EXPECT_EQ(next.at("PlayerPosition_Race" + n), 1);
 }
@@ -124,8 +135,8 @@ struct Step {
     int car;
     int quality;
 };
-const Step kSteps[] = {{2, 0, 0}, {3, 1, 0}, {0, 0, 1}, {2, 2, 0}, {3, 0, 0}, {0, 0, 0},
-                       {2, 1, 0}, {3, 2, 0}, {0, 0, 2}, {2, 0, 0}};
+const Step kSteps[] = {{2, 0, 0}, {3, 1, 0}, {0, 0, 1}, {2, 2, 0}, {3, 0, 0},
+                       {0, 0, 0}, {2, 1, 0}, {3, 2, 0}, {0, 0, 2}, {2, 0, 0}};
 
 // Returns whether a race was finished.
 bool run(const Step& step, const fs::path& data, uint64_t seed) {
@@ -154,7 +165,8 @@ TEST(KillTest, AKillAtAnyFileOperationAroundTheSavesLeavesTheRecordsWhole) {
         TestDisk::Default layer;
         size_t stepNow = 0;
         TestDisk::Scoped hook([&](TestDisk::Op, const std::string& path) {
-            if (path.rfind(folder + "/settings.db", 0) == 0) points.push_back({stepNow, capture(data.path)});
+            if (path.rfind(folder + "/settings.db", 0) == 0)
+                points.push_back({stepNow, capture(data.path)});
             return SQLITE_OK;
         });
         for (size_t i = 0; i < std::size(kSteps); ++i) {
@@ -176,7 +188,8 @@ TEST(KillTest, AKillAtAnyFileOperationAroundTheSavesLeavesTheRecordsWhole) {
         SCOPED_TRACE("kill point " + std::to_string(i) + ", run " + std::to_string(points[i].step));
         TempDir after;
         restore(points[i].files, after.path);
-        expectWholeAndTakingTheNextFinish(after.path, stored[points[i].step], &stored[points[i].step + 1],
+        expectWholeAndTakingTheNextFinish(after.path, stored[points[i].step],
+                                          &stored[points[i].step + 1],
                                           i % 2 ? contract::kCircuit02 : contract::kCircuit01);
         if (::testing::Test::HasFailure()) break;  // the first broken point says enough
     }
@@ -205,7 +218,8 @@ TEST(KillTest, RacesKilledForRealAtTheirStoreChangesLeaveTheRecordsWhole) {
     const int kills = 10;
     for (int k = 0; k < kills; ++k) {
         int at = 1 + k * (operations - 1) / (kills - 1);
-        SCOPED_TRACE("killed at store operation " + std::to_string(at) + " of " + std::to_string(operations));
+        SCOPED_TRACE("killed at store operation " + std::to_string(at) + " of " +
+                     std::to_string(operations));
         TempDir data;
         restore(earlier, data.path);
         std::string folder = data.path.string();
@@ -223,7 +237,8 @@ TEST(KillTest, RacesKilledForRealAtTheirStoreChangesLeaveTheRecordsWhole) {
         }
         int status = 0;
         waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the race ran past its kill";
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            << "the race ran past its kill";
         expectWholeAndTakingTheNextFinish(data.path, before, nullptr, contract::kCircuit01);
     }
     log::setLevel(log::Level::Info);
