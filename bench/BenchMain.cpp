@@ -13,7 +13,8 @@ namespace {
 
 class ConsoleAndCsv : public benchmark::ConsoleReporter {
 public:
-    explicit ConsoleAndCsv(std::FILE* csv) : ConsoleReporter(isatty(1) ? OO_ColorTabular : OO_Tabular), csv_(csv) {}
+    explicit ConsoleAndCsv(std::FILE* csv)
+        : ConsoleReporter(isatty(1) ? OO_ColorTabular : OO_Tabular), csv_(csv) {}
     bool ReportContext(const Context& context) override {
         if (csv_) std::fputs("benchmark,figure,value,unit\n", csv_);
         return ConsoleReporter::ReportContext(context);

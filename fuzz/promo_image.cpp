@@ -13,10 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     limits.maxDecoderBytes = size_t(16) << 20;
     lap::Texture t;
     std::string error;
-    const bool ok = lap::decodeImage(std::string_view(reinterpret_cast<const char*>(data), size), t, error, limits);
+    const bool ok = lap::decodeImage(std::string_view(reinterpret_cast<const char*>(data), size), t,
+                                     error, limits);
     if (ok) {
-        if (t.width <= 0 || t.height <= 0 || t.width > limits.maxSide || t.height > limits.maxSide ||
-            t.rgba.size() != size_t(t.width) * size_t(t.height) * 4)
+        if (t.width <= 0 || t.height <= 0 || t.width > limits.maxSide ||
+            t.height > limits.maxSide || t.rgba.size() != size_t(t.width) * size_t(t.height) * 4)
             __builtin_trap();
     } else if (error.empty() || !t.rgba.empty()) {
         __builtin_trap();

@@ -76,7 +76,8 @@ ProcessRun runGame(const std::vector<std::string>& args, bool oneCore) {
     rusage u{};
     if (wait4(pid, &status, 0, &u) != pid) return r;
     r.wallS = std::chrono::duration<double>(Clock::now() - t0).count();
-    r.cpuS = double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    r.cpuS = double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+             double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
     r.peakMb = double(u.ru_maxrss) / 1024.0;
     r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return r;
@@ -126,8 +127,20 @@ struct Figures {
 };
 
 std::vector<std::string> raceArgs(int circuit, const TempFolder& data) {
-    return {"--headless", "--circuit", std::to_string(circuit), "--car", "1", "--autopilot", "--seed", "7",
-            "--data-dir", data.path.string(), "--config", data.config(), "--log-level", "error"};
+    return {"--headless",
+            "--circuit",
+            std::to_string(circuit),
+            "--car",
+            "1",
+            "--autopilot",
+            "--seed",
+            "7",
+            "--data-dir",
+            data.path.string(),
+            "--config",
+            data.config(),
+            "--log-level",
+            "error"};
 }
 
 // A whole three-lap race, process start to exit.
@@ -156,10 +169,23 @@ void wholeRace(benchmark::State& state, bool inMemory) {
     state.counters["sim_to_wall"] = sim / median(f.wall);
     state.counters["sim_to_cpu"] = sim / median(f.cpu);
 }
-void BM_ProcessWholeRace(benchmark::State& state) { wholeRace(state, true); }
-void BM_ProcessWholeRaceOnDisk(benchmark::State& state) { wholeRace(state, false); }
-BENCHMARK(BM_ProcessWholeRace)->Arg(2)->Arg(3)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ProcessWholeRaceOnDisk)->Arg(3)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+void BM_ProcessWholeRace(benchmark::State& state) {
+    wholeRace(state, true);
+}
+void BM_ProcessWholeRaceOnDisk(benchmark::State& state) {
+    wholeRace(state, false);
+}
+BENCHMARK(BM_ProcessWholeRace)
+    ->Arg(2)
+    ->Arg(3)
+    ->Iterations(9)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProcessWholeRaceOnDisk)
+    ->Arg(3)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Start to the first frame of a race, headless: everything a race builds before it runs.
 void BM_ProcessFirstFrame(benchmark::State& state) {
@@ -183,7 +209,12 @@ void BM_ProcessFirstFrame(benchmark::State& state) {
     }
     f.report(state);
 }
-BENCHMARK(BM_ProcessFirstFrame)->Arg(2)->Arg(3)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProcessFirstFrame)
+    ->Arg(2)
+    ->Arg(3)
+    ->Iterations(15)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // A race on the second circuit in a window, 400 frames at a quality level (0 MEDIUM,
 // 1 HIGHT, 2 ULTRA), on every processor this benchmark may use. The time is the median
@@ -199,10 +230,26 @@ void BM_ProcessWindowedRace(benchmark::State& state) {
     for (auto _ : state) {
         TempFolder data;
         fs::path report = data.path / "report.json";
-        std::vector<std::string> args = {"--circuit", "3", "--car", "1", "--autopilot", "--seed", "7",
-                                         "--quality", std::to_string(level), "--no-vsync", "--frames", "400",
-                                         "--data-dir", data.path.string(), "--config", data.config(),
-                                         "--log-level", "error", "--report", report.string()};
+        std::vector<std::string> args = {"--circuit",
+                                         "3",
+                                         "--car",
+                                         "1",
+                                         "--autopilot",
+                                         "--seed",
+                                         "7",
+                                         "--quality",
+                                         std::to_string(level),
+                                         "--no-vsync",
+                                         "--frames",
+                                         "400",
+                                         "--data-dir",
+                                         data.path.string(),
+                                         "--config",
+                                         data.config(),
+                                         "--log-level",
+                                         "error",
+                                         "--report",
+                                         report.string()};
         ProcessRun r = runGame(args, false);
         nlohmann::json j = readReport(report);
         if (!r.ok || !j.is_object() || !j.contains("frameMs")) {
@@ -223,6 +270,10 @@ void BM_ProcessWindowedRace(benchmark::State& state) {
     state.counters["frame_max_ms"] = median(worst);
     state.counters["fps_median"] = 1000.0 / std::max(median(med), 1e-6);
 }
-BENCHMARK(BM_ProcessWindowedRace)->DenseRange(0, 2)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProcessWindowedRace)
+    ->DenseRange(0, 2)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -62,6 +62,7 @@ static void BM_EmptyFrame_1000Components(benchmark::State& state) {
     host.frame();
     for (auto _ : state) host.frame();
     state.counters["per_component_ns"] =
-        benchmark::Counter(double(state.iterations()) * 1000, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        benchmark::Counter(double(state.iterations()) * 1000,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_EmptyFrame_1000Components);

@@ -11,9 +11,9 @@ namespace lap::preview {
 class PreviewDriver : public Cloneable<PreviewDriver> {
 public:
     PreviewTrack track;
-    float distance = 0;    // along the centre line
-    float offset = 0;      // to the right of the centre line
-    float speed = 16.0f;   // metres per second
+    float distance = 0;   // along the centre line
+    float offset = 0;     // to the right of the centre line
+    float speed = 16.0f;  // metres per second
     float wheelRadius = 0.34f;
     Ref<Transform> wheels[4];  // front left, front right, rear left, rear right
 

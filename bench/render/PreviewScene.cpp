@@ -16,7 +16,8 @@ namespace lap::preview {
 
 namespace {
 
-SceneObject& withMesh(Scene& s, const std::string& name, MeshPtr mesh, const Material& m, SceneObject* parent = nullptr) {
+SceneObject& withMesh(Scene& s, const std::string& name, MeshPtr mesh, const Material& m,
+                      SceneObject* parent = nullptr) {
     SceneObject& o = s.create(name, parent);
     auto& r = o.addComponent<MeshRenderer>();
     r.mesh = std::move(mesh);
@@ -74,16 +75,18 @@ void buildTrack(Scene& s, const PreviewTrack& t) {
         const Vec3 lift(0, 0.01f, 0);
         for (float side : {-1.0f, 1.0f}) {
             float in = hw - 0.55f, out = hw - 0.35f;
-            lines.quadFacing(p0 + r0 * (side * in) + lift, p0 + r0 * (side * out) + lift, p1 + r1 * (side * out) + lift,
-                             p1 + r1 * (side * in) + lift, kUp);
+            lines.quadFacing(p0 + r0 * (side * in) + lift, p0 + r0 * (side * out) + lift,
+                             p1 + r1 * (side * out) + lift, p1 + r1 * (side * in) + lift, kUp);
         }
         // Kerbs on the bends only, rising towards the outside.
         bool bend = std::abs(p0.z) > t.straight * 0.5f - 1.0f;
         if (bend)
             for (float side : {-1.0f, 1.0f}) {
                 float in = hw, out = hw + 1.2f;
-                Vec3 k0 = p0 + r0 * (side * in) + Vec3(0, 0.02f, 0), k1 = p0 + r0 * (side * out) + Vec3(0, 0.10f, 0);
-                Vec3 k2 = p1 + r1 * (side * out) + Vec3(0, 0.10f, 0), k3 = p1 + r1 * (side * in) + Vec3(0, 0.02f, 0);
+                Vec3 k0 = p0 + r0 * (side * in) + Vec3(0, 0.02f, 0),
+                     k1 = p0 + r0 * (side * out) + Vec3(0, 0.10f, 0);
+                Vec3 k2 = p1 + r1 * (side * out) + Vec3(0, 0.10f, 0),
+                     k3 = p1 + r1 * (side * in) + Vec3(0, 0.02f, 0);
                 kerbs.triangleFacing(k0, k3, k2, kUp, {d0, 0}, {d1, 0}, {d1, 1.2f});
                 kerbs.triangleFacing(k0, k2, k1, kUp, {d0, 0}, {d1, 1.2f}, {d0, 1.2f});
             }
@@ -97,15 +100,16 @@ void buildTrack(Scene& s, const PreviewTrack& t) {
             walls.triangleFacing(in0, in1, in1 + up, towardRoad, {d0, 0}, {d1, 0}, {d1, 1});
             walls.triangleFacing(in0, in1 + up, in0 + up, towardRoad, {d0, 0}, {d1, 1}, {d0, 1});
             walls.triangleFacing(out0, out1, out1 + up, -towardRoad, {d0, 0}, {d1, 0}, {d1, 1});
-            walls.triangleFacing(out0, out1 + up, out0 + up, -towardRoad, {d0, 0}, {d1, 1}, {d0, 1});
+            walls.triangleFacing(out0, out1 + up, out0 + up, -towardRoad, {d0, 0}, {d1, 1},
+                                 {d0, 1});
             walls.quadFacing(in0 + up, in1 + up, out1 + up, out0 + up, kUp);
         }
     }
     flush(n / 16 + 1);
 }
 
-void buildTerrainPiece(Scene& s, SceneObject& root, const PreviewTrack& t, const Vec3& centre, float piece, int cells,
-                       float size);
+void buildTerrainPiece(Scene& s, SceneObject& root, const PreviewTrack& t, const Vec3& centre,
+                       float piece, int cells, float size);
 
 // The ground in 4 x 4 square pieces.
 void buildTerrain(Scene& s, const PreviewTrack& t, int cells) {
@@ -116,13 +120,14 @@ void buildTerrain(Scene& s, const PreviewTrack& t, int cells) {
     float piece = size / float(pieces);
     for (int pz = 0; pz < pieces; ++pz)
         for (int px = 0; px < pieces; ++px) {
-            Vec3 centre(-size * 0.5f + piece * (float(px) + 0.5f), 0, -size * 0.5f + piece * (float(pz) + 0.5f));
+            Vec3 centre(-size * 0.5f + piece * (float(px) + 0.5f), 0,
+                        -size * 0.5f + piece * (float(pz) + 0.5f));
             buildTerrainPiece(s, root, t, centre, piece, per, size);
         }
 }
 
-void buildTerrainPiece(Scene& s, SceneObject& root, const PreviewTrack& t, const Vec3& centre, float piece, int cells,
-                       float size) {
+void buildTerrainPiece(Scene& s, SceneObject& root, const PreviewTrack& t, const Vec3& centre,
+                       float piece, int cells, float size) {
     MeshBuilder g;
     g.grid(centre, piece, piece, cells, cells);
     Mesh m = g.mesh();
@@ -173,11 +178,13 @@ void buildProps(Scene& s, const PreviewTrack& t, const PreviewOptions& o) {
     // Grandstand beside the main straight.
     MeshBuilder stand;
     stand.color({0.55f, 0.57f, 0.62f, 1});
-    for (int r = 0; r < 6; ++r) stand.box({0, 0.4f + r * 0.6f, -r * 0.9f}, {40, 0.8f + r * 1.2f, 1.0f});
+    for (int r = 0; r < 6; ++r)
+        stand.box({0, 0.4f + r * 0.6f, -r * 0.9f}, {40, 0.8f + r * 1.2f, 1.0f});
     stand.color({0.85f, 0.2f, 0.15f, 1}).box({0, 6.2f, -3.0f}, {42, 0.3f, 7.0f});
     stand.color({0.3f, 0.3f, 0.34f, 1});
     for (int i = -2; i <= 2; ++i) stand.box({i * 10.0f, 3.0f, -5.6f}, {0.3f, 6.0f, 0.3f});
-    SceneObject& gs = withMesh(s, "Grandstand", stand.build("stand"), mat({1, 1, 1, 1}, SurfaceKind::Plain), &root);
+    SceneObject& gs = withMesh(s, "Grandstand", stand.build("stand"),
+                               mat({1, 1, 1, 1}, SurfaceKind::Plain), &root);
     gs.transform().setLocalPosition({t.radius + t.width * 0.5f + 14.0f, 0, 10});
     gs.transform().setLocalEulerAngles({0, -90, 0});
     // Start gantry over the road with a chequered banner.
@@ -187,37 +194,48 @@ void buildProps(Scene& s, const PreviewTrack& t, const PreviewOptions& o) {
     gantry.box({-span, 3.0f, 0}, {0.5f, 6.0f, 0.5f});
     gantry.box({span, 3.0f, 0}, {0.5f, 6.0f, 0.5f});
     gantry.box({0, 6.2f, 0}, {2 * span + 0.6f, 0.5f, 0.6f});
-    SceneObject& gy = withMesh(s, "Gantry", gantry.build("gantry"), mat({1, 1, 1, 1}, SurfaceKind::Plain), &root);
+    SceneObject& gy =
+        withMesh(s, "Gantry", gantry.build("gantry"), mat({1, 1, 1, 1}, SurfaceKind::Plain), &root);
     gy.transform().setLocalPosition({t.radius, 0, 40});
     MeshBuilder banner;
     banner.box({0, 5.3f, 0}, {2 * span - 0.6f, 1.2f, 0.15f});
-    SceneObject& bn = withMesh(s, "Banner", banner.build("banner"), mat({1, 1, 1, 1}, SurfaceKind::Checker, 1.2f), &gy);
+    SceneObject& bn = withMesh(s, "Banner", banner.build("banner"),
+                               mat({1, 1, 1, 1}, SurfaceKind::Checker, 1.2f), &gy);
     (void)bn;
     MeshBuilder finish;
     finish.grid(Vec3(0, 0.015f, 0), t.width, 1.6f, 1, 1);
-    withMesh(s, "FinishLine", finish.build("finish"), mat({1, 1, 1, 1}, SurfaceKind::Checker, 1.6f, false), &root)
-        .transform().setLocalPosition({t.radius, 0, 40});
+    withMesh(s, "FinishLine", finish.build("finish"),
+             mat({1, 1, 1, 1}, SurfaceKind::Checker, 1.6f, false), &root)
+        .transform()
+        .setLocalPosition({t.radius, 0, 40});
     // Cones at the bend apexes and boards along the straights.
     MeshBuilder cone;
     cone.color({1.0f, 0.45f, 0.05f, 1}).coneY(Vec3(0), 0.22f, 0.0f, 0.7f, 8);
     cone.color({0.15f, 0.15f, 0.15f, 1}).box({0, 0.02f, 0}, {0.5f, 0.04f, 0.5f});
     MeshPtr coneMesh = cone.build("cone");
     for (int i = 0; i < 40; ++i) {
-        float d = t.straight * 0.5f + float(i % 20) * 11.0f + (i < 20 ? 0 : t.straight + 3.14159f * t.radius);
+        float d = t.straight * 0.5f + float(i % 20) * 11.0f +
+                  (i < 20 ? 0 : t.straight + 3.14159f * t.radius);
         Vec3 p = t.point(d), r = glm::cross(kUp, t.direction(d));
         Vec3 q = p - r * (t.width * 0.5f + 2.0f);
-        withMesh(s, "Cone", coneMesh, mat({1, 1, 1, 1}, SurfaceKind::Plain), &root).transform().setLocalPosition(q);
+        withMesh(s, "Cone", coneMesh, mat({1, 1, 1, 1}, SurfaceKind::Plain), &root)
+            .transform()
+            .setLocalPosition(q);
     }
     MeshBuilder board;
     board.color({0.12f, 0.32f, 0.78f, 1}).box({0, 1.6f, 0}, {6.0f, 1.8f, 0.2f});
     board.color({0.95f, 0.8f, 0.1f, 1}).box({0, 1.6f, -0.12f}, {4.5f, 0.6f, 0.05f});
-    board.color({0.3f, 0.3f, 0.3f, 1}).box({-2.5f, 0.4f, 0}, {0.2f, 0.8f, 0.2f}).box({2.5f, 0.4f, 0}, {0.2f, 0.8f, 0.2f});
+    board.color({0.3f, 0.3f, 0.3f, 1})
+        .box({-2.5f, 0.4f, 0}, {0.2f, 0.8f, 0.2f})
+        .box({2.5f, 0.4f, 0}, {0.2f, 0.8f, 0.2f});
     MeshPtr boardMesh = board.build("board");
     for (int i = 0; i < 24; ++i) {
         float d = float(i % 12) * 18.0f - t.straight * 0.5f + 10.0f;
         bool far = i >= 12;
-        Vec3 p = far ? Vec3(-t.radius - t.width * 0.5f - 7.5f, 0, -d) : Vec3(t.radius + t.width * 0.5f + 7.5f, 0, d);
-        SceneObject& b = withMesh(s, "Board", boardMesh, mat({1, 1, 1, 1}, SurfaceKind::Plain), &root);
+        Vec3 p = far ? Vec3(-t.radius - t.width * 0.5f - 7.5f, 0, -d)
+                     : Vec3(t.radius + t.width * 0.5f + 7.5f, 0, d);
+        SceneObject& b =
+            withMesh(s, "Board", boardMesh, mat({1, 1, 1, 1}, SurfaceKind::Plain), &root);
         b.transform().setLocalPosition(p);
         b.transform().setLocalEulerAngles({0, far ? 90.0f : -90.0f, 0});
     }
@@ -231,16 +249,23 @@ CarMeshes carMeshes() {
     CarMeshes m;
     MeshBuilder body;
     // Side outline (z forward, y up) of the lower body, then the roof panel and a rear wing.
-    body.sideProfile({{-2.0f, 0.28f}, {2.0f, 0.28f}, {2.08f, 0.52f}, {1.8f, 0.74f}, {0.7f, 0.86f}, {-1.55f, 0.9f},
+    body.sideProfile({{-2.0f, 0.28f},
+                      {2.0f, 0.28f},
+                      {2.08f, 0.52f},
+                      {1.8f, 0.74f},
+                      {0.7f, 0.86f},
+                      {-1.55f, 0.9f},
                       {-2.02f, 0.78f}},
                      0.92f, 0.84f);
-    body.sideProfile({{0.02f, 1.25f}, {-0.92f, 1.27f}, {-0.92f, 1.31f}, {0.0f, 1.29f}}, 0.62f, 0.62f);
+    body.sideProfile({{0.02f, 1.25f}, {-0.92f, 1.27f}, {-0.92f, 1.31f}, {0.0f, 1.29f}}, 0.62f,
+                     0.62f);
     body.box({-0.75f, 1.0f, -1.85f}, {0.08f, 0.3f, 0.12f});
     body.box({0.75f, 1.0f, -1.85f}, {0.08f, 0.3f, 0.12f});
     body.box({0, 1.16f, -1.88f}, {1.75f, 0.05f, 0.42f});
     m.body = body.build("carBody");
     MeshBuilder glass;
-    glass.sideProfile({{0.75f, 0.84f}, {0.05f, 1.26f}, {-0.95f, 1.28f}, {-1.52f, 0.88f}}, 0.84f, 0.60f);
+    glass.sideProfile({{0.75f, 0.84f}, {0.05f, 1.26f}, {-0.95f, 1.28f}, {-1.52f, 0.88f}}, 0.84f,
+                      0.60f);
     m.glass = glass.build("carGlass");
     MeshBuilder tyre;
     tyre.cylinderX(Vec3(0), 0.34f, 0.26f, 14);
@@ -252,28 +277,37 @@ CarMeshes carMeshes() {
     hub.box({-0.145f, 0, 0}, {0.02f, 0.38f, 0.06f});
     m.hub = hub.build("hub");
     MeshBuilder lights;
-    lights.box({-0.62f, 0.62f, 2.02f}, {0.42f, 0.12f, 0.1f}).box({0.62f, 0.62f, 2.02f}, {0.42f, 0.12f, 0.1f});
+    lights.box({-0.62f, 0.62f, 2.02f}, {0.42f, 0.12f, 0.1f})
+        .box({0.62f, 0.62f, 2.02f}, {0.42f, 0.12f, 0.1f});
     m.lights = lights.build("headlights");
     MeshBuilder rear;
-    rear.box({-0.64f, 0.68f, -2.0f}, {0.4f, 0.1f, 0.08f}).box({0.64f, 0.68f, -2.0f}, {0.4f, 0.1f, 0.08f});
+    rear.box({-0.64f, 0.68f, -2.0f}, {0.4f, 0.1f, 0.08f})
+        .box({0.64f, 0.68f, -2.0f}, {0.4f, 0.1f, 0.08f});
     m.rearLights = rear.build("taillights");
     return m;
 }
 
-SceneObject& buildCar(Scene& s, const CarMeshes& m, const Color& paint, const std::string& tag, int index) {
+SceneObject& buildCar(Scene& s, const CarMeshes& m, const Color& paint, const std::string& tag,
+                      int index) {
     SceneObject& car = s.create("Car" + std::to_string(index));
     car.setTag(tag);
     withMesh(s, "Body", m.body, mat(paint, SurfaceKind::Paint), &car);
     withMesh(s, "Glass", m.glass, mat({0.08f, 0.1f, 0.13f, 1}, SurfaceKind::Glass), &car);
     withMesh(s, "Lights", m.lights, mat({1.0f, 0.97f, 0.85f, 1}, SurfaceKind::Emissive), &car);
-    withMesh(s, "TailLights", m.rearLights, mat({0.85f, 0.05f, 0.05f, 1}, SurfaceKind::Emissive), &car);
+    withMesh(s, "TailLights", m.rearLights, mat({0.85f, 0.05f, 0.05f, 1}, SurfaceKind::Emissive),
+             &car);
     car.addComponent<ShadowBlob>();
     auto& driver = car.addComponent<PreviewDriver>();
-    const Vec3 wheelPos[4] = {{-0.82f, 0.34f, 1.3f}, {0.82f, 0.34f, 1.3f}, {-0.82f, 0.34f, -1.25f}, {0.82f, 0.34f, -1.25f}};
+    const Vec3 wheelPos[4] = {{-0.82f, 0.34f, 1.3f},
+                              {0.82f, 0.34f, 1.3f},
+                              {-0.82f, 0.34f, -1.25f},
+                              {0.82f, 0.34f, -1.25f}};
     for (int i = 0; i < 4; ++i) {
-        SceneObject& w = withMesh(s, "Wheel", m.tyre, mat({0.9f, 0.9f, 0.9f, 1}, SurfaceKind::Rubber, 0.5f), &car);
+        SceneObject& w = withMesh(s, "Wheel", m.tyre,
+                                  mat({0.9f, 0.9f, 0.9f, 1}, SurfaceKind::Rubber, 0.5f), &car);
         w.transform().setLocalPosition(wheelPos[i]);
-        if (wheelPos[i].x > 0) w.transform().setLocalScale({-1, 1, 1});  // mirrored, as the game does
+        if (wheelPos[i].x > 0)
+            w.transform().setLocalScale({-1, 1, 1});  // mirrored, as the game does
         withMesh(s, "Hub", m.hub, mat({0.85f, 0.86f, 0.9f, 1}, SurfaceKind::Chrome), &w);
         driver.wheels[i] = &w.transform();
     }
@@ -296,11 +330,15 @@ void buildPreviewScene(Scene& s, const PreviewOptions& o) {
     buildProps(s, track, o);
 
     CarMeshes meshes = carMeshes();
-    const Color paints[5] = {{0.85f, 0.08f, 0.06f, 1}, {0.1f, 0.3f, 0.85f, 1}, {0.95f, 0.75f, 0.05f, 1},
-                             {0.1f, 0.6f, 0.3f, 1}, {0.92f, 0.92f, 0.94f, 1}};
+    const Color paints[5] = {{0.85f, 0.08f, 0.06f, 1},
+                             {0.1f, 0.3f, 0.85f, 1},
+                             {0.95f, 0.75f, 0.05f, 1},
+                             {0.1f, 0.6f, 0.3f, 1},
+                             {0.92f, 0.92f, 0.94f, 1}};
     SceneObject* player = nullptr;
     for (int i = 0; i < o.cars && i < 5; ++i) {
-        SceneObject& car = buildCar(s, meshes, paints[i], std::string(contract::kCarTags[i]), i + 1);
+        SceneObject& car =
+            buildCar(s, meshes, paints[i], std::string(contract::kCarTags[i]), i + 1);
         auto* d = car.getComponent<PreviewDriver>();
         d->track = track;
         // Player at the back, the others ahead two abreast.
@@ -314,7 +352,8 @@ void buildPreviewScene(Scene& s, const PreviewOptions& o) {
     // The checkpoint box ahead of the cars: a translucent red tint as the game sets it.
     MeshBuilder box;
     box.box(Vec3(0, 2.0f, 0), {track.width + 10.0f, 4.0f, 1.0f});
-    SceneObject& cp = withMesh(s, "Checkpoint", box.build("checkpoint"), mat({255, 0, 0, 0.35f}, SurfaceKind::Plain));
+    SceneObject& cp = withMesh(s, "Checkpoint", box.build("checkpoint"),
+                               mat({255, 0, 0, 0.35f}, SurfaceKind::Plain));
     cp.transform().setLocalPosition(track.point(62.0f));
 
     SceneObject& cam = s.create("Main Camera");

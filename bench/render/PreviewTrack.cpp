@@ -29,7 +29,9 @@ Vec3 PreviewTrack::point(float d) const {
     return {radius, 0, -half + d};
 }
 
-Vec3 PreviewTrack::direction(float d) const { return normalizedOrZero(point(d + 0.5f) - point(d - 0.5f)); }
+Vec3 PreviewTrack::direction(float d) const {
+    return normalizedOrZero(point(d + 0.5f) - point(d - 0.5f));
+}
 
 float PreviewTrack::distanceTo(const Vec3& p) const {
     float half = straight * 0.5f;

@@ -32,7 +32,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kWidth = 1280, kHeight = 720;
 
-double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+double msSince(Clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
 
 // One window for all frame benchmarks: a context per benchmark would re-compile shaders.
 GlContext* sharedWindow() {
@@ -60,7 +62,8 @@ double percentile(std::vector<double> v, double p) {
 double cpuMs() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
 }
 
 double peakRssMb() {
@@ -90,7 +93,7 @@ struct RaceRun {
             ok = services.error.empty() && startRace(engine, o).error.empty();
             if (!ok) return;
             frame();  // the game state applies the stored level at its first frame...
-            engine.quality().setLevel(level);  // ...so the level under test goes on after it
+            engine.quality().setLevel(level);       // ...so the level under test goes on after it
             for (int i = 0; i < 600; ++i) frame();  // past the countdown: racing
         } else {
             engine.quality().setLevel(level);
@@ -141,10 +144,22 @@ void frameBench(benchmark::State& state, SceneKind kind) {
     state.counters["cpu_ms_per_frame"] = (cpuMs() - cpu0) / double(std::max<size_t>(ms.size(), 1));
     report(state, ms, run.renderer.stats());
 }
-void BM_RenderRaceFrame(benchmark::State& state) { frameBench(state, SceneKind::Race); }
-void BM_RenderPreviewFrame(benchmark::State& state) { frameBench(state, SceneKind::Preview); }
-BENCHMARK(BM_RenderRaceFrame)->DenseRange(0, 2)->Iterations(400)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RenderPreviewFrame)->DenseRange(0, 2)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
+void BM_RenderRaceFrame(benchmark::State& state) {
+    frameBench(state, SceneKind::Race);
+}
+void BM_RenderPreviewFrame(benchmark::State& state) {
+    frameBench(state, SceneKind::Preview);
+}
+BENCHMARK(BM_RenderRaceFrame)
+    ->DenseRange(0, 2)
+    ->Iterations(400)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderPreviewFrame)
+    ->DenseRange(0, 2)
+    ->Iterations(300)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Where a frame's time goes, per level: each pass waited for on its own (so the sum runs
 // a little over the plain frame time).
@@ -179,7 +194,11 @@ void BM_RenderPasses(benchmark::State& state) {
     state.counters["transparent_ms"] = transparent / n;
     state.counters["present_ms"] = present / n;
 }
-BENCHMARK(BM_RenderPasses)->DenseRange(0, 2)->Iterations(150)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderPasses)
+    ->DenseRange(0, 2)
+    ->Iterations(150)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // What each quality feature costs: the "HIGHT" profile with one thing changed.
 void BM_RenderFeatureCost(benchmark::State& state) {
@@ -195,14 +214,37 @@ void BM_RenderFeatureCost(benchmark::State& state) {
     }
     QualityProfile q = qualityProfile(1, true);
     switch (state.range(0)) {
-        case 0: state.SetLabel("HIGHT as is"); break;
-        case 1: q.shadowMapSize = 0; state.SetLabel("no shadow map"); break;
-        case 2: q.shadowTaps = 4; state.SetLabel("4 shadow taps"); break;
-        case 3: q.shadowMapSize = 2048; state.SetLabel("2048 shadow map"); break;
-        case 4: q.renderScale = 0.75f; state.SetLabel("render scale 0.75"); break;
-        case 5: q.clouds = false; state.SetLabel("no clouds"); break;
-        case 6: q.drawDistance = 250; state.SetLabel("draw distance 250 m"); break;
-        case 7: q.msaaSamples = 4; state.SetLabel("4x multisampling"); break;
+        case 0:
+            state.SetLabel("HIGHT as is");
+            break;
+        case 1:
+            q.shadowMapSize = 0;
+            state.SetLabel("no shadow map");
+            break;
+        case 2:
+            q.shadowTaps = 4;
+            state.SetLabel("4 shadow taps");
+            break;
+        case 3:
+            q.shadowMapSize = 2048;
+            state.SetLabel("2048 shadow map");
+            break;
+        case 4:
+            q.renderScale = 0.75f;
+            state.SetLabel("render scale 0.75");
+            break;
+        case 5:
+            q.clouds = false;
+            state.SetLabel("no clouds");
+            break;
+        case 6:
+            q.drawDistance = 250;
+            state.SetLabel("draw distance 250 m");
+            break;
+        case 7:
+            q.msaaSamples = 4;
+            state.SetLabel("4x multisampling");
+            break;
     }
     run.renderer.overrideProfile(&q);
     for (int i = 0; i < 10; ++i) run.frame();
@@ -214,7 +256,11 @@ void BM_RenderFeatureCost(benchmark::State& state) {
     }
     state.counters["median_ms"] = percentile(ms, 0.5);
 }
-BENCHMARK(BM_RenderFeatureCost)->DenseRange(0, 7)->Iterations(120)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderFeatureCost)
+    ->DenseRange(0, 7)
+    ->Iterations(120)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // From nothing to the first frame on screen, in the synthetic scene: engine and scene
 // built, window and context opened, textures made, shaders compiled, one frame drawn and
@@ -245,6 +291,9 @@ void BM_RenderStartToFirstFrame(benchmark::State& state) {
     state.counters["window_to_frame_ms"] = percentile(host, 0.5);
     state.counters["peak_rss_mb"] = peakRssMb();
 }
-BENCHMARK(BM_RenderStartToFirstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderStartToFirstFrame)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

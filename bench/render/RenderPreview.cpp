@@ -7,9 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
-
 #include <filesystem>
+#include <string>
 
 #include "PreviewScene.h"
 #include "app/GameApp.h"
@@ -40,20 +39,26 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&] { return i + 1 < argc ? std::string(argv[++i]) : std::string(); };
-        if (a == "--frames") o.screenshotFrame = std::atoll(next().c_str());
-        else if (a == "--width") o.width = std::atoi(next().c_str());
-        else if (a == "--height") o.height = std::atoi(next().c_str());
-        else if (a == "--debug-draw") o.debugDraw = true;
-        else if (a == "--still") moving = false;
-        else if (a == "--race") race = std::atoi(next().c_str());
+        if (a == "--frames")
+            o.screenshotFrame = std::atoll(next().c_str());
+        else if (a == "--width")
+            o.width = std::atoi(next().c_str());
+        else if (a == "--height")
+            o.height = std::atoi(next().c_str());
+        else if (a == "--debug-draw")
+            o.debugDraw = true;
+        else if (a == "--still")
+            moving = false;
+        else if (a == "--race")
+            race = std::atoi(next().c_str());
         else if (a == "--view") {
             std::string v = next();
-            view = v == "side" ? lap::preview::PreviewOptions::View::Side
+            view = v == "side"     ? lap::preview::PreviewOptions::View::Side
                    : v == "aerial" ? lap::preview::PreviewOptions::View::Aerial
                                    : lap::preview::PreviewOptions::View::Chase;
             suffix = v == "chase" ? "" : "-" + v;
-        }
-        else dir = a;
+        } else
+            dir = a;
     }
     const char* names[3] = {"medium", "hight", "ultra"};
     int failures = 0;
@@ -66,7 +71,8 @@ int main(int argc, char** argv) {
             lap::Options ro;
             ro.circuit = race;
             ro.autopilot = true;
-            ro.dataDir = (std::filesystem::temp_directory_path() / "lapline-render-preview").string();
+            ro.dataDir =
+                (std::filesystem::temp_directory_path() / "lapline-render-preview").string();
             services = lap::installGameServices(engine, ro);
             if (!services.error.empty() || !lap::startRace(engine, ro).error.empty()) return 1;
             engine.createObject("QualityPin").addComponent<QualityPin>().level = level;
@@ -77,11 +83,12 @@ int main(int argc, char** argv) {
             po.view = view;
             lap::preview::loadPreviewScene(engine, po);
         }
-        o.screenshotPath = dir + "/render-" + what + "-" + names[level] + suffix + (o.debugDraw ? "-debug" : "") + ".png";
+        o.screenshotPath = dir + "/render-" + what + "-" + names[level] + suffix +
+                           (o.debugDraw ? "-debug" : "") + ".png";
         lap::WindowRunStats stats;
         int rc = lap::runWindowed(engine, o, &stats);
-        std::printf("%s: %s (first frame after %.0f ms)\n", names[level], rc == 0 ? o.screenshotPath.c_str() : "FAILED",
-                    stats.startToFirstFrameMs);
+        std::printf("%s: %s (first frame after %.0f ms)\n", names[level],
+                    rc == 0 ? o.screenshotPath.c_str() : "FAILED", stats.startToFirstFrameMs);
         failures += rc != 0;
     }
     return failures ? 1 : 0;

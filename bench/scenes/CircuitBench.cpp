@@ -23,8 +23,9 @@ static void BM_GenerateCircuit(benchmark::State& state) {
         benchmark::DoNotOptimize(g.chunks.data());
     }
     state.counters["triangles"] = double(triangles);
-    state.counters["us_per_triangle"] = benchmark::Counter(double(triangles) * double(state.iterations()),
-                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["us_per_triangle"] =
+        benchmark::Counter(double(triangles) * double(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetLabel(circuit == 2 ? "Race_01" : "Race_02");
 }
 BENCHMARK(BM_GenerateCircuit)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);

@@ -62,7 +62,8 @@ void BM_UiLayout(benchmark::State& state) {
     }
     state.counters["elements"] = double(n);
     state.counters["per_element"] =
-        benchmark::Counter(double(n) * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        benchmark::Counter(double(n) * double(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_UiLayout)->Arg(24)->Arg(96);
 

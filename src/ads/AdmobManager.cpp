@@ -14,9 +14,13 @@ AdmobManager::AdmobManager() {
     intersticialID_Android = ids.intersticialID_Android;
 }
 
-AdsSdk& AdmobManager::sdk() const { return *require(engine().service<AdsSdk>(), "ads SDK"); }
+AdsSdk& AdmobManager::sdk() const {
+    return *require(engine().service<AdsSdk>(), "ads SDK");
+}
 
-void AdmobManager::onStart() { startSequence(StartSequence()); }
+void AdmobManager::onStart() {
+    startSequence(StartSequence());
+}
 
 Sequence AdmobManager::StartSequence() {
     while (!GameManager::GM->callHasbeenMade) co_await nextFrame();
@@ -48,7 +52,8 @@ void AdmobManager::DestroyBanner() {
 }
 
 void AdmobManager::ShowIntersticial() {
-    if (GameManager::GM->showAds != 0 && intersticial && intersticial->isLoaded()) intersticial->show();
+    if (GameManager::GM->showAds != 0 && intersticial && intersticial->isLoaded())
+        intersticial->show();
 }
 
 void AdmobManager::RequestIntersticial() {

@@ -11,9 +11,13 @@
 
 namespace lap {
 
-void LoadUrl::onCreate() { startSequence(GetFileFromServer()); }
+void LoadUrl::onCreate() {
+    startSequence(GetFileFromServer());
+}
 
-void LoadUrl::ShowAds() { GameManager::GM->showAds = myjson->showAds; }
+void LoadUrl::ShowAds() {
+    GameManager::GM->showAds = myjson->showAds;
+}
 
 void LoadUrl::OpenWebsite() {
     if (!myjson) return;
@@ -65,8 +69,8 @@ Sequence LoadUrl::GetFileFromServer() {
         why = picture->error();
     } else {
         // Decoded on a thread of its own: the start screen keeps drawing meanwhile.
-        auto job = std::make_unique<ImageDecodeJob>(picture->body(),
-                                                    std::chrono::milliseconds(http.settings().imageDecodeMs));
+        auto job = std::make_unique<ImageDecodeJob>(
+            picture->body(), std::chrono::milliseconds(http.settings().imageDecodeMs));
         ImageDecodeJob* decoding = job.get();
         auto decoded = [decoding] { return decoding->done(); };
         if (!decoding->done()) co_await waitUntil(decoded);
@@ -88,7 +92,8 @@ Sequence LoadUrl::GetFileFromServer() {
 void LoadUrl::hideSplash() {
     if (SceneObject* cover = find(contract::kBlackScreenStart)) cover->setActive(false);
     SceneObject* canvas = require(find(contract::kCanvas), "CANVAS");
-    require(canvas->getComponent<StartSplash>(), "StartSceneManager on CANVAS")->splashScreen->setActive(false);
+    require(canvas->getComponent<StartSplash>(), "StartSceneManager on CANVAS")
+        ->splashScreen->setActive(false);
 }
 
 }  // namespace lap

@@ -6,8 +6,13 @@
 
 namespace lap {
 
-AudioCapture::AudioCapture(Engine& engine, OpenAlDevice& device, int sampleRate, int channels, std::string path)
-    : engine_(engine), device_(device), rate_(sampleRate), channels_(channels), path_(std::move(path)) {
+AudioCapture::AudioCapture(Engine& engine, OpenAlDevice& device, int sampleRate, int channels,
+                           std::string path)
+    : engine_(engine),
+      device_(device),
+      rate_(sampleRate),
+      channels_(channels),
+      path_(std::move(path)) {
     engine_.addSystem(this);
 }
 
@@ -18,7 +23,9 @@ AudioCapture::~AudioCapture() {
 
 void AudioCapture::endFrame(Engine& engine) {
     // The audio system pushed this frame's state; render the frame's share of sound.
-    elapsedMicros_ += engine.time().unscaledDeltaTime() > 0 ? int64_t(engine.time().unscaledDeltaTime() * 1e6 + 0.5) : 0;
+    elapsedMicros_ += engine.time().unscaledDeltaTime() > 0
+                          ? int64_t(engine.time().unscaledDeltaTime() * 1e6 + 0.5)
+                          : 0;
     int64_t due = elapsedMicros_ * rate_ / 1'000'000;
     int frames = int(due - renderedFrames_);
     if (frames <= 0) return;

@@ -15,7 +15,8 @@ class OpenAlDevice;
 
 class AudioCapture : public EngineSystem {
 public:
-    AudioCapture(Engine& engine, OpenAlDevice& device, int sampleRate, int channels, std::string path);
+    AudioCapture(Engine& engine, OpenAlDevice& device, int sampleRate, int channels,
+                 std::string path);
     ~AudioCapture() override;
     void endFrame(Engine& engine) override;
     // Writes the WAV file (also done by the destructor). False when it cannot be written.

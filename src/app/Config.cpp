@@ -45,7 +45,8 @@ Config loadConfig(const std::string& path, std::string& warnings) {
     auto warn = [&](const std::string& what) {
         // A file of garbage gives a few lines, not one per line of garbage.
         if (++warned <= 5) warnings += path + ":" + std::to_string(number) + ": " + what + "\n";
-        if (warned == 6) warnings += path + ": more lines cannot be used; the rest are not listed\n";
+        if (warned == 6)
+            warnings += path + ": more lines cannot be used; the rest are not listed\n";
     };
     while (std::getline(in, line)) {
         ++number;
@@ -72,7 +73,8 @@ Config loadConfig(const std::string& path, std::string& warnings) {
             c.adBannerId = value;
         } else if (key == "ad-interstitial-id") {
             c.adInterstitialId = value;
-        } else if (key.rfind("key-", 0) == 0 && KeyBindings::actionNamed(key.substr(4)) != KeyBindings::kCount) {
+        } else if (key.rfind("key-", 0) == 0 &&
+                   KeyBindings::actionNamed(key.substr(4)) != KeyBindings::kCount) {
             KeyBindings::Action action = KeyBindings::actionNamed(key.substr(4));
             std::string why;
             if (!c.keys.bind(action, value, why))

@@ -41,7 +41,8 @@ bool FlowCamera::open(std::string& error) {
     return true;
 }
 
-bool FlowCamera::shoot(Engine& engine, const std::string& path, std::string& error, bool debugDraw) {
+bool FlowCamera::shoot(Engine& engine, const std::string& path, std::string& error,
+                       bool debugDraw) {
     if (!open(error)) return false;
     context_->makeCurrent();
     scene_->setDebugDraw(debugDraw);

@@ -30,8 +30,9 @@ std::string joined(const std::vector<std::string>& v, size_t from) {
 
 }  // namespace
 
-FlowResult runFlow(Engine& engine, HeadlessHost& host, DeviceInputFeeder& devices, const FlowScript& script,
-                   const std::string& dataDir, uint64_t seed, FlowCamera* camera) {
+FlowResult runFlow(Engine& engine, HeadlessHost& host, DeviceInputFeeder& devices,
+                   const FlowScript& script, const std::string& dataDir, uint64_t seed,
+                   FlowCamera* camera) {
     UiSystem ui(engine);
     ui.setFramebufferSize(1280, 720);
     FlowResult r;
@@ -71,14 +72,19 @@ FlowResult runFlow(Engine& engine, HeadlessHost& host, DeviceInputFeeder& device
             if (s.args[0] == "finish")
                 done = host.runUntil([&] { return raceResultShown(engine); }, seconds(s.seconds));
             else if (s.args[0] == "scene")
-                done = host.runUntil([&] { return engine.activeSceneName() == s.args[1]; }, seconds(s.seconds));
+                done = host.runUntil([&] { return engine.activeSceneName() == s.args[1]; },
+                                     seconds(s.seconds));
             else
-                done = host.runUntil([&] { return engine.find(s.args[1]) != nullptr; }, seconds(s.seconds));
+                done = host.runUntil([&] { return engine.find(s.args[1]) != nullptr; },
+                                     seconds(s.seconds));
             if (!done)
-                return fail(s, inQuotes(joined(s.args, 0)).append(" did not happen within ")
-                                   .append(std::to_string(int(s.seconds))).append(" s"));
+                return fail(s, inQuotes(joined(s.args, 0))
+                                   .append(" did not happen within ")
+                                   .append(std::to_string(int(s.seconds)))
+                                   .append(" s"));
         } else if (s.verb == "autopilot") {
-            if (!addAutopilot(engine, float(s.seconds), seed)) return fail(s, "the autopilot needs a race scene");
+            if (!addAutopilot(engine, float(s.seconds), seed))
+                return fail(s, "the autopilot needs a race scene");
         } else if (s.verb == "shot") {
             std::string error;
             if (!camera) return fail(s, "pictures need a display (run it under xvfb-run)");
@@ -102,13 +108,16 @@ FlowResult runFlow(Engine& engine, HeadlessHost& host, DeviceInputFeeder& device
                 Text* t = o ? o->getComponent<Text>() : nullptr;
                 if (!t) return fail(s, "no active text element named '" + s.args[1] + "'");
                 std::string want = joined(s.args, 2);
-                if (t->text != want) return fail(s, "'" + s.args[1] + "' shows '" + t->text + "', not '" + want + "'");
+                if (t->text != want)
+                    return fail(s,
+                                "'" + s.args[1] + "' shows '" + t->text + "', not '" + want + "'");
             } else {
                 auto store = SqliteStore::read(dataDir);
                 // A key never written reads as its default, as the game reads it.
                 double want = std::strtod(s.args[2].c_str(), nullptr);
                 double got = store->getFloat(s.args[1]);
-                if (std::abs(got - want) > 1e-3) return fail(s, "record '" + s.args[1] + "' is " + std::to_string(got));
+                if (std::abs(got - want) > 1e-3)
+                    return fail(s, "record '" + s.args[1] + "' is " + std::to_string(got));
             }
         }
         ++r.stepsDone;

@@ -28,9 +28,9 @@ class DeviceInputFeeder;
 
 struct FlowStep {
     int line = 0;
-    std::string verb;           // wait, press, until, autopilot, back, expect
+    std::string verb;  // wait, press, until, autopilot, back, expect
     std::vector<std::string> args;
-    double seconds = 0;         // wait / until limit
+    double seconds = 0;  // wait / until limit
 };
 
 struct FlowScript {
@@ -47,7 +47,8 @@ struct FlowResult {
 
 class FlowCamera;
 
-FlowResult runFlow(Engine& engine, HeadlessHost& host, DeviceInputFeeder& devices, const FlowScript& script,
-                   const std::string& dataDir, uint64_t seed, FlowCamera* camera = nullptr);
+FlowResult runFlow(Engine& engine, HeadlessHost& host, DeviceInputFeeder& devices,
+                   const FlowScript& script, const std::string& dataDir, uint64_t seed,
+                   FlowCamera* camera = nullptr);
 
 }  // namespace lap

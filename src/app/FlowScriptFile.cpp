@@ -1,11 +1,10 @@
 // Reading a flow script: its own file, so that the reader builds without the game.
-#include "app/FlowScript.h"
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "app/FlowScript.h"
 #include "platform/core/Printable.h"
 
 namespace lap {
@@ -33,17 +32,23 @@ bool FlowScript::parse(std::string_view text, FlowScript& out, std::string& erro
             return end != s.args[i].c_str() && *end == 0 && s.seconds >= 0;
         };
         bool ok = true;
-        if (s.verb == "wait") ok = s.args.size() == 1 && number_at(0, -1);
-        else if (s.verb == "press") ok = s.args.size() == 1;
-        else if (s.verb == "back" || s.verb == "camera") ok = s.args.empty();
-        else if (s.verb == "shot") ok = s.args.size() == 1 || (s.args.size() == 2 && s.args[1] == "debug");
-        else if (s.verb == "quality") ok = s.args.size() == 1 && number_at(0, -1) && s.seconds <= 2;
-        else if (s.verb == "autopilot") ok = s.args.size() <= 1 && number_at(0, 0.8);
+        if (s.verb == "wait")
+            ok = s.args.size() == 1 && number_at(0, -1);
+        else if (s.verb == "press")
+            ok = s.args.size() == 1;
+        else if (s.verb == "back" || s.verb == "camera")
+            ok = s.args.empty();
+        else if (s.verb == "shot")
+            ok = s.args.size() == 1 || (s.args.size() == 2 && s.args[1] == "debug");
+        else if (s.verb == "quality")
+            ok = s.args.size() == 1 && number_at(0, -1) && s.seconds <= 2;
+        else if (s.verb == "autopilot")
+            ok = s.args.size() <= 1 && number_at(0, 0.8);
         else if (s.verb == "until")
             ok = !s.args.empty() &&
                  ((s.args[0] == "finish" && s.args.size() <= 2 && number_at(1, 900)) ||
-                  ((s.args[0] == "scene" || s.args[0] == "visible") && s.args.size() >= 2 && s.args.size() <= 3 &&
-                   number_at(2, 60)));
+                  ((s.args[0] == "scene" || s.args[0] == "visible") && s.args.size() >= 2 &&
+                   s.args.size() <= 3 && number_at(2, 60)));
         else if (s.verb == "expect")
             ok = s.args.size() >= 2 && (s.args[0] == "text" || s.args[0] == "record") &&
                  (s.args[0] == "text" || s.args.size() == 3);
@@ -52,7 +57,8 @@ bool FlowScript::parse(std::string_view text, FlowScript& out, std::string& erro
             return false;
         }
         if (!ok) {
-            error = "line " + std::to_string(number) + ": " + inQuotes(line) + " is not a valid '" + s.verb + "' step";
+            error = "line " + std::to_string(number) + ": " + inQuotes(line) + " is not a valid '" +
+                    s.verb + "' step";
             return false;
         }
         out.steps.push_back(std::move(s));

@@ -26,9 +26,9 @@
 #include "platform/core/AssetDir.h"
 #include "platform/core/Engine.h"
 #include "platform/core/FrameTimes.h"
-#include "platform/core/Printable.h"
 #include "platform/core/HeadlessHost.h"
 #include "platform/core/Log.h"
+#include "platform/core/Printable.h"
 #include "platform/input/DeviceInputFeeder.h"
 #include "platform/input/InputScript.h"
 #include "platform/input/SdlEventRouter.h"
@@ -40,8 +40,8 @@
 #include "platform/ui/UiSystem.h"
 #include "scenes/Scenes.h"
 #include "state/GameManager.h"
-#include "state/RecordKeys.h"
 #include "state/GameSettings.h"
+#include "state/RecordKeys.h"
 #include "state/SceneContract.h"
 
 namespace lap {
@@ -51,7 +51,9 @@ void NetPacer::endFrame(Engine&) {
     // next frame, however busy the machine: a headless run sees the network the same way
     // each time. A minute of wall time is beyond any request's limit.
     auto start = std::chrono::steady_clock::now();
-    while (http_.running() > 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) http_.wait(20);
+    while (http_.running() > 0 &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
+        http_.wait(20);
 }
 
 // A machine without sound cards and without a sound server (a build machine, a server
@@ -63,7 +65,8 @@ bool soundHardwareLikely() {
     if (fs::exists("/dev/snd", ec)) return true;
     if (std::getenv("PULSE_SERVER")) return true;
     if (const char* run = std::getenv("XDG_RUNTIME_DIR"))
-        if (fs::exists(std::string(run) + "/pulse/native", ec) || fs::exists(std::string(run) + "/pipewire-0", ec))
+        if (fs::exists(std::string(run) + "/pulse/native", ec) ||
+            fs::exists(std::string(run) + "/pipewire-0", ec))
             return true;
     return false;
 }
@@ -71,11 +74,14 @@ bool soundHardwareLikely() {
 GameServices installGameServices(Engine& engine, const Options& options) {
     GameServices s;
     std::string warnings;
-    Config config = loadConfig(options.config.empty() ? defaultConfigPath() : options.config, warnings);
-    if (!warnings.empty()) log::warning("settings file: " + warnings.substr(0, warnings.size() - 1));
+    Config config =
+        loadConfig(options.config.empty() ? defaultConfigPath() : options.config, warnings);
+    if (!warnings.empty())
+        log::warning("settings file: " + warnings.substr(0, warnings.size() - 1));
     if (!config.adAppId.empty()) AdSettings::current().appID = config.adAppId;
     if (!config.adBannerId.empty()) AdSettings::current().bannerID_Android = config.adBannerId;
-    if (!config.adInterstitialId.empty()) AdSettings::current().intersticialID_Android = config.adInterstitialId;
+    if (!config.adInterstitialId.empty())
+        AdSettings::current().intersticialID_Android = config.adInterstitialId;
 
     s.dataDir = options.dataDir.empty() ? defaultDataFolder() : options.dataDir;
     s.store = std::shared_ptr<SettingsStore>(SqliteStore::open(s.dataDir));
@@ -88,7 +94,8 @@ GameServices installGameServices(Engine& engine, const Options& options) {
 
     // Sound first: the sound library reads its configuration once per process.
     AudioOptions audio;
-    audio.output = options.headless || !soundHardwareLikely() ? AudioOptions::Output::Silent : AudioOptions::Output::Default;
+    audio.output = options.headless || !soundHardwareLikely() ? AudioOptions::Output::Silent
+                                                              : AudioOptions::Output::Default;
     if (!options.audioWave.empty()) {
         // Rendered offline frame by frame, headless or in a window, so the recording has
         // the run's true length and needs no sound card.
@@ -103,8 +110,8 @@ GameServices installGameServices(Engine& engine, const Options& options) {
         return s;
     }
     if (!options.audioWave.empty()) {
-        s.capture = std::make_shared<AudioCapture>(engine, *sound.openal, audio.sampleRate, audio.channels,
-                                                   options.audioWave);
+        s.capture = std::make_shared<AudioCapture>(engine, *sound.openal, audio.sampleRate,
+                                                   audio.channels, options.audioWave);
     }
     // Nothing will be heard without a sound output: the clips keep their lengths only.
     SoundBank::Options bank;
@@ -124,7 +131,8 @@ GameServices installGameServices(Engine& engine, const Options& options) {
         }
         s.devices->play(script);
     }
-    if (!options.recordInput.empty()) s.recorder = std::make_shared<InputRecorder>(engine, options.recordInput);
+    if (!options.recordInput.empty())
+        s.recorder = std::make_shared<InputRecorder>(engine, options.recordInput);
     HttpSettings net;
     net.timeoutMs = config.httpTimeoutMs;
     HttpClient& http = installNet(engine, net);
@@ -153,7 +161,8 @@ bool parsesAsIndex(const std::string& s, int& index) {
 
 bool knownScene(Engine& engine, const std::string& scene) {
     int index = 0;
-    return parsesAsIndex(scene, index) ? engine.sceneEntry(index) != nullptr : engine.sceneEntry(scene) != nullptr;
+    return parsesAsIndex(scene, index) ? engine.sceneEntry(index) != nullptr
+                                       : engine.sceneEntry(scene) != nullptr;
 }
 
 std::string sceneList(Engine& engine) {
@@ -166,8 +175,8 @@ std::string sceneList(Engine& engine) {
 // The start scene, then the one asked for if any; a scene that cannot start is logged.
 bool startScene(Engine& engine, const std::string& scene) {
     if (!scene.empty() && !knownScene(engine, scene)) {
-        std::fprintf(stderr, "lapline: --scene: no scene %s; the scenes are %s\n", inQuotes(scene).c_str(),
-                     sceneList(engine).c_str());
+        std::fprintf(stderr, "lapline: --scene: no scene %s; the scenes are %s\n",
+                     inQuotes(scene).c_str(), sceneList(engine).c_str());
         return false;
     }
     bool started = engine.loadSceneNow(contract::kStartSceneIndex);
@@ -176,7 +185,8 @@ bool startScene(Engine& engine, const std::string& scene) {
         // run, and the promotion request counts as made (there is none).
         if (GameManager::GM) GameManager::GM->callHasbeenMade = true;
         int index = 0;
-        started = parsesAsIndex(scene, index) ? engine.loadSceneNow(index) : engine.loadSceneNow(scene);
+        started =
+            parsesAsIndex(scene, index) ? engine.loadSceneNow(index) : engine.loadSceneNow(scene);
     }
     return started;
 }
@@ -227,7 +237,8 @@ void writeWindowReport(Engine& engine, const Options& options, const WindowRunSt
     }
     std::ofstream out(options.report);
     out << text;
-    if (!out) std::fprintf(stderr, "lapline: cannot write the report to %s\n", options.report.c_str());
+    if (!out)
+        std::fprintf(stderr, "lapline: cannot write the report to %s\n", options.report.c_str());
 }
 
 // The window, the 3D renderer, the interface drawn over it and the input it takes.
@@ -238,7 +249,8 @@ int runWithWindow(Engine& engine, GameServices& services, const Options& options
     engine.setService<WindowHooks>(hooks);
     UiRenderer interfaceRenderer;
     // The fonts bake while the window and its context open.
-    std::future<bool> fonts = std::async(std::launch::async, [&] { return interfaceRenderer.preloadFonts(); });
+    std::future<bool> fonts =
+        std::async(std::launch::async, [&] { return interfaceRenderer.preloadFonts(); });
     hooks->addEventListener([&](const SDL_Event& e) { router.handle(e); });
     hooks->addGlLifecycle(
         [&] {
@@ -286,7 +298,8 @@ int runWithWindow(Engine& engine, GameServices& services, const Options& options
     if (!engine.sceneFailure().empty()) return status;
     if (watch) {
         // The window closed, or the game quit, before the race was over.
-        std::string note = !watch->done() && status == 0 ? "the window was closed before the race ended" : "";
+        std::string note =
+            !watch->done() && status == 0 ? "the window was closed before the race ended" : "";
         int raceStatus = watch->finish(note);
         status = status ? status : raceStatus;
     } else if (!options.report.empty()) {
@@ -304,10 +317,13 @@ namespace {
 std::string unwritable(const std::string& path, const char* option) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    if (fs::is_directory(path, ec)) return std::string(option) + " " + inQuotes(path) + ": is a folder";
+    if (fs::is_directory(path, ec))
+        return std::string(option) + " " + inQuotes(path) + ": is a folder";
     bool existed = fs::exists(path, ec);
     std::FILE* f = std::fopen(path.c_str(), "ab");
-    if (!f) return std::string(option) + " " + inQuotes(path) + ": cannot be written (" + std::strerror(errno) + ")";
+    if (!f)
+        return std::string(option) + " " + inQuotes(path) + ": cannot be written (" +
+               std::strerror(errno) + ")";
     std::fclose(f);
     if (!existed) fs::remove(path, ec);
     return "";
@@ -351,7 +367,8 @@ struct HeadlessShot {
     bool written = false;
 };
 
-int runHeadless(Engine& engine, GameServices& services, const Options& options, const FlowScript* flow) {
+int runHeadless(Engine& engine, GameServices& services, const Options& options,
+                const FlowScript* flow) {
     HeadlessHost host(engine);
     // Nothing is shown headless: what only shapes the picture is left undone, unless a
     // picture of the run is asked for.
@@ -361,7 +378,8 @@ int runHeadless(Engine& engine, GameServices& services, const Options& options, 
         shot.camera = std::make_unique<FlowCamera>();
         host.onDraw = [&] {
             if (host.frames() != options.frames || shot.written || !shot.error.empty()) return;
-            shot.written = shot.camera->shoot(engine, options.screenshot, shot.error, options.debugDraw);
+            shot.written =
+                shot.camera->shoot(engine, options.screenshot, shot.error, options.debugDraw);
         };
     }
     int status = 0;
@@ -374,9 +392,11 @@ int runHeadless(Engine& engine, GameServices& services, const Options& options, 
         std::unique_ptr<FlowCamera> camera;
         if (pictures) camera = std::make_unique<FlowCamera>();
         engine.setDrawn(pictures || !options.screenshot.empty());
-        FlowResult result = runFlow(engine, host, *services.devices, *flow, services.dataDir, options.seed, camera.get());
+        FlowResult result = runFlow(engine, host, *services.devices, *flow, services.dataDir,
+                                    options.seed, camera.get());
         if (!result.ok && engine.sceneFailure().empty()) {
-            std::fprintf(stderr, "lapline: flow %s: %s\n", options.flow.c_str(), result.failure.c_str());
+            std::fprintf(stderr, "lapline: flow %s: %s\n", options.flow.c_str(),
+                         result.failure.c_str());
             status = 3;
         }
     } else {
@@ -388,8 +408,9 @@ int runHeadless(Engine& engine, GameServices& services, const Options& options, 
     }
     if (!options.screenshot.empty() && !shot.written && engine.sceneFailure().empty()) {
         std::fprintf(stderr, "lapline: --screenshot: %s\n",
-                     shot.error.empty() ? ("the run ended before frame " + std::to_string(options.frames)).c_str()
-                                        : shot.error.c_str());
+                     shot.error.empty()
+                         ? ("the run ended before frame " + std::to_string(options.frames)).c_str()
+                         : shot.error.c_str());
         status = status ? status : 1;
     }
     return status;
@@ -405,11 +426,14 @@ int runChecked(const Options& options) {
     if (!options.inputScript.empty()) {
         InputScript script;
         std::string error;
-        if (!InputScript::load(options.inputScript, script, error)) return fail("--input-script: " + error, 2);
+        if (!InputScript::load(options.inputScript, script, error))
+            return fail("--input-script: " + error, 2);
     }
     if ((!options.headless || !options.screenshot.empty()) && !displayAvailable())
-        return fail(std::string("no display to open ") + (options.headless ? "the picture's hidden window" : "a window") +
-                        " on (DISPLAY and WAYLAND_DISPLAY are not set); run with --headless, or under xvfb-run",
+        return fail(std::string("no display to open ") +
+                        (options.headless ? "the picture's hidden window" : "a window") +
+                        " on (DISPLAY and WAYLAND_DISPLAY are not set); run with --headless, or "
+                        "under xvfb-run",
                     1);
     // Every data file is read before anything starts: a missing or bad one ends the run
     // here with its name, not halfway into a scene.
@@ -419,7 +443,8 @@ int runChecked(const Options& options) {
     Engine engine;
     GameServices services = installGameServices(engine, options);
     if (!services.error.empty()) return fail(services.error, services.errorStatus);
-    int status = options.headless ? runHeadless(engine, services, options, options.flow.empty() ? nullptr : &flow)
+    int status = options.headless ? runHeadless(engine, services, options,
+                                                options.flow.empty() ? nullptr : &flow)
                                   : runWithWindow(engine, services, options);
     if (!engine.sceneFailure().empty()) return fail(engine.sceneFailure(), 1);
     // An orderly end: whatever the game wrote is persisted.
@@ -427,7 +452,8 @@ int runChecked(const Options& options) {
     if (services.capture && !services.capture->finish()) status = status ? status : 1;
     // The recording is kept however the run ended.
     std::string error;
-    if (services.recorder && !services.recorder->finish(error)) status = status ? status : fail(error, 1);
+    if (services.recorder && !services.recorder->finish(error))
+        status = status ? status : fail(error, 1);
     return status;
 }
 

@@ -3,9 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/core/Engine.h"
-
 #include "app/Options.h"
+#include "platform/core/Engine.h"
 
 namespace lap {
 
@@ -22,7 +21,9 @@ class InputRecorder;
 // request is out, so its answer arrives in the frame after it was asked for.
 class NetPacer : public EngineSystem {
 public:
-    NetPacer(Engine& engine, HttpClient& http) : engine_(engine), http_(http) { engine_.addSystem(this); }
+    NetPacer(Engine& engine, HttpClient& http) : engine_(engine), http_(http) {
+        engine_.addSystem(this);
+    }
     ~NetPacer() override { engine_.removeSystem(this); }
     void endFrame(Engine& engine) override;
 
@@ -35,7 +36,7 @@ struct GameServices {
     std::shared_ptr<SettingsStore> store;
     std::shared_ptr<DeviceInputFeeder> devices;
     std::shared_ptr<InputRecorder> recorder;  // --record-input
-    std::shared_ptr<AudioCapture> capture;  // headless sound recording
+    std::shared_ptr<AudioCapture> capture;    // headless sound recording
     std::shared_ptr<DesktopAds> ads;
     std::shared_ptr<DesktopAdsOverlay> adsOverlay;
     std::shared_ptr<NetPacer> netPacer;

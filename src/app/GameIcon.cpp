@@ -11,7 +11,9 @@ struct Rgba {
     float r, g, b, a;
 };
 
-Rgba hex(unsigned v) { return {float((v >> 16) & 255) / 255, float((v >> 8) & 255) / 255, float(v & 255) / 255, 1}; }
+Rgba hex(unsigned v) {
+    return {float((v >> 16) & 255) / 255, float((v >> 8) & 255) / 255, float(v & 255) / 255, 1};
+}
 
 // The picture at one point of the unit square (y down); the shapes match the SVG file.
 Rgba iconAt(float x, float y) {
@@ -22,7 +24,8 @@ Rgba iconAt(float x, float y) {
     if (std::hypot(qx, qy) > radius) return {0, 0, 0, 0};
     float t = std::clamp((y - inset) / (1 - 2 * inset), 0.0f, 1.0f);
     Rgba top = hex(0x2a6fc0), bottom = hex(0x0b1f3a);
-    Rgba c{top.r + (bottom.r - top.r) * t, top.g + (bottom.g - top.g) * t, top.b + (bottom.b - top.b) * t, 1};
+    Rgba c{top.r + (bottom.r - top.r) * t, top.g + (bottom.g - top.g) * t,
+           top.b + (bottom.b - top.b) * t, 1};
 
     // The road: a wide bend round a point below and right of the badge, white edges.
     float d = std::hypot(x - 0.95f, y - 1.05f) - 0.62f;
@@ -61,7 +64,8 @@ RgbaImage drawGameIcon(int size) {
             uint8_t* p = img.at(px, py);
             float a = sum.a / float(n * n);
             auto channel = [&](float premultiplied) {
-                return uint8_t(std::lround(std::clamp(a > 0 ? premultiplied / sum.a : 0.0f, 0.0f, 1.0f) * 255));
+                return uint8_t(std::lround(
+                    std::clamp(a > 0 ? premultiplied / sum.a : 0.0f, 0.0f, 1.0f) * 255));
             };
             p[0] = channel(sum.r);
             p[1] = channel(sum.g);

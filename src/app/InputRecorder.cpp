@@ -13,21 +13,26 @@
 namespace lap {
 
 namespace {
-constexpr const char* kAxisTokens[4] = {"Horizontal", "Vertical", "virtual.Horizontal", "virtual.Vertical"};
+constexpr const char* kAxisTokens[4] = {"Horizontal", "Vertical", "virtual.Horizontal",
+                                        "virtual.Vertical"};
 }  // namespace
 
-InputRecorder::InputRecorder(Engine& engine, std::string path) : engine_(engine), path_(std::move(path)) {
+InputRecorder::InputRecorder(Engine& engine, std::string path)
+    : engine_(engine), path_(std::move(path)) {
     text_ = "# the player's input, recorded frame by frame\n";
     engine_.addSystem(this);
 }
 
-InputRecorder::~InputRecorder() { engine_.removeSystem(this); }
+InputRecorder::~InputRecorder() {
+    engine_.removeSystem(this);
+}
 
 void InputRecorder::add(const std::string& token) {
     if (lineTime_ != frameTime_) {
         if (!line_.empty()) text_ += line_ + "\n";
         char t[32];
-        std::snprintf(t, sizeof t, "t=%lld.%06lld", static_cast<long long>(frameTime_ / kMicrosPerSecond),
+        std::snprintf(t, sizeof t, "t=%lld.%06lld",
+                      static_cast<long long>(frameTime_ / kMicrosPerSecond),
                       static_cast<long long>(frameTime_ % kMicrosPerSecond));
         line_ = t;
         lineTime_ = frameTime_;
@@ -62,8 +67,8 @@ void InputRecorder::beginFrame(Engine& engine) {
     lookForActions(engine);
     const Input* in = engine.service<Input>();
     if (!in) return;
-    float now4[4] = {in->deviceAxis("Horizontal"), in->deviceAxis("Vertical"), in->virtualAxis("Horizontal"),
-                     in->virtualAxis("Vertical")};
+    float now4[4] = {in->deviceAxis("Horizontal"), in->deviceAxis("Vertical"),
+                     in->virtualAxis("Horizontal"), in->virtualAxis("Vertical")};
     for (int i = 0; i < 4; ++i) {
         if (now4[i] == axes_[i]) continue;
         axes_[i] = now4[i];
@@ -74,7 +79,9 @@ void InputRecorder::beginFrame(Engine& engine) {
     if (in->backDown) add("back");
 }
 
-void InputRecorder::endFrame(Engine& engine) { lookForActions(engine); }
+void InputRecorder::endFrame(Engine& engine) {
+    lookForActions(engine);
+}
 
 bool InputRecorder::finish(std::string& error) {
     std::string text = text_ + (line_.empty() ? "" : line_ + "\n");

@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
         std::filesystem::path dir = std::filesystem::path(argv[1]) / (s + "x" + s) / "apps";
         std::error_code ec;
         std::filesystem::create_directories(dir, ec);
-        if (!lap::writePng((dir / "org.lapline.Lapline.png").string(), lap::drawGameIcon(size))) return 1;
+        if (!lap::writePng((dir / "org.lapline.Lapline.png").string(), lap::drawGameIcon(size)))
+            return 1;
     }
     return 0;
 }

@@ -37,7 +37,8 @@ bool sceneNamed(const std::string& s) {
 std::string sceneNames() {
     std::string list;
     for (const NamedScene& n : kScenes)
-        list += (list.empty() ? "" : ", ") + std::string(n.name) + " (" + std::to_string(n.index) + ")";
+        list +=
+            (list.empty() ? "" : ", ") + std::string(n.name) + " (" + std::to_string(n.index) + ")";
     return list;
 }
 }  // namespace
@@ -51,7 +52,8 @@ std::string usageText() {
            "\n"
            "  --help               show this help and exit\n"
            "  --headless           run without window or sound, at a fixed 60 frames per second\n"
-           "  --frames N           stop after N frames (0 to 1000000000); a race still writes its report\n"
+           "  --frames N           stop after N frames (0 to 1000000000); a race still writes its "
+           "report\n"
            "  --screenshot FILE    write a PNG of frame N (with --frames N) and stop\n"
            "  --debug-draw         draw the debug view: opponents' paths, ground probes\n"
            "  --quality 0|1|2      graphics quality for this run (MEDIUM, HIGHT, ULTRA)\n"
@@ -60,29 +62,39 @@ std::string usageText() {
            "                       F11 toggles)\n"
            "  --windowed           start in a window whatever the options panel says\n"
            "  --no-vsync           do not wait for the display between frames\n"
-           "  --no-ghost           no ghost of the best lap in this run (default: the stored GhostCar\n"
+           "  --no-ghost           no ghost of the best lap in this run (default: the stored "
+           "GhostCar\n"
            "                       setting, on); the best lap is still recorded\n"
            "  --fixed-step         a window's frames advance the game by 1/60 s each, as headless\n"
            "  --scene NAME|INDEX   start in this scene instead of the start scene: Start (0),\n"
            "                       MainMenu (1), Race_01 (2), Race_02 (3), Loading (4)\n"
-           "  --data-dir DIR       keep records and settings in DIR (default: $XDG_DATA_HOME/lapline);\n"
+           "  --data-dir DIR       keep records and settings in DIR (default: "
+           "$XDG_DATA_HOME/lapline);\n"
            "                       the settings are the options panel's (volumes, full screen,\n"
            "                       steering keys, stick dead zone, quality) and the car chosen\n"
-           "  --seed N             seed of the game's randomness, 0 to 18446744073709551615 (default 1)\n"
+           "  --seed N             seed of the game's randomness, 0 to 18446744073709551615 "
+           "(default 1)\n"
            "  --circuit 2|3        start a race on the first (2) or second (3) circuit at once\n"
-           "  --car 0|1|2          the car to race with (default: the car last chosen, 0 at first)\n"
+           "  --car 0|1|2          the car to race with (default: the car last chosen, 0 at "
+           "first)\n"
            "  --autopilot          a line-following driver drives the player's car\n"
            "  --autopilot-skill S  its skill, 0 to 1 (default 0.8)\n"
-           "  --until finish       end the run when the race result is shown (status 3 if it is not;\n"
-           "                       a headless race always runs to its result unless --frames ends it)\n"
+           "  --until finish       end the run when the race result is shown (status 3 if it is "
+           "not;\n"
+           "                       a headless race always runs to its result unless --frames ends "
+           "it)\n"
            "  --report FILE|-      write a JSON summary of the race to FILE or stdout\n"
-           "                       (in a window it also tells the first frame's and the frames' times)\n"
+           "                       (in a window it also tells the first frame's and the frames' "
+           "times)\n"
            "  --input-script FILE  feed the device input from a script\n"
-           "  --flow FILE          play a script of menu actions headless (press, wait, until ...)\n"
-           "  --audio-wave FILE    record what the game plays to a WAV file (rendered, not played aloud)\n"
+           "  --flow FILE          play a script of menu actions headless (press, wait, until "
+           "...)\n"
+           "  --audio-wave FILE    record what the game plays to a WAV file (rendered, not played "
+           "aloud)\n"
            "  --record-input FILE  write what the player did as an input script, to race again\n"
            "                       with --headless --input-script FILE\n"
-           "  --promo-url URL      address of the promotion document (default: from the config file)\n"
+           "  --promo-url URL      address of the promotion document (default: from the config "
+           "file)\n"
            "  --config FILE        settings file (default: $XDG_CONFIG_HOME/lapline/config)\n"
            "  --log-level LEVEL    debug, info, warning, error or off (default info)\n"
            "  --log-file FILE      also append the diagnostic log to FILE\n"
@@ -113,7 +125,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         } else if (a == "--frames") {
             if (!value(v)) return r;
             if (!toInt(v, o.frames) || o.frames < 0 || o.frames > kMaxFrames) {
-                r.error = "--frames must be a whole number from 0 to " + std::to_string(kMaxFrames) + ", not " + inQuotes(v);
+                r.error = "--frames must be a whole number from 0 to " +
+                          std::to_string(kMaxFrames) + ", not " + inQuotes(v);
                 return r;
             }
         } else if (a == "--scene") {
@@ -127,14 +140,16 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         } else if (a == "--seed") {
             if (!value(v)) return r;
             if (!toInt(v, o.seed)) {
-                r.error = "--seed must be a whole number from 0 to 18446744073709551615, not " + inQuotes(v);
+                r.error = "--seed must be a whole number from 0 to 18446744073709551615, not " +
+                          inQuotes(v);
                 return r;
             }
         } else if (a == "--log-level") {
             if (!value(o.logLevel)) return r;
             if (o.logLevel != "debug" && o.logLevel != "info" && o.logLevel != "warning" &&
                 o.logLevel != "error" && o.logLevel != "off") {
-                r.error = "--log-level must be debug, info, warning, error or off, not " + inQuotes(o.logLevel);
+                r.error = "--log-level must be debug, info, warning, error or off, not " +
+                          inQuotes(o.logLevel);
                 return r;
             }
         } else if (a == "--circuit" || a == "--car") {
@@ -142,8 +157,10 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             int64_t n;
             bool circuit = a == "--circuit";
             if (!toInt(v, n) || (circuit ? (n != 2 && n != 3) : (n < 0 || n > 2))) {
-                r.error = circuit ? "--circuit must be 2 (first circuit) or 3 (second circuit), not " + inQuotes(v)
-                                  : "--car must be 0, 1 or 2, not " + inQuotes(v);
+                r.error = circuit
+                              ? "--circuit must be 2 (first circuit) or 3 (second circuit), not " +
+                                    inQuotes(v)
+                              : "--car must be 0, 1 or 2, not " + inQuotes(v);
                 return r;
             }
             (circuit ? o.circuit : o.car) = int(n);
@@ -200,8 +217,10 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
                 return r;
             }
             if (w < 160 || h < 120 || w > 8192 || h > 8192) {
-                r.error = "--size must be from 160x120 to 8192x8192 (width 160 to 8192, height 120 to 8192), not " +
-                          inQuotes(v);
+                r.error =
+                    "--size must be from 160x120 to 8192x8192 (width 160 to 8192, height 120 to "
+                    "8192), not " +
+                    inQuotes(v);
                 return r;
             }
             o.width = int(w);
@@ -210,7 +229,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             if (!value(v)) return r;
             int64_t q;
             if (!toInt(v, q) || q < 0 || q > 2) {
-                r.error = "--quality must be 0 (MEDIUM), 1 (HIGHT) or 2 (ULTRA), not " + inQuotes(v);
+                r.error =
+                    "--quality must be 0 (MEDIUM), 1 (HIGHT) or 2 (ULTRA), not " + inQuotes(v);
                 return r;
             }
             o.quality = int(q);
@@ -231,10 +251,14 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     }
     if (r.error.empty() && o.until == "finish" && o.circuit == 0)
         r.error = "--until finish needs a race: give --circuit 2 or 3";
-    if (r.error.empty() && !o.flow.empty() && !o.headless) r.error = "--flow plays headless: add --headless";
-    if (r.error.empty() && !o.flow.empty() && o.circuit != 0) r.error = "--flow starts at the start scene: leave out --circuit";
-    if (r.error.empty() && !o.screenshot.empty() && o.frames < 1) r.error = "--screenshot needs --frames N (N >= 1)";
-    if (r.error.empty() && o.autopilot && o.circuit == 0) r.error = "--autopilot needs a race: give --circuit 2 or 3";
+    if (r.error.empty() && !o.flow.empty() && !o.headless)
+        r.error = "--flow plays headless: add --headless";
+    if (r.error.empty() && !o.flow.empty() && o.circuit != 0)
+        r.error = "--flow starts at the start scene: leave out --circuit";
+    if (r.error.empty() && !o.screenshot.empty() && o.frames < 1)
+        r.error = "--screenshot needs --frames N (N >= 1)";
+    if (r.error.empty() && o.autopilot && o.circuit == 0)
+        r.error = "--autopilot needs a race: give --circuit 2 or 3";
     return r;
 }
 

@@ -53,8 +53,9 @@ void RaceObserver::fixedUpdate() {
         if (log::level() <= log::Level::Debug && time().physicsSteps() % 250 == 0) {
             char line[160];
             float along = geometry ? geometry->distanceAlong(p) : 0;
-            std::snprintf(line, sizeof line, "race %.0f s: %s lap %.0f at %.0f m, %.1f m/s", time().time(), c.tag.c_str(),
-                          c.laps, along, glm::distance(p, c.lastPosition) / dt);
+            std::snprintf(line, sizeof line, "race %.0f s: %s lap %.0f at %.0f m, %.1f m/s",
+                          time().time(), c.tag.c_str(), c.laps, along,
+                          glm::distance(p, c.lastPosition) / dt);
             log::debug(line);
         }
         float moved = glm::distance(p, c.lastPosition);
@@ -70,7 +71,8 @@ void RaceObserver::fixedUpdate() {
         char where[96];
         std::snprintf(where, sizeof where, " at (%.1f, %.1f, %.1f)", p.x, p.y, p.z);
         if (c.stuckFor >= stuckLimitSeconds)
-            failure = c.tag + " has been stuck for " + std::to_string(int(stuckLimitSeconds)) + " s" + where;
+            failure = c.tag + " has been stuck for " + std::to_string(int(stuckLimitSeconds)) +
+                      " s" + where;
         else
             failure = c.tag + " left the circuit" + where;
     }

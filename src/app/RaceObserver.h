@@ -28,7 +28,7 @@ public:
         std::string tag;
         float laps = 0;
         bool finished = false;
-        int arrival = 0;  // 1 = first across the line on the last lap; 0 = not yet
+        int arrival = 0;                // 1 = first across the line on the last lap; 0 = not yet
         std::vector<float> clockAtLap;  // race-clock reading as each lap was completed
         float stuckFor = 0, offFor = 0;
         Vec3 lastPosition{0.0f};
@@ -37,7 +37,7 @@ public:
     std::vector<CarRecord> cars;        // slot order: the player first
     std::vector<float> raceClockAtLap;  // race-clock reading at each of the player's laps
     bool raceStarted = false;
-    std::string failure;                // set once a car is stuck or off the circuit
+    std::string failure;  // set once a car is stuck or off the circuit
     int arrivals = 0;
 
 private:

@@ -13,8 +13,8 @@
 #include "platform/core/HeadlessHost.h"
 #include "platform/core/Log.h"
 #include "platform/store/SettingsStore.h"
-#include "race/RaceTimer.h"
 #include "race/GhostCar.h"
+#include "race/RaceTimer.h"
 #include "race/Rescue.h"
 #include "race/ScenePlayManager.h"
 #include "scenes/RaceScene.h"
@@ -27,7 +27,9 @@
 namespace lap {
 
 namespace {
-int leadingNumber(const std::string& s) { return std::atoi(s.c_str()); }
+int leadingNumber(const std::string& s) {
+    return std::atoi(s.c_str());
+}
 
 // Lap times from the race clock's reading as each lap was completed.
 nlohmann::json lapTimes(const std::vector<float>& clockAtLap) {
@@ -59,7 +61,8 @@ Autopilot* addAutopilot(Engine& engine, float skill, uint64_t seed) {
 RaceStart startRace(Engine& engine, const Options& o) {
     RaceStart r;
     if (!engine.loadSceneNow(contract::kStartSceneIndex) || !GameManager::GM) {
-        r.error = !engine.sceneFailure().empty() ? engine.sceneFailure() : "the start scene did not make the game state";
+        r.error = !engine.sceneFailure().empty() ? engine.sceneFailure()
+                                                 : "the start scene did not make the game state";
         return r;
     }
     GameManager& gm = *GameManager::GM;
@@ -69,7 +72,8 @@ RaceStart startRace(Engine& engine, const Options& o) {
     engine.loadSceneNow(gm.circuitSelected);
     CircuitInfo* info = componentOn<CircuitInfo>(engine, contract::kEnvironment);
     if (!info) {
-        r.error = !engine.sceneFailure().empty() ? engine.sceneFailure() : "the circuit scene did not load";
+        r.error = !engine.sceneFailure().empty() ? engine.sceneFailure()
+                                                 : "the circuit scene did not load";
         return r;
     }
     r.observer = &engine.createObject("RaceObserver").addComponent<RaceObserver>();
@@ -96,11 +100,17 @@ RaceWatch::RaceWatch(Engine& engine, const Options& o, const RaceStart& start, s
     engine_.addSystem(this);
 }
 
-RaceWatch::~RaceWatch() { engine_.removeSystem(this); }
+RaceWatch::~RaceWatch() {
+    engine_.removeSystem(this);
+}
 
-void RaceWatch::endFrame(Engine&) { ++frames_; }
+void RaceWatch::endFrame(Engine&) {
+    ++frames_;
+}
 
-bool RaceWatch::resultShown() const { return raceResultShown(engine_); }
+bool RaceWatch::resultShown() const {
+    return raceResultShown(engine_);
+}
 
 bool RaceWatch::done() const {
     if (!result_.failure.empty() || !engine_.sceneFailure().empty()) return true;
@@ -120,10 +130,11 @@ int RaceWatch::finish(const std::string& hostNote) {
         else if (resultShown())
             result.finished = true;
         else if (o.until == "finish" || untilResult_)
-            result.failure = !hostNote.empty()                         ? hostNote
-                             : o.frames >= 0 && frames_ >= o.frames ? "the race did not finish within " +
-                                                                          std::to_string(o.frames) + " frames"
-                                                                    : "the race did not end within 20 minutes";
+            result.failure =
+                !hostNote.empty() ? hostNote
+                : o.frames >= 0 && frames_ >= o.frames
+                    ? "the race did not finish within " + std::to_string(o.frames) + " frames"
+                    : "the race did not end within 20 minutes";
     }
     // The report of a race stopped by --frames is its state at that frame; only a race
     // that was to run to its result and did not is a failure.
@@ -139,7 +150,8 @@ int RaceWatch::finish(const std::string& hostNote) {
     j["cars"] = observer ? int(observer->cars.size()) : 0;
     if (spm && result.finished) {
         j["place"] = leadingNumber(spm->finalPositionText->text);
-        j["resultTexts"] = {spm->winOrLoseText->text, spm->finalPositionText->text, spm->retryOrRestartText->text};
+        j["resultTexts"] = {spm->winOrLoseText->text, spm->finalPositionText->text,
+                            spm->retryOrRestartText->text};
     } else {
         j["place"] = nullptr;
         j["resultTexts"] = nlohmann::json::array();
@@ -147,7 +159,7 @@ int RaceWatch::finish(const std::string& hostNote) {
     j["finished"] = result.finished;
     // The race clock as it stands: frozen at the finish, running in a race stopped early.
     j["raceTime"] = clock && (result.finished || result.failure.empty()) ? nlohmann::json(clock->t)
-                                                                           : nlohmann::json(nullptr);
+                                                                         : nlohmann::json(nullptr);
     nlohmann::json laps = nlohmann::json::array();
     if (observer && clock && spm && result.finished) {
         // The finishing crossing ends the run in its own step, before the observer sees
@@ -165,17 +177,19 @@ int RaceWatch::finish(const std::string& hostNote) {
     if (observer)
         for (size_t i = 1; i < observer->cars.size(); ++i) {
             const auto& c = observer->cars[i];
-            opponents.push_back({{"tag", c.tag},
-                                 {"laps", c.laps},
-                                 {"lapTimes", lapTimes(c.clockAtLap)},
-                                 {"finished", c.finished},
-                                 {"arrival", c.arrival ? nlohmann::json(c.arrival) : nlohmann::json(nullptr)}});
+            opponents.push_back(
+                {{"tag", c.tag},
+                 {"laps", c.laps},
+                 {"lapTimes", lapTimes(c.clockAtLap)},
+                 {"finished", c.finished},
+                 {"arrival", c.arrival ? nlohmann::json(c.arrival) : nlohmann::json(nullptr)}});
         }
     j["opponents"] = opponents;
     // How often each car was put back on the road, in slot order (the player first).
     nlohmann::json rescues = nlohmann::json::array();
     if (Rescue* rescue = componentOn<Rescue>(engine, contract::kEnvironment); rescue && observer)
-        for (size_t i = 0; i < observer->cars.size(); ++i) rescues.push_back(rescue->count(int(i) + 1));
+        for (size_t i = 0; i < observer->cars.size(); ++i)
+            rescues.push_back(rescue->count(int(i) + 1));
     j["rescues"] = rescues;
     nlohmann::json states = nlohmann::json::array();
     for (const CarState& c : carStates(engine, observer))
@@ -190,7 +204,8 @@ int RaceWatch::finish(const std::string& hostNote) {
     j["physicsSteps"] = engine.time().physicsSteps() - stepsAtStart_;
     j["frames"] = frames_;
     j["simulatedSeconds"] = engine.time().time() - timeAtStart_;
-    j["wallSeconds"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
+    j["wallSeconds"] =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
     if (addToReport) addToReport(j);
     // The records as the store now holds them on disk.
     nlohmann::ordered_json records;
@@ -222,11 +237,13 @@ int RaceWatch::finish(const std::string& hostNote) {
             }
         }
     }
-    if (!result.failure.empty()) std::fprintf(stderr, "lapline: the race could not finish: %s\n", result.failure.c_str());
+    if (!result.failure.empty())
+        std::fprintf(stderr, "lapline: the race could not finish: %s\n", result.failure.c_str());
     return status;
 }
 
-int runRace(Engine& engine, HeadlessHost& host, const Options& o, const std::string& dataDir, RaceRunResult* out) {
+int runRace(Engine& engine, HeadlessHost& host, const Options& o, const std::string& dataDir,
+            RaceRunResult* out) {
     auto wallStart = std::chrono::steady_clock::now();
     RaceStart started = startRace(engine, o);
     RaceWatch watch(engine, o, started, dataDir, wallStart);

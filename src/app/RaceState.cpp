@@ -82,8 +82,10 @@ std::vector<CarState> carStates(Engine& engine, const RaceObserver* observer) {
         CarState& s = out.emplace_back();
         s.tag = car->tag();
         s.position = car->transform().position();
-        if (RigidBody* body = car->getComponent<RigidBody>()) s.speed = glm::length(body->velocity());
-        if (geo) s.gridSlot = (slot == 1 ? geo->playerStart() : geo->opponentStart(slot - 1)).position;
+        if (RigidBody* body = car->getComponent<RigidBody>())
+            s.speed = glm::length(body->velocity());
+        if (geo)
+            s.gridSlot = (slot == 1 ? geo->playerStart() : geo->opponentStart(slot - 1)).position;
         if (observer)
             for (const RaceObserver::CarRecord& c : observer->cars)
                 if (c.tag == s.tag) s.gridSlot = c.gridSlot;
@@ -140,7 +142,8 @@ uint64_t stateHash(Engine& engine, const RaceObserver* observer) {
         for (const records::RecordKey& row : records::table()) {
             // The player's preferences (volumes, full screen, keys, the car kept for the
             // menu) are not the race's state; the quality level always counted.
-            if (row.kind == StoreRule::Kind::Setting && row.intField != &GameManager::qualityLevel) continue;
+            if (row.kind == StoreRule::Kind::Setting && row.intField != &GameManager::qualityLevel)
+                continue;
             if (row.isFloat())
                 h.f(g->*row.floatField);
             else

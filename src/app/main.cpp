@@ -23,9 +23,14 @@ int main(int argc, char** argv) {
     }
     using L = lap::log::Level;
     const std::string& lv = o.logLevel;
-    lap::log::setLevel(lv == "debug" ? L::Debug : lv == "warning" ? L::Warning : lv == "error" ? L::Error : lv == "off" ? L::Off : L::Info);
+    lap::log::setLevel(lv == "debug"     ? L::Debug
+                       : lv == "warning" ? L::Warning
+                       : lv == "error"   ? L::Error
+                       : lv == "off"     ? L::Off
+                                         : L::Info);
     if (!o.logFile.empty() && !lap::log::setFile(o.logFile)) {
-        std::fprintf(stderr, "lapline: --log-file %s: cannot be opened\n", lap::inQuotes(o.logFile).c_str());
+        std::fprintf(stderr, "lapline: --log-file %s: cannot be opened\n",
+                     lap::inQuotes(o.logFile).c_str());
         return 2;
     }
     return lap::runGame(o);

@@ -25,10 +25,17 @@ void BlipGUI::update() {
     Target = &require(findWithTag(contract::kTagPlayer), "object tagged Player")->transform();
     Image& image = *require(getComponent<Image>(), "the marker's Image");
     switch (GameManager::GM->carSelected) {
-        case 0: image.color = carPlayer01; break;
-        case 1: image.color = carPlayer02; break;
-        case 2: image.color = carPlayer03; break;
-        default: break;  // no such car: the colour stays
+        case 0:
+            image.color = carPlayer01;
+            break;
+        case 1:
+            image.color = carPlayer02;
+            break;
+        case 2:
+            image.color = carPlayer03;
+            break;
+        default:
+            break;  // no such car: the colour stays
     }
 }
 
@@ -40,7 +47,8 @@ void BlipGUI::lateUpdate() {
         float s = std::max(minScale, map->zoom);
         transform().setLocalScale({s, s, 1});
     }
-    if (!lockRotation) transform().setLocalEulerAngles(map->TransformRotation(Target->eulerAngles()));
+    if (!lockRotation)
+        transform().setLocalEulerAngles(map->TransformRotation(Target->eulerAngles()));
     transform().setLocalPosition({p.x, p.y, 0});
 }
 

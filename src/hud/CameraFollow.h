@@ -1,8 +1,8 @@
 #pragma once
 // A smoothed chase camera: every physics step it turns toward its target and slides
 // toward a point at a fixed offset in the target's own frame.
-#include "platform/core/SceneObject.h"
 #include "platform/core/Math.h"
+#include "platform/core/SceneObject.h"
 
 namespace lap {
 

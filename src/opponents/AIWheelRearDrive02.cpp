@@ -20,7 +20,8 @@ void AIWheelRearDrive02::lowerCentreOfMass() {
 }
 
 float AIWheelRearDrive02::pushFor(int carNumber, bool playerAhead) {
-    static const float table[4][2] = {{88000, 93000}, {87500, 91000}, {81300, 83300}, {81600, 83600}};
+    static const float table[4][2] = {
+        {88000, 93000}, {87500, 91000}, {81300, 83300}, {81600, 83600}};
     return table[carNumber - 1][playerAhead ? 1 : 0];
 }
 
@@ -35,7 +36,10 @@ void AIWheelRearDrive02::fixedUpdate() {
         } else {
             brakeFirstFour(0, 0);
             RayCasts& probe = *rayCasts;
-            float factor = probe.onSlopeUp ? 0.91f : probe.onSlopeDown ? 0.21f : probe.onFlat ? 0.6f : 0.0f;
+            float factor = probe.onSlopeUp     ? 0.91f
+                           : probe.onSlopeDown ? 0.21f
+                           : probe.onFlat      ? 0.6f
+                                               : 0.0f;
             if (factor > 0 && !spm.heldForStart()) rb->addRelativeForce({0, 0, PARACHUTE * factor});
         }
         PARACHUTE = pushFor(carNumber, *slot.aheadOf);

@@ -23,7 +23,8 @@ void OpponentDriver::visitRefs(RefRemap& r) {
 
 void OpponentDriver::CarSounds() {
     SceneObject* canvas = require(find(contract::kCanvas), "CANVAS");
-    RaceMenuFlags& menu = *require(canvas->getComponent<RaceMenuFlags>(), "PlayMenuManager on CANVAS");
+    RaceMenuFlags& menu =
+        *require(canvas->getComponent<RaceMenuFlags>(), "PlayMenuManager on CANVAS");
     bool silent = engineSilent(menu, GameManager::GM->soundOff);
     carSound->setPitch(silent ? 0.0f : 1.0f);
 }
@@ -32,7 +33,8 @@ void OpponentDriver::setUp() {
     CarSounds();
     lowerCentreOfMass();
     wheels.clear();
-    for (WheelCollider* w : object().getComponentsInChildren<WheelCollider>()) wheels.emplace_back(w);
+    for (WheelCollider* w : object().getComponentsInChildren<WheelCollider>())
+        wheels.emplace_back(w);
     if (wheelShape) attachWheelVisuals(engine(), *wheelShape, wheels);
     nodes = collectPathNodes(*path);
 }
@@ -56,7 +58,8 @@ void OpponentDriver::aimAhead() {
     }
 }
 
-bool OpponentDriver::nodePassed(const Transform& car, const Vec3& node, const Vec3& next, float reachDistance) {
+bool OpponentDriver::nodePassed(const Transform& car, const Vec3& node, const Vec3& next,
+                                float reachDistance) {
     float distance = glm::distance(car.position(), node);
     if (distance < reachDistance) return true;
     // A fast car can go past a node in a tight corner farther off than the reach; chasing

@@ -42,7 +42,8 @@ public:
     void visitRefs(RefRemap& r) override;
     // Whether the car has passed its node (and goes on to the next): it came within the
     // reach distance, or the node is behind it while the next node is nearer.
-    static bool nodePassed(const Transform& car, const Vec3& node, const Vec3& next, float reachDistance);
+    static bool nodePassed(const Transform& car, const Vec3& node, const Vec3& next,
+                           float reachDistance);
 
 protected:
     // First activation, with the variant's centre-of-mass step between sound and wheels.

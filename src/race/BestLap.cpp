@@ -19,8 +19,8 @@ void showRecordTime(Text& minutes, Text& seconds, Text& hundredths, bool exists,
 void BestLap::update() {
     const GameManager& g = *GameManager::GM;
     if (const CircuitRecordFields* r = selectedCircuitRecords(g))
-        showRecordTime(*MinutesText, *SecondsText, *MillisecondsText, g.*r->lapsDone != 0,
-                       g, r->bestLap);
+        showRecordTime(*MinutesText, *SecondsText, *MillisecondsText, g.*r->lapsDone != 0, g,
+                       r->bestLap);
 }
 
 void BestLap::visitRefs(RefRemap& remap) {

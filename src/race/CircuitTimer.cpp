@@ -7,8 +7,8 @@ namespace lap {
 void CircuitTimer::refresh() {
     const GameManager& g = *GameManager::GM;
     if (const CircuitRecordFields* r = selectedCircuitRecords(g))
-        showRecordTime(*MinutesText, *SecondsText, *MillisecondsText, g.*r->finishedRaces != 0,
-                       g, r->bestRace);
+        showRecordTime(*MinutesText, *SecondsText, *MillisecondsText, g.*r->finishedRaces != 0, g,
+                       r->bestRace);
 }
 
 void CircuitTimer::visitRefs(RefRemap& remap) {

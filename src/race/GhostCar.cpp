@@ -110,7 +110,9 @@ void GhostCar::fixedUpdate() {
     if (ghost_ && kept_) {
         bool on = step < kept_->poses.size();
         ghost_->setActive(on);
-        if (on) ghost_->transform().setPositionAndRotation(kept_->poses[step].position, kept_->poses[step].rotation);
+        if (on)
+            ghost_->transform().setPositionAndRotation(kept_->poses[step].position,
+                                                       kept_->poses[step].rotation);
     }
 }
 

@@ -110,11 +110,13 @@ bool decode(std::string_view s, Recording& out, std::string& why) {
         return false;
     }
     if (uint32_t v = word(s, 4); v != kVersion) {
-        why = "format version " + std::to_string(v) + ", this game reads " + std::to_string(kVersion);
+        why =
+            "format version " + std::to_string(v) + ", this game reads " + std::to_string(kVersion);
         return false;
     }
     uint32_t count = word(s, 16);
-    if ((s.size() - kHeadBytes) / kPoseBytes != count || (s.size() - kHeadBytes) % kPoseBytes != 0) {
+    if ((s.size() - kHeadBytes) / kPoseBytes != count ||
+        (s.size() - kHeadBytes) % kPoseBytes != 0) {
         why = "cut short or too long";
         return false;
     }
@@ -135,7 +137,8 @@ bool decode(std::string_view s, Recording& out, std::string& why) {
         size_t at = kHeadBytes + kPoseBytes * i;
         Pose& p = r.poses[i];
         p.position = {floatAt(s, at), floatAt(s, at + 4), floatAt(s, at + 8)};
-        p.rotation = Quat(floatAt(s, at + 12), floatAt(s, at + 16), floatAt(s, at + 20), floatAt(s, at + 24));
+        p.rotation = Quat(floatAt(s, at + 12), floatAt(s, at + 16), floatAt(s, at + 20),
+                          floatAt(s, at + 24));
     }
     out = std::move(r);
     return true;

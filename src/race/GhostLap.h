@@ -27,9 +27,9 @@ struct Pose {
 };
 
 struct Recording {
-    int circuit = 0;     // 1 or 2
-    float step = 0;      // seconds between poses
-    float lapTime = 0;   // seconds, as the finish line counted the lap
+    int circuit = 0;    // 1 or 2
+    float step = 0;     // seconds between poses
+    float lapTime = 0;  // seconds, as the finish line counted the lap
     std::vector<Pose> poses;
 };
 

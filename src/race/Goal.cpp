@@ -23,13 +23,16 @@ T& clock(const Component& c, std::string_view name) {
     SceneObject* o = require(c.find(name), std::string(name).c_str());
     return *require(o->getComponent<T>(), std::string(name).c_str());
 }
-SettingsStore& store(const Component& c) { return *require(c.engine().service<SettingsStore>(), "settings store"); }
+SettingsStore& store(const Component& c) {
+    return *require(c.engine().service<SettingsStore>(), "settings store");
+}
 
 // A new best time is kept (in the game state and the store) when the circuit has none
 // yet, or when it is no slower than the one kept. "None yet" is read from the time itself,
 // not from a counter, so a store left with a finish counted and no time mends at the next
 // finish. Returns whether it was kept; the caller saves.
-bool keepBest(const Component& c, GameManager& g, const TimeRecordFields& f, const RaceClock& clock) {
+bool keepBest(const Component& c, GameManager& g, const TimeRecordFields& f,
+              const RaceClock& clock) {
     bool none = !(g.*f.time > 0);
     if (!(none || g.*f.time >= clock.t)) return false;
     g.*f.time = clock.t;
@@ -53,7 +56,9 @@ struct SaveAtEnd {
 };
 }  // namespace
 
-void Goal::visitRefs(RefRemap& r) { r(menuManager); }
+void Goal::visitRefs(RefRemap& r) {
+    r(menuManager);
+}
 
 Goal::ResultTexts Goal::resultTexts(int place) {
     std::string p = placeLabel(place);
@@ -144,7 +149,8 @@ void Goal::playerLastLap(ScenePlayManager& spm) {
 
 void Goal::finalPlace(ScenePlayManager& spm) {
     bool fiveCars = findWithTag(contract::kTagCar05) != nullptr;
-    bool lost = spm.carWinner02 || spm.carWinner03 || (fiveCars && (spm.carWinner04 || spm.carWinner05));
+    bool lost =
+        spm.carWinner02 || spm.carWinner03 || (fiveCars && (spm.carWinner04 || spm.carWinner05));
     int place = lost ? int(spm.carsArrived) + 1 : 1;
     ResultTexts texts = resultTexts(place);
     spm.winOrLoseText->text = texts.winOrLose;

@@ -47,7 +47,9 @@ void RaceClock::update() {
     millisecondsText->text = texts[2];
 }
 
-ClockTriple RaceClock::shown() const { return clockTriple(minutesNumber, secondsNumber, millisecondsNumber); }
+ClockTriple RaceClock::shown() const {
+    return clockTriple(minutesNumber, secondsNumber, millisecondsNumber);
+}
 
 void RaceClock::Finnish() {
     auto plain = clockTexts(shown(), false);

@@ -26,7 +26,8 @@ void Rescue::update() {
     const Input* input = engine().service<Input>();
     bool asked = std::exchange(requested_, false) || (input && input->rescueDown);
     // Not while paused: the request would wait behind the pause panel.
-    if (asked && time().timeScale() > 0 && mayRescue(spm, 1) && findWithTag(contract::kTagPlayer)) start(1);
+    if (asked && time().timeScale() > 0 && mayRescue(spm, 1) && findWithTag(contract::kTagPlayer))
+        start(1);
     if (!fade) return;
     const Car& p = cars_[0];
     float a = 0;

@@ -17,16 +17,16 @@ namespace lap {
 class ScenePlayManager;
 
 struct RescuePlace {
-    Vec3 position{0.0f};          // road centre under the checkpoint
+    Vec3 position{0.0f};             // road centre under the checkpoint
     Quat rotation = identityQuat();  // facing the way of the race
 };
 
 class Rescue : public Cloneable<Rescue> {
 public:
-    std::vector<RescuePlace> places;  // one per checkpoint, in the standings' list order
-    std::array<float, 5> lift{};      // height of each slot's car origin above the road
+    std::vector<RescuePlace> places;             // one per checkpoint, in the standings' list order
+    std::array<float, 5> lift{};                 // height of each slot's car origin above the road
     std::function<bool(const Vec3&)> onCircuit;  // none: never off the circuit
-    Ref<CanvasGroup> fade;            // the player's black screen; may be empty
+    Ref<CanvasGroup> fade;                       // the player's black screen; may be empty
     float fadeSeconds = 0.35f;
     float holdSeconds = 1.5f;
     float slowSpeed = 1.0f;

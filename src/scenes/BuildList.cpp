@@ -68,8 +68,11 @@ void assembleMenu(Scene& scene) {
         // The card's bars from the car's own values: top speed against drag, pull, grip.
         const CarSpec& c = cars[i];
         float push = 2.0f * c.maxTorque / c.wheelRadius;
-        auto bar = [](float v, float lo, float hi) { return std::clamp((v - lo) / (hi - lo), 0.05f, 1.0f); };
-        assets.cars[i] = {c.name, bar(push / (c.mass * c.drag), 13, 19), bar(push / c.mass, 2.5f, 4.0f),
+        auto bar = [](float v, float lo, float hi) {
+            return std::clamp((v - lo) / (hi - lo), 0.05f, 1.0f);
+        };
+        assets.cars[i] = {c.name, bar(push / (c.mass * c.drag), 13, 19),
+                          bar(push / c.mass, 2.5f, 4.0f),
                           bar(0.5f * (c.frontGrip + c.rearGrip), 0.9f, 1.4f)};
     }
     assets.makeCarPreview = [](Scene& s, int car, SceneObject& parent) -> SceneObject& {
@@ -102,18 +105,23 @@ void readGameData() {
 }
 
 void registerGameScenes(Engine& engine) {
-    engine.registerScene({contract::kStartSceneIndex, std::string(contract::kStartScene), assembleStart, {}});
-    engine.registerScene({contract::kMainMenuIndex, std::string(contract::kMainMenu), assembleMenu, {}});
+    engine.registerScene(
+        {contract::kStartSceneIndex, std::string(contract::kStartScene), assembleStart, {}});
+    engine.registerScene(
+        {contract::kMainMenuIndex, std::string(contract::kMainMenu), assembleMenu, {}});
     for (int circuit : {contract::kCircuit01, contract::kCircuit02}) {
         // The circuit number is the scene's build index.
-        engine.registerScene({circuit, std::string(circuit == contract::kCircuit01 ? contract::kRace01 : contract::kRace02),
-                              [circuit](Scene& s) { assembleRaceScene(s, circuit); },
-                              [circuit, &engine](std::atomic<float>& progress) {
-                                  circuitGeometry(circuit, engine.drawn());
-                                  progress = 1.0f;
-                              }});
+        engine.registerScene(
+            {circuit,
+             std::string(circuit == contract::kCircuit01 ? contract::kRace01 : contract::kRace02),
+             [circuit](Scene& s) { assembleRaceScene(s, circuit); },
+             [circuit, &engine](std::atomic<float>& progress) {
+                 circuitGeometry(circuit, engine.drawn());
+                 progress = 1.0f;
+             }});
     }
-    engine.registerScene({contract::kLoadingSceneIndex, std::string(contract::kLoadingScene), assembleLoading, {}});
+    engine.registerScene(
+        {contract::kLoadingSceneIndex, std::string(contract::kLoadingScene), assembleLoading, {}});
 }
 
 }  // namespace lap

@@ -38,7 +38,8 @@ struct OpponentData {
 DriverValues readDriver(const JsonFields& top, const char* key) {
     DriverValues v;
     JsonFields o = top.child(key);
-    o.onlyKnown({"maxTorque", "extraForce", "airDrag", "engineVolume", "centerMass", "sensibilityCheckP"});
+    o.onlyKnown(
+        {"maxTorque", "extraForce", "airDrag", "engineVolume", "centerMass", "sensibilityCheckP"});
     v.maxTorque = o.num("maxTorque", 0, 1e5f, v.maxTorque);
     v.extraForce = o.num("extraForce", 0, 1e6f, v.extraForce);
     v.airDrag = o.num("airDrag", 0, 1e4f, v.airDrag);
@@ -70,7 +71,8 @@ SceneObject& buildPlayerCarTemplate(Scene& scene, int car, int circuitNumber) {
     const auto& specs = playerCarSpecs();
     const CarSpec& spec = specs.at(size_t(car));
     return buildPlayerCarTemplate(scene, spec,
-                                  circuitNumber == contract::kCircuit02 ? CarVariant::SecondCircuit : CarVariant::FirstCircuit);
+                                  circuitNumber == contract::kCircuit02 ? CarVariant::SecondCircuit
+                                                                        : CarVariant::FirstCircuit);
 }
 
 SceneObject& buildCarPreview(Scene& scene, int car, SceneObject& parent) {
@@ -103,8 +105,8 @@ float playerStartHeight() {
     return h + 0.02f;
 }
 
-SceneObject& buildOpponentCar(Scene& scene, int number, int circuitNumber, Transform& path, const Vec3& position,
-                              const Quat& rotation) {
+SceneObject& buildOpponentCar(Scene& scene, int number, int circuitNumber, Transform& path,
+                              const Vec3& position, const Quat& rotation) {
     const OpponentData& data = opponentData();
     const CarSpec& s = data.cars.at(size_t(number - 1));
     bool second = circuitNumber == contract::kCircuit02;
@@ -116,7 +118,8 @@ SceneObject& buildOpponentCar(Scene& scene, int number, int circuitNumber, Trans
 
     SceneObject& car = scene.create(s.name);
     car.setTag(std::string(contract::kCarTags[number]));
-    car.transform().setPositionAndRotation(position + rotation * Vec3(0, carOriginHeight(s) + 0.02f, 0), rotation);
+    car.transform().setPositionAndRotation(
+        position + rotation * Vec3(0, carOriginHeight(s) + 0.02f, 0), rotation);
     CarChassis chassis = addCarChassis(car, s);
     RigidBody& rb = *chassis.body;
     WheelCollider* rear = chassis.wheels[2];

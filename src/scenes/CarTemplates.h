@@ -15,8 +15,8 @@ SceneObject& buildPlayerCarTemplate(Scene& scene, int car, int circuitNumber);
 
 // A live opponent car for opponent number 1..4 on circuit 2 or 3, driving along `path`,
 // standing on its wheels on the ground at `position` facing `rotation`.
-SceneObject& buildOpponentCar(Scene& scene, int number, int circuitNumber, Transform& path, const Vec3& position,
-                              const Quat& rotation);
+SceneObject& buildOpponentCar(Scene& scene, int number, int circuitNumber, Transform& path,
+                              const Vec3& position, const Quat& rotation);
 
 // The menu's display model of player car `car` (0..2) under `parent`: the same body and
 // wheels the race uses, standing on its wheels on the parent's origin.

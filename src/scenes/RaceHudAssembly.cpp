@@ -28,13 +28,15 @@ void addClock(SceneObject& holder, const ui::ClockTexts& texts) {
 }
 }  // namespace
 
-RaceHudParts assembleRaceHud(Scene& scene, ScenePlayManager& spm, const std::vector<SceneObject*>& opponents,
+RaceHudParts assembleRaceHud(Scene& scene, ScenePlayManager& spm,
+                             const std::vector<SceneObject*>& opponents,
                              const CircuitGeometry& geometry) {
     RaceHudOptions options;
     options.cars = int(opponents.size()) + 1;
     options.laps = geometry.data.laps;
     options.circuitPicture = geometry.map.picture;
-    options.pictureMapping = {geometry.map.worldMin, geometry.map.metresPerPixel, geometry.map.size};
+    options.pictureMapping = {geometry.map.worldMin, geometry.map.metresPerPixel,
+                              geometry.map.size};
     RaceHud hud = buildRaceHud(scene, options);
 
     SceneObject& canvas = *hud.canvas;
@@ -64,7 +66,9 @@ RaceHudParts assembleRaceHud(Scene& scene, ScenePlayManager& spm, const std::vec
 
     WrongWay& wrongWay = canvas.addComponent<WrongWay>();
     wrongWay.sign = hud.wrongWay;
-    wrongWay.raceDirectionAt = [g = &geometry](const Vec3& p) { return g->directionAt(g->distanceAlong(p)); };
+    wrongWay.raceDirectionAt = [g = &geometry](const Vec3& p) {
+        return g->directionAt(g->distanceAlong(p));
+    };
 
     // The map turns with the player's car; every opponent has its marker.
     hud.miniMap->object().addComponent<MapTargetFinder>().map = hud.miniMap;

@@ -21,7 +21,8 @@ struct RaceHudParts {
 };
 
 // `opponents` are the opponents' cars in slot order (their markers follow them).
-RaceHudParts assembleRaceHud(Scene& scene, ScenePlayManager& spm, const std::vector<SceneObject*>& opponents,
+RaceHudParts assembleRaceHud(Scene& scene, ScenePlayManager& spm,
+                             const std::vector<SceneObject*>& opponents,
                              const CircuitGeometry& geometry);
 
 }  // namespace lap

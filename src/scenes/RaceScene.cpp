@@ -11,8 +11,8 @@
 #include "platform/physics/Collider.h"
 #include "platform/render/Camera.h"
 #include "race/Checkpoint.h"
-#include "race/Rescue.h"
 #include "race/Goal.h"
+#include "race/Rescue.h"
 #include "race/ScenePlayManager.h"
 #include "race/Slots.h"
 #include "scenes/CarTemplates.h"
@@ -30,7 +30,9 @@ std::shared_ptr<const CircuitGeometry> circuitGeometry(int circuitNumber, bool p
     static std::map<std::pair<int, bool>, std::shared_ptr<const CircuitGeometry>> made;
     std::lock_guard lock(mutex);
     auto& g = made[{circuitNumber, pictures}];
-    if (!g) g = std::make_shared<const CircuitGeometry>(generateCircuitGeometry(loadCircuit(circuitNumber), pictures));
+    if (!g)
+        g = std::make_shared<const CircuitGeometry>(
+            generateCircuitGeometry(loadCircuit(circuitNumber), pictures));
     return g;
 }
 
@@ -51,7 +53,8 @@ void addTrackColliders(Scene& scene, const CircuitGeometry& geo, SceneObject& ro
 }  // namespace
 
 void assembleRaceScene(Scene& scene, int circuitNumber) {
-    std::shared_ptr<const CircuitGeometry> geo = circuitGeometry(circuitNumber, scene.engine().drawn());
+    std::shared_ptr<const CircuitGeometry> geo =
+        circuitGeometry(circuitNumber, scene.engine().drawn());
     const bool fiveCars = circuitNumber == contract::kCircuit02;
     const int opponents = fiveCars ? 4 : 2;
     Engine& engine = scene.engine();
@@ -68,7 +71,8 @@ void assembleRaceScene(Scene& scene, int circuitNumber) {
     info.geometry = geo;
     info.circuitNumber = circuitNumber;
 
-    std::vector<SceneObject*> gates = buildCheckpointObjects(scene, *geo, &scene.create("Checkpoints"));
+    std::vector<SceneObject*> gates =
+        buildCheckpointObjects(scene, *geo, &scene.create("Checkpoints"));
     for (size_t i = 0; i < gates.size(); ++i) {
         SceneObject& g = *gates[i];
         auto& box = g.addComponent<BoxCollider>();
@@ -87,8 +91,8 @@ void assembleRaceScene(Scene& scene, int circuitNumber) {
 
     SceneObject& start = scene.create("PlayerStart");
     const CircuitPose grid0 = geo->playerStart();
-    start.transform().setPositionAndRotation(grid0.position + grid0.rotation * Vec3(0, playerStartHeight(), 0),
-                                             grid0.rotation);
+    start.transform().setPositionAndRotation(
+        grid0.position + grid0.rotation * Vec3(0, playerStartHeight(), 0), grid0.rotation);
 
     // Camera and sun.
     SceneObject& camera = scene.create("Main Camera");
@@ -107,7 +111,8 @@ void assembleRaceScene(Scene& scene, int circuitNumber) {
     std::vector<SceneObject*> rivals;
     for (int n = 1; n <= opponents; ++n) {
         CircuitPose slot = geo->opponentStart(n);
-        rivals.push_back(&buildOpponentCar(scene, n, circuitNumber, path.transform(), slot.position, slot.rotation));
+        rivals.push_back(&buildOpponentCar(scene, n, circuitNumber, path.transform(), slot.position,
+                                           slot.rotation));
     }
 
     // The race screen and its controller.
@@ -121,17 +126,19 @@ void assembleRaceScene(Scene& scene, int circuitNumber) {
         menu.shotClip = sounds->clip(sounds::kShot);
     }
     menu.playerPrefabPos = &start.transform();
-    for (int car = 0; car < 3; ++car) menu.playerPrefab.emplace_back(&buildPlayerCarTemplate(scene, car, circuitNumber));
+    for (int car = 0; car < 3; ++car)
+        menu.playerPrefab.emplace_back(&buildPlayerCarTemplate(scene, car, circuitNumber));
     gates.back()->addComponent<Goal>().menuManager = &menu;
 
     // Stuck cars are put back on the road at their last checkpoint.
     Rescue& rescue = env.addComponent<Rescue>();
-    for (const CheckpointVolume& cp : geo->checkpoints) rescue.places.push_back({cp.surface, cp.pose.rotation});
+    for (const CheckpointVolume& cp : geo->checkpoints)
+        rescue.places.push_back({cp.surface, cp.pose.rotation});
     rescue.lift[0] = playerStartHeight();
     for (int n = 1; n <= opponents; ++n) {
         CircuitPose slot = geo->opponentStart(n);
-        rescue.lift[size_t(n)] = glm::dot(rivals[size_t(n - 1)]->transform().position() - slot.position,
-                                          slot.rotation * kUp);
+        rescue.lift[size_t(n)] = glm::dot(
+            rivals[size_t(n - 1)]->transform().position() - slot.position, slot.rotation * kUp);
     }
     rescue.onCircuit = [geo](const Vec3& p) { return geo->isOnCircuit(p); };
     rescue.fade = hud.rescueFade;

@@ -19,7 +19,9 @@ void CarSelectionShow::showSelected() {
     carModel03->setActive(car == 2);
 }
 
-void CarSelectionShow::onEnable() { showSelected(); }
+void CarSelectionShow::onEnable() {
+    showSelected();
+}
 
 void CarSelectionShow::update() {
     // A panel without preview models has nothing to show.

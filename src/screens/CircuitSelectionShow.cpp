@@ -21,7 +21,11 @@ void CircuitSelectionShow::showSelected() {
     }
 }
 
-void CircuitSelectionShow::onEnable() { showSelected(); }
-void CircuitSelectionShow::update() { showSelected(); }
+void CircuitSelectionShow::onEnable() {
+    showSelected();
+}
+void CircuitSelectionShow::update() {
+    showSelected();
+}
 
 }  // namespace lap

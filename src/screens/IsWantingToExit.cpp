@@ -18,7 +18,8 @@ void IsWantingToExit::update() {
     const GameManager& gm = *GameManager::GM;
     // Before the start screen is passed the back key does nothing, and a second press
     // while the confirmation is pending is ignored.
-    if (gm.appHasStarted && !gm.isWantingToExit && backKeyDown()) startSequence(ShowIntersticialEnd());
+    if (gm.appHasStarted && !gm.isWantingToExit && backKeyDown())
+        startSequence(ShowIntersticialEnd());
 }
 
 Sequence IsWantingToExit::ShowIntersticialEnd() {
@@ -39,7 +40,8 @@ Sequence IsWantingToExit::ShowIntersticialEnd() {
     const std::string& scene = static_cast<AdmobManager&>(*GameManager::GM->admob).sceneName;
     if (scene == contract::kRace01 || scene == contract::kRace02) {
         SceneObject* canvas = require(find(contract::kCanvas), "CANVAS");
-        PlayMenuManager& race = *require(canvas->getComponent<PlayMenuManager>(), "PlayMenuManager");
+        PlayMenuManager& race =
+            *require(canvas->getComponent<PlayMenuManager>(), "PlayMenuManager");
         // A running race comes back paused; a countdown simply stays frozen.
         if (race.introEnd) {
             race.carSoundOff = true;

@@ -21,7 +21,9 @@ void LevelLoader::onStart() {
     startSequence(LoadAsynchrounously(GameManager::GM->circuitSelected));
 }
 
-void LevelLoader::LoadLevel(int sceneIndex) { startSequence(LoadAsynchrounously(sceneIndex)); }
+void LevelLoader::LoadLevel(int sceneIndex) {
+    startSequence(LoadAsynchrounously(sceneIndex));
+}
 
 float LevelLoader::shownProgress(float loadProgress) {
     // The engine reports 0.9 once everything is ready and only activation remains.

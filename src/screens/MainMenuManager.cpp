@@ -30,7 +30,9 @@ void MainMenuManager::visitRefs(RefRemap& remap) {
     remap(carViewer);
 }
 
-void MainMenuManager::onCreate() { blackScreen->setActive(true); }
+void MainMenuManager::onCreate() {
+    blackScreen->setActive(true);
+}
 
 void MainMenuManager::onStart() {
     GameManager& gm = *GameManager::GM;
@@ -94,7 +96,8 @@ void MainMenuManager::QualitySwitch() {
     GameManager& gm = *GameManager::GM;
     if (--gm.qualityLevel < 0) gm.qualityLevel = kTopQuality;
     Text& label = menu::namedText(engine(), contract::kQualityText);
-    if (const std::string_view* text = menu::qualityLabel(gm.qualityLevel)) label.text = std::string(*text);
+    if (const std::string_view* text = menu::qualityLabel(gm.qualityLevel))
+        label.text = std::string(*text);
     engine().quality().setLevel(gm.qualityLevel);
     // Written now, kept on disk by the next save of the store.
     SettingsStore& store = *require(engine().service<SettingsStore>(), "settings store");
@@ -126,7 +129,8 @@ void MainMenuManager::EffectsVolumeSwitch() {
     keepSetting(&GameManager::effectsVolume, nextStep(GameManager::GM->effectsVolume, 0, 100, 10));
 }
 void MainMenuManager::SteeringSwitch() {
-    keepSetting(&GameManager::steeringSensitivity, nextStep(GameManager::GM->steeringSensitivity, 50, 200, 25));
+    keepSetting(&GameManager::steeringSensitivity,
+                nextStep(GameManager::GM->steeringSensitivity, 50, 200, 25));
 }
 void MainMenuManager::DeadZoneSwitch() {
     keepSetting(&GameManager::stickDeadZone, nextStep(GameManager::GM->stickDeadZone, 0, 50, 5));
@@ -137,13 +141,21 @@ void MainMenuManager::FullScreenSwitch() {
         if (window->setFullscreen) window->setFullscreen(GameManager::GM->fullScreen != 0);
 }
 
-void MainMenuManager::ShowBannerAd() { admob->ShowBanner(); }
+void MainMenuManager::ShowBannerAd() {
+    admob->ShowBanner();
+}
 
-void MainMenuManager::ShowIntersiticialAd() { startSequence(ShowIntersticialAfterOptions()); }
+void MainMenuManager::ShowIntersiticialAd() {
+    startSequence(ShowIntersticialAfterOptions());
+}
 
-void MainMenuManager::LoadLoadingScene() { startSequence(WaitForLoad(contract::kLoadingSceneIndex)); }
+void MainMenuManager::LoadLoadingScene() {
+    startSequence(WaitForLoad(contract::kLoadingSceneIndex));
+}
 
-void MainMenuManager::LoadSceneWithAd() { startSequence(WaitForAd(GameManager::GM->circuitSelected)); }
+void MainMenuManager::LoadSceneWithAd() {
+    startSequence(WaitForAd(GameManager::GM->circuitSelected));
+}
 
 void MainMenuManager::StartGame() {
     blackScreen->setActive(true);

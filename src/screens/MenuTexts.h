@@ -24,13 +24,21 @@ inline const std::string_view* qualityLabel(int level) {
 
 // The options panel's setting texts: volumes as numbers, the steering keys' rate and the
 // dead zone in percent, full screen as ON / OFF.
-inline std::string volumeLabel(int percent) { return std::to_string(percent); }
-inline std::string percentLabel(int percent) { return std::to_string(percent) + "%"; }
-inline std::string_view onOffLabel(bool on) { return on ? kSoundOn : kSoundOff; }
+inline std::string volumeLabel(int percent) {
+    return std::to_string(percent);
+}
+inline std::string percentLabel(int percent) {
+    return std::to_string(percent) + "%";
+}
+inline std::string_view onOffLabel(bool on) {
+    return on ? kSoundOn : kSoundOff;
+}
 
 // The menus play their music at this volume while sound is on.
 inline constexpr float kMenuMusicVolume = 0.35f;
-inline float menuMusicVolume(bool soundOff) { return soundOff ? 0.0f : kMenuMusicVolume; }
+inline float menuMusicVolume(bool soundOff) {
+    return soundOff ? 0.0f : kMenuMusicVolume;
+}
 
 // On entering a menu: the music at the menu level, and the menu music started from its
 // beginning only when another clip was playing (coming back from a race); the menu music

@@ -1,11 +1,10 @@
 #include "screens/PlayMenuManager.h"
 
-#include "platform/audio/AudioSource.h"
-#include "platform/input/Input.h"
-
 #include "ads/AdmobManager.h"
 #include "hud/CameraManager.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
+#include "platform/input/Input.h"
 #include "race/LapTimer.h"
 #include "race/RaceTimer.h"
 #include "race/ScenePlayManager.h"
@@ -139,8 +138,10 @@ void PlayMenuManager::raceKeys() {
                 audio->masterGain = 0;
             }
         } else if (in->pauseDown) {
-            if (paused) ResumeScene();
-            else PauseScene();
+            if (paused)
+                ResumeScene();
+            else
+                PauseScene();
         }
         if (in->cameraDown && !paused) SwitchCamera();
     }
@@ -166,13 +167,18 @@ void PlayMenuManager::ResumeScene() {
 
 void PlayMenuManager::SwitchCamera() {
     SceneObject* cam = require(engine().mainCamera(), "main camera");
-    CameraManager& manager = *require(cam->getComponent<CameraManager>(), "CameraManager on the main camera");
+    CameraManager& manager =
+        *require(cam->getComponent<CameraManager>(), "CameraManager on the main camera");
     manager.thirdP = !manager.thirdP;
 }
 
-void PlayMenuManager::Retry() { LoadSceneWithAdd(std::string(contract::kRace02)); }
+void PlayMenuManager::Retry() {
+    LoadSceneWithAdd(std::string(contract::kRace02));
+}
 
-void PlayMenuManager::GoToMenu() { LoadSceneWithAdd(std::string(contract::kMainMenu)); }
+void PlayMenuManager::GoToMenu() {
+    LoadSceneWithAdd(std::string(contract::kMainMenu));
+}
 
 void PlayMenuManager::LoadSceneWithAdd(std::string sceneName) {
     GameManager::GM->raceEnded = false;
@@ -184,7 +190,9 @@ void PlayMenuManager::LoadSceneWithoutAd(std::string sceneName) {
     startSequence(WaitFor(std::move(sceneName)));
 }
 
-void PlayMenuManager::Exit() { engine().quit(); }
+void PlayMenuManager::Exit() {
+    engine().quit();
+}
 
 Sequence PlayMenuManager::WaitForAd(std::string sceneToLoad) {
     blackScreen->setActive(true);

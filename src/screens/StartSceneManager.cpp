@@ -15,9 +15,13 @@ void StartSceneManager::visitRefs(RefRemap& remap) {
     remap(admob);
 }
 
-void StartSceneManager::onCreate() { blackScreen->setActive(true); }
+void StartSceneManager::onCreate() {
+    blackScreen->setActive(true);
+}
 
-void StartSceneManager::onStart() { startSequence(StartSequence()); }
+void StartSceneManager::onStart() {
+    startSequence(StartSequence());
+}
 
 Sequence StartSceneManager::StartSequence() {
     // The promotion document decides whether ads (and so the start screen) are on.

@@ -22,13 +22,19 @@ void UpdateOptions::refresh() {
     const GameManager& gm = *GameManager::GM;
     // Only "OFF" is written here: with sound on the text keeps what the scene or the
     // sound switch put there.
-    if (gm.soundOff) menu::namedText(engine(), contract::kSoundText).text = std::string(menu::kSoundOff);
+    if (gm.soundOff)
+        menu::namedText(engine(), contract::kSoundText).text = std::string(menu::kSoundOff);
     Text& quality = menu::namedText(engine(), contract::kQualityText);
-    if (const std::string_view* label = menu::qualityLabel(gm.qualityLevel)) quality.text = std::string(*label);
+    if (const std::string_view* label = menu::qualityLabel(gm.qualityLevel))
+        quality.text = std::string(*label);
     refreshSettingTexts(engine(), gm);
 }
 
-void UpdateOptions::onEnable() { refresh(); }
-void UpdateOptions::update() { refresh(); }
+void UpdateOptions::onEnable() {
+    refresh();
+}
+void UpdateOptions::update() {
+    refresh();
+}
 
 }  // namespace lap

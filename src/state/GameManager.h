@@ -39,8 +39,10 @@ public:
     bool raceHasBeenStarted = false;
     int race01MinutesNumber = 0, race01SecondsNumber = 0, race01MillisecondsNumber = 0;
     int race02MinutesNumber = 0, race02SecondsNumber = 0, race02MillisecondsNumber = 0;
-    int race01BestLapMinutesNumber = 0, race01BestLapSecondsNumber = 0, race01BestLapMillisecondsNumber = 0;
-    int race02BestLapMinutesNumber = 0, race02BestLapSecondsNumber = 0, race02BestLapMillisecondsNumber = 0;
+    int race01BestLapMinutesNumber = 0, race01BestLapSecondsNumber = 0,
+        race01BestLapMillisecondsNumber = 0;
+    int race02BestLapMinutesNumber = 0, race02BestLapSecondsNumber = 0,
+        race02BestLapMillisecondsNumber = 0;
     float race01LastTimeTotal = 0;
     float race02LastTimeTotal = 0;
     float race01LastLapTime = 0;

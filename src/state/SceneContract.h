@@ -45,7 +45,9 @@ inline constexpr std::string_view kCamFP_Pos = "CamFP_Pos";
 
 // The sixteen engine-sound objects of the player's car: "Clip (1)" ... "Clip (16)".
 inline constexpr int kEngineClipCount = 16;
-inline std::string engineClipName(int number) { return "Clip (" + std::to_string(number) + ")"; }
+inline std::string engineClipName(int number) {
+    return "Clip (" + std::to_string(number) + ")";
+}
 
 // Tags.
 inline constexpr std::string_view kTagPlayer = "Player";
@@ -56,7 +58,8 @@ inline constexpr std::string_view kTagCar05 = "Car_05";
 inline constexpr std::string_view kTagMainCamera = "MainCamera";
 
 // Car tags by slot 1..5 (slot 1 is the player's car).
-inline constexpr std::string_view kCarTags[5] = {kTagPlayer, kTagCar02, kTagCar03, kTagCar04, kTagCar05};
+inline constexpr std::string_view kCarTags[5] = {kTagPlayer, kTagCar02, kTagCar03, kTagCar04,
+                                                 kTagCar05};
 
 // Input axes.
 inline constexpr std::string_view kAxisHorizontal = "Horizontal";

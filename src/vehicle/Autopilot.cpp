@@ -128,7 +128,8 @@ void Autopilot::lateUpdate() {
     float targetSpeed = profile_[idx];
     if (closeAhead < 10.0f) targetSpeed = std::min(targetSpeed, 3.0f + closeAhead * 0.8f);
     float wantThrottle = std::clamp((targetSpeed - speed_) * 0.6f + 0.2f, -1.0f, 1.0f);
-    if (speed_ < 3.0f && wantThrottle < 0.3f) wantThrottle = 0.3f;  // never back away from a slow corner
+    if (speed_ < 3.0f && wantThrottle < 0.3f)
+        wantThrottle = 0.3f;  // never back away from a slow corner
 
     // Stuck against something: back off with the wheels turned the other way, then go on.
     if (reverseFor_ > 0) {

@@ -18,9 +18,9 @@ public:
     Ref<Transform> path;  // root of the racing-line nodes
     float skill = 0.8f;
     uint64_t seed = 1;
-    float maxAngle = 30;   // the car's full-lock steer angle, degrees
+    float maxAngle = 30;  // the car's full-lock steer angle, degrees
     float wheelbase = 2.6f;
-    float laneHalfWidth = 3.8f;  // how far from its line it may move to pass a car
+    float laneHalfWidth = 3.8f;    // how far from its line it may move to pass a car
     float rescueAfterSeconds = 8;  // asks for a rescue after this long without progress
 
     void onStart() override;

@@ -9,7 +9,8 @@ bool CarLights::isBraking(const std::vector<WheelCollider*>& wheels) {
         if (w->brakeTorque > 1.0f) return true;
         // Half a turn a second either way counts as rolling.
         float spin = w->rpm();
-        if ((w->motorTorque < -1.0f && spin > 30.0f) || (w->motorTorque > 1.0f && spin < -30.0f)) return true;
+        if ((w->motorTorque < -1.0f && spin > 30.0f) || (w->motorTorque > 1.0f && spin < -30.0f))
+            return true;
     }
     return false;
 }
@@ -20,6 +21,8 @@ void CarLights::onPreRender() {
     tailLights->setColor(on ? braking : running);
 }
 
-void CarLights::visitRefs(RefRemap& remap) { remap(tailLights); }
+void CarLights::visitRefs(RefRemap& remap) {
+    remap(tailLights);
+}
 
 }  // namespace lap

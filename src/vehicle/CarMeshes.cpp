@@ -1,10 +1,5 @@
 #include "vehicle/CarMeshes.h"
 
-#include "platform/render/ShadowBlob.h"
-#include "vehicle/PlayerCarTemplate.h"
-#include "vehicle/CarLights.h"
-#include "vehicle/CarShape.h"
-
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -12,6 +7,10 @@
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/ShadowBlob.h"
+#include "vehicle/CarLights.h"
+#include "vehicle/CarShape.h"
+#include "vehicle/PlayerCarTemplate.h"
 
 namespace lap {
 
@@ -160,7 +159,8 @@ void lowerBody(FlatBuilder& b, const CarShape& shape, const CarSpec& s, float wh
             for (float axle : {s.frontAxle, s.rearAxle}) {
                 float dz = z - axle;
                 if (std::abs(dz) <= R + 1e-4f)
-                    c.bottom = std::max(c.bottom, wheelY + std::sqrt(std::max(0.0f, R * R - dz * dz)));
+                    c.bottom =
+                        std::max(c.bottom, wheelY + std::sqrt(std::max(0.0f, R * R - dz * dz)));
             }
         // Where an arch rises above the bonnet or the deck, the wing swells over it.
         c.top = std::max(c.top, c.bottom + 0.07f);
@@ -171,7 +171,8 @@ void lowerBody(FlatBuilder& b, const CarShape& shape, const CarSpec& s, float wh
         float w = hx * (end < 0.45f ? 0.9f + 0.1f * std::sqrt(std::max(0.0f, end) / 0.45f) : 1.0f);
         c.wWaist = w;
         // Above the waist the side is upright; below it tucks in.
-        float t = rawWaist > c.raw ? std::clamp((c.bottom - c.raw) / (rawWaist - c.raw), 0.0f, 1.0f) : 1.0f;
+        float t = rawWaist > c.raw ? std::clamp((c.bottom - c.raw) / (rawWaist - c.raw), 0.0f, 1.0f)
+                                   : 1.0f;
         c.wBottom = w - 0.05f * (1 - t);
         c.wTop = w * shape.tumble;
         return c;
@@ -182,7 +183,8 @@ void lowerBody(FlatBuilder& b, const CarShape& shape, const CarSpec& s, float wh
         if (isEdge) {
             // The arch's edge: the uncut slice and the cut one at the same z, in nose-to-tail
             // order (entering an arch the uncut one comes first).
-            bool entering = std::abs(z - (s.frontAxle + R)) < 1e-5f || std::abs(z - (s.rearAxle + R)) < 1e-5f;
+            bool entering =
+                std::abs(z - (s.frontAxle + R)) < 1e-5f || std::abs(z - (s.rearAxle + R)) < 1e-5f;
             Slice out = slice(z, false), in = slice(z, true);
             in.bottom = std::max(in.bottom, std::min(wheelY, in.top - 0.05f));
             in.waist = std::max(in.waist, std::min(in.bottom + 0.01f, in.top - 0.02f));
@@ -209,7 +211,8 @@ void lowerBody(FlatBuilder& b, const CarShape& shape, const CarSpec& s, float wh
                 bool entering = c.bottom > a.bottom;
                 const Slice& o = entering ? a : c;
                 const Slice& in = entering ? c : a;
-                std::vector<Vec3> wall = {Vec3(0, o.bottom, o.z), Vec3(side * o.wBottom, o.bottom, o.z)};
+                std::vector<Vec3> wall = {Vec3(0, o.bottom, o.z),
+                                          Vec3(side * o.wBottom, o.bottom, o.z)};
                 if (o.waist < in.bottom) wall.push_back(Vec3(side * o.wWaist, o.waist, o.z));
                 wall.push_back(Vec3(side * in.wBottom, in.bottom, o.z));
                 wall.push_back(Vec3(0, in.bottom, o.z));
@@ -272,7 +275,8 @@ MeshPtr tyreMesh(float r, float inner, float w, int segments) {
         for (float x : {-w, w}) {
             Vec3 n = glm::normalize(Vec3(x < 0 ? -1.0f : 1.0f, 0, 0) + 0.0f * a);
             uint32_t o0 = push(Vec3(x, 0, 0) + a * r, n), o1 = push(Vec3(x, 0, 0) + c * r, n);
-            uint32_t i0 = push(Vec3(x, 0, 0) + a * inner, n), i1 = push(Vec3(x, 0, 0) + c * inner, n);
+            uint32_t i0 = push(Vec3(x, 0, 0) + a * inner, n),
+                     i1 = push(Vec3(x, 0, 0) + c * inner, n);
             if (x < 0)
                 for (uint32_t k : {o0, o1, i1, o0, i1, i0}) m->indices.push_back(k);
             else
@@ -305,7 +309,8 @@ MeshPtr rimMesh(float inner, float w) {
                   -mid);
         // Outer edge of the lip.
         b.faceOut({Vec3(-w - 0.004f, 0, 0) + e0 * inner, Vec3(-w - 0.004f, 0, 0) + e1 * inner,
-                   Vec3(-w - 0.004f, 0, 0) + e1 * (inner * 1.12f), Vec3(-w - 0.004f, 0, 0) + e0 * (inner * 1.12f)},
+                   Vec3(-w - 0.004f, 0, 0) + e1 * (inner * 1.12f),
+                   Vec3(-w - 0.004f, 0, 0) + e0 * (inner * 1.12f)},
                   Vec3(-1, 0, 0));
         // The dish, darker.
         b.tint = {0.45f, 0.46f, 0.5f, 1};
@@ -319,8 +324,9 @@ MeshPtr rimMesh(float inner, float w) {
         float h = 0.03f, x0 = dish - 0.001f, x1 = dish - 0.025f;
         Vec3 p0 = e * (inner * 0.22f), p1 = e * (inner * 0.98f);
         Vec3 c(0.5f * (x0 + x1), 0, 0);
-        Vec3 q[8] = {Vec3(x0, 0, 0) + p0 - t * h, Vec3(x0, 0, 0) + p1 - t * h, Vec3(x0, 0, 0) + p1 + t * h,
-                     Vec3(x0, 0, 0) + p0 + t * h, Vec3(x1, 0, 0) + p0 - t * h, Vec3(x1, 0, 0) + p1 - t * h,
+        Vec3 q[8] = {Vec3(x0, 0, 0) + p0 - t * h, Vec3(x0, 0, 0) + p1 - t * h,
+                     Vec3(x0, 0, 0) + p1 + t * h, Vec3(x0, 0, 0) + p0 + t * h,
+                     Vec3(x1, 0, 0) + p0 - t * h, Vec3(x1, 0, 0) + p1 - t * h,
                      Vec3(x1, 0, 0) + p1 + t * h, Vec3(x1, 0, 0) + p0 + t * h};
         Vec3 mid = c + e * (inner * 0.6f);
         b.face({q[4], q[5], q[6], q[7]}, mid + Vec3(1, 0, 0));
@@ -328,7 +334,8 @@ MeshPtr rimMesh(float inner, float w) {
         b.face({q[3], q[2], q[6], q[7]}, mid);
         b.face({q[1], q[2], q[6], q[5]}, mid);
     }
-    b.box({dish - 0.04f, -inner * 0.24f, -inner * 0.24f}, {dish, inner * 0.24f, inner * 0.24f}, 0.02f);
+    b.box({dish - 0.04f, -inner * 0.24f, -inner * 0.24f}, {dish, inner * 0.24f, inner * 0.24f},
+          0.02f);
     return b.finish();
 }
 
@@ -349,12 +356,17 @@ CarMeshes makeCarMeshes(const CarSpec& s) {
     // The glass house and the paint over it: roof, pillars and window frames.
     const auto& cb = shape.cabin;
     const float bw = hx * cb.baseWidth, tw = hx * cb.topWidth;
-    const Vec3 base[4] = {{-bw, cb.belt, cb.baseRear}, {bw, cb.belt, cb.baseRear},
-                          {bw, cb.belt, cb.baseFront}, {-bw, cb.belt, cb.baseFront}};
-    const Vec3 top[4] = {{-tw, cb.roof, cb.topRear}, {tw, cb.roof, cb.topRear},
-                         {tw, cb.roof, cb.topFront}, {-tw, cb.roof, cb.topFront}};
+    const Vec3 base[4] = {{-bw, cb.belt, cb.baseRear},
+                          {bw, cb.belt, cb.baseRear},
+                          {bw, cb.belt, cb.baseFront},
+                          {-bw, cb.belt, cb.baseFront}};
+    const Vec3 top[4] = {{-tw, cb.roof, cb.topRear},
+                         {tw, cb.roof, cb.topRear},
+                         {tw, cb.roof, cb.topFront},
+                         {-tw, cb.roof, cb.topFront}};
     FlatBuilder glass("car glass");
-    const Vec3 inside(0, 0.5f * (cb.belt + cb.roof), 0.25f * (cb.baseFront + cb.baseRear + cb.topFront + cb.topRear));
+    const Vec3 inside(0, 0.5f * (cb.belt + cb.roof),
+                      0.25f * (cb.baseFront + cb.baseRear + cb.topFront + cb.topRear));
     auto outwardOf = [&](const Vec3& a, const Vec3& b, const Vec3& c) {
         Vec3 n = glm::normalize(glm::cross(b - a, c - a));
         return glm::dot(n, (a + c) * 0.5f - inside) < 0 ? -n : n;
@@ -382,13 +394,15 @@ CarMeshes makeCarMeshes(const CarSpec& s) {
             body.panel(a, b, c, d, rr0, rr1, 0, 1, n, lift);
             body.panel(a, b, c, d, 0, 1, 0.9f, 1, n, lift);
             body.panel(a, b, c, d, 0, 1, 0, 0.06f, n, lift);
-            if (cb.bPillar) body.panel(a, b, c, d, 0.48f - 0.5f * k, 0.48f + 0.5f * k, 0, 1, n, lift);
+            if (cb.bPillar)
+                body.panel(a, b, c, d, 0.48f - 0.5f * k, 0.48f + 0.5f * k, 0, 1, n, lift);
         }
     }
     // Roof panel, striped like the bonnet when the car wears stripes.
     {
         std::vector<float> xs = {-1.0f, 1.0f};
-        if (shape.stripes) xs = {-1.0f, -0.36f * hx / tw, -0.1f * hx / tw, 0.1f * hx / tw, 0.36f * hx / tw, 1.0f};
+        if (shape.stripes)
+            xs = {-1.0f, -0.36f * hx / tw, -0.1f * hx / tw, 0.1f * hx / tw, 0.36f * hx / tw, 1.0f};
         for (size_t k = 1; k < xs.size(); ++k) {
             bool stripe = shape.stripes && (k == 2 || k == 4);
             body.tint = stripe ? Color{0.08f, 0.08f, 0.09f, 1} : Color{1, 1, 1, 1};
@@ -400,19 +414,23 @@ CarMeshes makeCarMeshes(const CarSpec& s) {
     // Door mirrors at the front of the side windows.
     for (float side : {-1.0f, 1.0f}) {
         float z = cb.baseFront - 0.18f, x0 = bw + 0.02f, x1 = bw + 0.2f;
-        body.box({side > 0 ? x0 : -x1, cb.belt + 0.06f, z - 0.08f}, {side > 0 ? x1 : -x0, cb.belt + 0.16f, z + 0.04f}, 0.02f);
+        body.box({side > 0 ? x0 : -x1, cb.belt + 0.06f, z - 0.08f},
+                 {side > 0 ? x1 : -x0, cb.belt + 0.16f, z + 0.04f}, 0.02f);
     }
     // Spoilers.
     if (shape.spoiler == "roof") {
-        body.box({-tw, cb.roof - 0.03f, cb.topRear - 0.16f}, {tw, cb.roof + 0.03f, cb.topRear + 0.12f}, 0.02f);
+        body.box({-tw, cb.roof - 0.03f, cb.topRear - 0.16f},
+                 {tw, cb.roof + 0.03f, cb.topRear + 0.12f}, 0.02f);
     } else if (shape.spoiler == "wing") {
         float deck = along(shape.top, rear + 0.25f);
-        body.box({-hx + 0.05f, deck + 0.2f, rear + 0.03f}, {hx - 0.05f, deck + 0.24f, rear + 0.36f}, 0.01f);
+        body.box({-hx + 0.05f, deck + 0.2f, rear + 0.03f}, {hx - 0.05f, deck + 0.24f, rear + 0.36f},
+                 0.01f);
         for (float side : {-1.0f, 1.0f})
             body.box({side * (hx - 0.07f) - 0.025f, deck + 0.2f, rear + 0.05f},
                      {side * (hx - 0.07f) + 0.025f, deck + 0.3f, rear + 0.36f});
         for (float side : {-1.0f, 1.0f})
-            body.box({side * 0.55f - 0.03f, deck - 0.02f, rear + 0.2f}, {side * 0.55f + 0.03f, deck + 0.21f, rear + 0.3f});
+            body.box({side * 0.55f - 0.03f, deck - 0.02f, rear + 0.2f},
+                     {side * 0.55f + 0.03f, deck + 0.21f, rear + 0.3f});
     }
     // An air scoop standing on the bonnet, open at the front.
     if (shape.scoop) {
@@ -433,17 +451,21 @@ CarMeshes makeCarMeshes(const CarSpec& s) {
                 for (int k = 0; k < n; ++k) {
                     float a0 = kPi * float(k) / float(n), a1 = kPi * float(k + 1) / float(n);
                     auto at = [&](float a, float radius, float x) {
-                        return Vec3(side * x, wheelY + std::sin(a) * radius, axle + std::cos(a) * radius);
+                        return Vec3(side * x, wheelY + std::sin(a) * radius,
+                                    axle + std::cos(a) * radius);
                     };
                     float r0 = R, r1 = R + 0.08f, xin = hx - 0.06f, xout = hx + 0.05f;
                     Vec3 e0(0, std::sin(a0), std::cos(a0)), e1(0, std::sin(a1), std::cos(a1));
-                    body.faceOut({at(a0, r0, xout), at(a1, r0, xout), at(a1, r1, xout), at(a0, r1, xout)},
-                                 Vec3(side, 0, 0));
-                    body.faceOut({at(a0, r1, xin), at(a1, r1, xin), at(a1, r1, xout), at(a0, r1, xout)},
-                                 e0 + e1);
+                    body.faceOut(
+                        {at(a0, r0, xout), at(a1, r0, xout), at(a1, r1, xout), at(a0, r1, xout)},
+                        Vec3(side, 0, 0));
+                    body.faceOut(
+                        {at(a0, r1, xin), at(a1, r1, xin), at(a1, r1, xout), at(a0, r1, xout)},
+                        e0 + e1);
                     body.tint = kDark;
-                    body.faceOut({at(a0, r0, xin), at(a1, r0, xin), at(a1, r0, xout), at(a0, r0, xout)},
-                                 -(e0 + e1));
+                    body.faceOut(
+                        {at(a0, r0, xin), at(a1, r0, xin), at(a1, r0, xout), at(a0, r0, xout)},
+                        -(e0 + e1));
                     body.tint = {1, 1, 1, 1};
                 }
     }
@@ -473,8 +495,10 @@ CarMeshes makeCarMeshes(const CarSpec& s) {
     for (float side : {-1.0f, 1.0f}) {
         const auto& h = shape.head;
         const auto& t = shape.tail;
-        head.box({side > 0 ? h.x0 : -h.x1, h.y0, front - 0.05f}, {side > 0 ? h.x1 : -h.x0, h.y1, front + 0.014f}, 0);
-        tailLamps.box({side > 0 ? t.x0 : -t.x1, t.y0, rear - 0.014f}, {side > 0 ? t.x1 : -t.x0, t.y1, rear + 0.05f}, 0);
+        head.box({side > 0 ? h.x0 : -h.x1, h.y0, front - 0.05f},
+                 {side > 0 ? h.x1 : -h.x0, h.y1, front + 0.014f}, 0);
+        tailLamps.box({side > 0 ? t.x0 : -t.x1, t.y0, rear - 0.014f},
+                      {side > 0 ? t.x1 : -t.x0, t.y1, rear + 0.05f}, 0);
     }
     out.headLights = head.finish();
     out.tailLights = tailLamps.finish();
@@ -508,8 +532,9 @@ void addCarBodyVisuals(SceneObject& parent, const CarSpec& s, const CarMeshes& m
     part(parent, "Trim", m.trim, {.color = s.trim, .surface = SurfaceKind::Plain});
     part(parent, "HeadLights", m.headLights,
          {.color = Color{1.0f, 0.96f, 0.8f, 1}, .surface = SurfaceKind::Emissive});
-    SceneObject& tail = part(parent, "TailLights", m.tailLights,
-                             {.color = Color{0.42f, 0.03f, 0.02f, 1}, .surface = SurfaceKind::Emissive});
+    SceneObject& tail =
+        part(parent, "TailLights", m.tailLights,
+             {.color = Color{0.42f, 0.03f, 0.02f, 1}, .surface = SurfaceKind::Emissive});
     parent.addComponent<CarLights>().tailLights = tail.getComponent<MeshRenderer>();
 }
 

@@ -14,16 +14,19 @@ namespace {
 // An outline from the nose back: at least two points, z falling all the way.
 std::vector<Vec2> outline(const JsonFields& f, const char* key) {
     const nlohmann::json& list = f.list(key);
-    if (list.size() < 2) f.fail(key, "an outline needs two points or more, has " + std::to_string(list.size()));
+    if (list.size() < 2)
+        f.fail(key, "an outline needs two points or more, has " + std::to_string(list.size()));
     std::vector<Vec2> out;
     for (size_t i = 0; i < list.size(); ++i) {
         const nlohmann::json& p = list[i];
         if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number() ||
             !std::isfinite(p[0].get<double>()) || !std::isfinite(p[1].get<double>()) ||
             std::abs(p[0].get<double>()) > 10 || std::abs(p[1].get<double>()) > 10)
-            f.failItem(key, i, "must be a point [z, y] of two numbers within 10 m of the car's origin");
+            f.failItem(key, i,
+                       "must be a point [z, y] of two numbers within 10 m of the car's origin");
         out.emplace_back(p[0].get<float>(), p[1].get<float>());
-        if (i > 0 && out[i].x >= out[i - 1].x) f.failItem(key, i, "an outline runs from the nose back: z must fall");
+        if (i > 0 && out[i].x >= out[i - 1].x)
+            f.failItem(key, i, "an outline runs from the nose back: z must fall");
     }
     return out;
 }
@@ -44,15 +47,16 @@ void readLamp(const JsonFields& j, CarShape::Lamp& l) {
 bool flag(const JsonFields& f, const char* key, bool fallback) {
     if (!f.has(key)) return fallback;
     const nlohmann::json& v = f.get(key);
-    if (!v.is_boolean()) f.fail(key, std::string("must be true or false, not ") + JsonFields::typeName(v));
+    if (!v.is_boolean())
+        f.fail(key, std::string("must be true or false, not ") + JsonFields::typeName(v));
     return v.get<bool>();
 }
 
 CarShape readShape(const std::string& name, const JsonFields& j) {
     CarShape s;
     s.name = name;
-    j.onlyKnown({"top", "bottom", "archGap", "tumble", "cabin", "headLights", "tailLights", "spoiler", "stripes",
-                 "scoop", "flares"});
+    j.onlyKnown({"top", "bottom", "archGap", "tumble", "cabin", "headLights", "tailLights",
+                 "spoiler", "stripes", "scoop", "flares"});
     s.top = outline(j, "top");
     s.bottom = outline(j, "bottom");
     s.archGap = j.num("archGap", 0, 0.5f, s.archGap);
@@ -75,8 +79,10 @@ CarShape readShape(const std::string& name, const JsonFields& j) {
     s.scoop = flag(j, "scoop", s.scoop);
     s.flares = flag(j, "flares", s.flares);
     if (s.cabin.roof <= s.cabin.belt) c.fail("roof", "the roof must be above the belt line");
-    if (s.cabin.baseFront <= s.cabin.baseRear) c.fail("base", "the cabin is inside out: front z must be above rear z");
-    if (s.cabin.topFront <= s.cabin.topRear) c.fail("top", "the cabin is inside out: front z must be above rear z");
+    if (s.cabin.baseFront <= s.cabin.baseRear)
+        c.fail("base", "the cabin is inside out: front z must be above rear z");
+    if (s.cabin.topFront <= s.cabin.topRear)
+        c.fail("top", "the cabin is inside out: front z must be above rear z");
     return s;
 }
 
@@ -96,7 +102,8 @@ std::map<std::string, CarShape> loadCarShapes(const std::string& path) {
 
 const std::map<std::string, CarShape>& carShapes() {
     // Read once; a bad file throws here each time it is asked for.
-    static const std::map<std::string, CarShape> shapes = loadCarShapes(assetPath("car-shapes.json"));
+    static const std::map<std::string, CarShape> shapes =
+        loadCarShapes(assetPath("car-shapes.json"));
     return shapes;
 }
 
@@ -110,7 +117,8 @@ CarShape shapeOf(const CarSpec& spec) {
     const float y0 = spec.bodyCenter.y - 0.5f * spec.bodySize.y,
                 y1 = spec.bodyCenter.y + 0.5f * spec.bodySize.y;
     s.top = {{zc + hz, y1 - 0.2f}, {zc + hz - 0.3f, y1 - 0.05f}, {zc - hz, y1}};
-    s.bottom = {{zc + hz, y0 + 0.1f}, {zc + hz - 0.2f, y0}, {zc - hz + 0.2f, y0}, {zc - hz, y0 + 0.1f}};
+    s.bottom = {
+        {zc + hz, y0 + 0.1f}, {zc + hz - 0.2f, y0}, {zc - hz + 0.2f, y0}, {zc - hz, y0 + 0.1f}};
     const float cz = spec.cabinCenter.z, chz = 0.5f * spec.cabinSize.z;
     s.cabin.belt = y1;
     s.cabin.roof = spec.cabinCenter.y + 0.5f * spec.cabinSize.y;

@@ -23,9 +23,9 @@ struct CarShape {
 
     struct Cabin {
         float belt = -0.15f, roof = 0.3f;
-        float baseFront = 0.8f, baseRear = -1.2f;  // z where the screens meet the body
-        float topFront = 0.1f, topRear = -0.8f;    // z where they meet the roof
-        float baseWidth = 0.84f, topWidth = 0.66f; // half widths, shares of the body's
+        float baseFront = 0.8f, baseRear = -1.2f;   // z where the screens meet the body
+        float topFront = 0.1f, topRear = -0.8f;     // z where they meet the roof
+        float baseWidth = 0.84f, topWidth = 0.66f;  // half widths, shares of the body's
         float pillar = 0.09f;                       // pillar width, m
         bool bPillar = true;
     } cabin;
@@ -35,10 +35,10 @@ struct CarShape {
         float x0 = 0.5f, x1 = 0.8f;     // from the centre line out (mirrored)
     } head, tail;
 
-    std::string spoiler;  // "roof" (over the hatch), "wing" (on posts over the boot) or none
-    bool stripes = false; // two dark stripes over bonnet, roof and boot
-    bool scoop = false;   // an air scoop on the bonnet
-    bool flares = false;  // flared lips round the wheel arches
+    std::string spoiler;   // "roof" (over the hatch), "wing" (on posts over the boot) or none
+    bool stripes = false;  // two dark stripes over bonnet, roof and boot
+    bool scoop = false;    // an air scoop on the bonnet
+    bool flares = false;   // flared lips round the wheel arches
 };
 
 // Reads a shape file: the shapes by name. A missing file or a bad value throws

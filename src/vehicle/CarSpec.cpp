@@ -7,7 +7,9 @@ namespace lap {
 
 namespace {
 
-void read(const JsonFields& f, const char* key, float& v, float lo, float hi) { v = f.num(key, lo, hi, v); }
+void read(const JsonFields& f, const char* key, float& v, float lo, float hi) {
+    v = f.num(key, lo, hi, v);
+}
 void read(const JsonFields& f, const char* key, Vec3& v, float lo, float hi) {
     if (f.has(key)) f.numbers(key, 3, lo, hi, &v.x);
 }
@@ -35,8 +37,9 @@ CarSpec readCar(const JsonFields& j) {
     read(body, "cabinSize", s.cabinSize, 0, 20);
     read(body, "cabinCenter", s.cabinCenter, -10, 10);
     JsonFields w = j.child("wheels");
-    w.onlyKnown({"radius", "width", "track", "frontAxle", "rearAxle", "top", "suspensionDistance", "spring", "damper",
-                 "frontGrip", "rearGrip", "peakSlipAngle", "rollingResistance", "forceAppPointDistance"});
+    w.onlyKnown({"radius", "width", "track", "frontAxle", "rearAxle", "top", "suspensionDistance",
+                 "spring", "damper", "frontGrip", "rearGrip", "peakSlipAngle", "rollingResistance",
+                 "forceAppPointDistance"});
     read(w, "radius", s.wheelRadius, 0.1f, 2);
     read(w, "width", s.wheelWidth, 0.05f, 1);
     read(w, "track", s.track, 0.5f, 4);
@@ -65,8 +68,9 @@ CarSpec readCar(const JsonFields& j) {
 std::vector<CarSpec> readCarSpecs(const JsonFields& top, size_t count) {
     const nlohmann::json& list = top.list("cars");
     if (count ? list.size() != count : list.empty())
-        top.fail("cars", "needs " + (count ? std::to_string(count) : std::string("at least one")) + " car" +
-                             (count == 1 ? "" : "s") + ", has " + std::to_string(list.size()));
+        top.fail("cars", "needs " + (count ? std::to_string(count) : std::string("at least one")) +
+                             " car" + (count == 1 ? "" : "s") + ", has " +
+                             std::to_string(list.size()));
     std::vector<CarSpec> out;
     for (size_t i = 0; i < list.size(); ++i) out.push_back(readCar(top.element("cars", i)));
     return out;

@@ -1,7 +1,6 @@
 #include "vehicle/Cockpit.h"
 
 #include <cmath>
-
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/Engine.h"
@@ -31,7 +30,8 @@ SceneObject& part(SceneObject& parent, const char* name, const MeshPtr& mesh, co
 }
 
 // A strip between two points, `width` across and `depth` thick, turned to face `facing`.
-void strip(MeshBuilder& b, const Vec3& from, const Vec3& to, float width, float depth, const Vec3& facing) {
+void strip(MeshBuilder& b, const Vec3& from, const Vec3& to, float width, float depth,
+           const Vec3& facing) {
     Vec3 along = to - from;
     float len = glm::length(along);
     if (len < 1e-4f) return;
@@ -58,14 +58,15 @@ Cockpit& addCockpit(SceneObject& car, const CarSpec& s, SceneObject& eyes) {
     const auto& c = shape.cabin;
     const float hx = 0.5f * s.bodySize.x, bw = hx * c.baseWidth, tw = hx * c.topWidth;
     const Vec3 eye = driverEyes(s);
-    const Color dark{0.1f, 0.1f, 0.11f, 1}, trimColor{s.trim.r * 0.5f + 0.05f, s.trim.g * 0.5f + 0.05f,
-                                                     s.trim.b * 0.5f + 0.05f, 1};
+    const Color dark{0.1f, 0.1f, 0.11f, 1},
+        trimColor{s.trim.r * 0.5f + 0.05f, s.trim.g * 0.5f + 0.05f, s.trim.b * 0.5f + 0.05f, 1};
 
     SceneObject& inside = car.engine().createObject("Cockpit", &car);
     // The dash: a shelf under the windscreen and a hood over the gauges.
     MeshBuilder dash;
     const float dashZ = c.baseFront - 0.12f, dashBack = eye.z + 0.55f;
-    dash.color(dark).box({0, c.belt - 0.02f, 0.5f * (dashZ + dashBack)}, {2 * bw - 0.06f, 0.14f, dashZ - dashBack});
+    dash.color(dark).box({0, c.belt - 0.02f, 0.5f * (dashZ + dashBack)},
+                         {2 * bw - 0.06f, 0.14f, dashZ - dashBack});
     dash.color(trimColor).box({eye.x, c.belt + 0.17f, dashBack + 0.08f}, {0.44f, 0.04f, 0.2f});
     dash.color(dark).box({eye.x, c.belt + 0.08f, dashBack + 0.06f}, {0.44f, 0.16f, 0.12f});
     // Gauge faces in front of the driver, set into the dash's back.
@@ -85,33 +86,45 @@ Cockpit& addCockpit(SceneObject& car, const CarSpec& s, SceneObject& eyes) {
     // Pillars and the headlining from inside, door tops along the belt.
     MeshBuilder shell;
     shell.color(trimColor);
-    const Vec3 fl(-bw, c.belt, c.baseFront), fr(bw, c.belt, c.baseFront), tfl(-tw, c.roof, c.topFront),
-        tfr(tw, c.roof, c.topFront), rl(-bw, c.belt, c.baseRear), tl(-tw, c.roof, c.topRear), rr(bw, c.belt, c.baseRear),
-        tr(tw, c.roof, c.topRear);
-    strip(shell, fl + Vec3(0.03f, 0, -0.02f), tfl + Vec3(0.03f, -0.02f, -0.02f), 0.05f, 0.03f, Vec3(1, 0, -0.3f));
-    strip(shell, fr + Vec3(-0.03f, 0, -0.02f), tfr + Vec3(-0.03f, -0.02f, -0.02f), 0.05f, 0.03f, Vec3(-1, 0, -0.3f));
-    strip(shell, rl + Vec3(0.04f, 0, 0.03f), tl + Vec3(0.04f, -0.02f, 0.03f), 0.14f, 0.03f, Vec3(1, 0, 0.3f));
-    strip(shell, rr + Vec3(-0.04f, 0, 0.03f), tr + Vec3(-0.04f, -0.02f, 0.03f), 0.14f, 0.03f, Vec3(-1, 0, 0.3f));
-    strip(shell, tfl + Vec3(0.02f, -0.03f, -0.03f), tfr + Vec3(-0.02f, -0.03f, -0.03f), 0.07f, 0.03f, Vec3(0, -1, -0.3f));
+    const Vec3 fl(-bw, c.belt, c.baseFront), fr(bw, c.belt, c.baseFront),
+        tfl(-tw, c.roof, c.topFront), tfr(tw, c.roof, c.topFront), rl(-bw, c.belt, c.baseRear),
+        tl(-tw, c.roof, c.topRear), rr(bw, c.belt, c.baseRear), tr(tw, c.roof, c.topRear);
+    strip(shell, fl + Vec3(0.03f, 0, -0.02f), tfl + Vec3(0.03f, -0.02f, -0.02f), 0.05f, 0.03f,
+          Vec3(1, 0, -0.3f));
+    strip(shell, fr + Vec3(-0.03f, 0, -0.02f), tfr + Vec3(-0.03f, -0.02f, -0.02f), 0.05f, 0.03f,
+          Vec3(-1, 0, -0.3f));
+    strip(shell, rl + Vec3(0.04f, 0, 0.03f), tl + Vec3(0.04f, -0.02f, 0.03f), 0.14f, 0.03f,
+          Vec3(1, 0, 0.3f));
+    strip(shell, rr + Vec3(-0.04f, 0, 0.03f), tr + Vec3(-0.04f, -0.02f, 0.03f), 0.14f, 0.03f,
+          Vec3(-1, 0, 0.3f));
+    strip(shell, tfl + Vec3(0.02f, -0.03f, -0.03f), tfr + Vec3(-0.02f, -0.03f, -0.03f), 0.07f,
+          0.03f, Vec3(0, -1, -0.3f));
     for (float side : {-1.0f, 1.0f})
         strip(shell, Vec3(side * (bw - 0.04f), c.belt + 0.02f, c.baseFront - 0.1f),
-              Vec3(side * (bw - 0.04f), c.belt + 0.02f, c.baseRear + 0.2f), 0.1f, 0.05f, Vec3(-side, 0.3f, 0));
+              Vec3(side * (bw - 0.04f), c.belt + 0.02f, c.baseRear + 0.2f), 0.1f, 0.05f,
+              Vec3(-side, 0.3f, 0));
     // Headlining: the roof seen from below.
     shell.color({0.55f, 0.55f, 0.57f, 1})
-        .quadFacing({-tw + 0.02f, c.roof - 0.02f, c.topRear}, {tw - 0.02f, c.roof - 0.02f, c.topRear},
-                    {tw - 0.02f, c.roof - 0.02f, c.topFront}, {-tw + 0.02f, c.roof - 0.02f, c.topFront}, Vec3(0, -1, 0));
+        .quadFacing({-tw + 0.02f, c.roof - 0.02f, c.topRear},
+                    {tw - 0.02f, c.roof - 0.02f, c.topRear},
+                    {tw - 0.02f, c.roof - 0.02f, c.topFront},
+                    {-tw + 0.02f, c.roof - 0.02f, c.topFront}, Vec3(0, -1, 0));
     // The rear-view mirror hangs from the top of the windscreen.
     const Vec3 mirror(0, c.roof - 0.09f, c.topFront - 0.1f);
     shell.color(dark).box(mirror + Vec3(0, 0.05f, 0.02f), {0.03f, 0.08f, 0.03f});
     shell.color(dark).box(mirror, {0.27f, 0.075f, 0.03f});
     MeshBuilder glass;
-    glass.color({1, 1, 1, 1}).quadFacing(mirror + Vec3(-0.12f, -0.03f, -0.016f), mirror + Vec3(0.12f, -0.03f, -0.016f),
-                                         mirror + Vec3(0.12f, 0.03f, -0.016f), mirror + Vec3(-0.12f, 0.03f, -0.016f),
-                                         Vec3(0, 0, -1));
+    glass.color({1, 1, 1, 1})
+        .quadFacing(mirror + Vec3(-0.12f, -0.03f, -0.016f), mirror + Vec3(0.12f, -0.03f, -0.016f),
+                    mirror + Vec3(0.12f, 0.03f, -0.016f), mirror + Vec3(-0.12f, 0.03f, -0.016f),
+                    Vec3(0, 0, -1));
 
-    part(inside, "Dash", dash.build("cockpit dash"), {.color = {1, 1, 1, 1}, .surface = SurfaceKind::Plain});
-    part(inside, "Gauges", faces.build("cockpit gauges"), {.color = {1, 1, 1, 1}, .surface = SurfaceKind::Plain});
-    part(inside, "Shell", shell.build("cockpit shell"), {.color = {1, 1, 1, 1}, .surface = SurfaceKind::Plain});
+    part(inside, "Dash", dash.build("cockpit dash"),
+         {.color = {1, 1, 1, 1}, .surface = SurfaceKind::Plain});
+    part(inside, "Gauges", faces.build("cockpit gauges"),
+         {.color = {1, 1, 1, 1}, .surface = SurfaceKind::Plain});
+    part(inside, "Shell", shell.build("cockpit shell"),
+         {.color = {1, 1, 1, 1}, .surface = SurfaceKind::Plain});
     // What the mirror shows: the sky behind, a pale blue.
     part(inside, "Mirror", glass.build("cockpit mirror"),
          {.color = {0.62f, 0.74f, 0.88f, 1}, .surface = SurfaceKind::Emissive});
@@ -120,7 +133,8 @@ Cockpit& addCockpit(SceneObject& car, const CarSpec& s, SceneObject& eyes) {
     auto needle = [&](const char* name, float gx) -> Transform& {
         MeshBuilder n;
         n.color({0.95f, 0.3f, 0.05f, 1}).box({0, 0.03f, 0}, {0.008f, 0.06f, 0.004f});
-        return part(inside, name, n.build(name), {.color = {1, 1, 1, 1}, .surface = SurfaceKind::Emissive},
+        return part(inside, name, n.build(name),
+                    {.color = {1, 1, 1, 1}, .surface = SurfaceKind::Emissive},
                     Vec3(gx, gaugeY, gaugeZ - 0.012f))
             .transform();
     };
@@ -138,7 +152,9 @@ Cockpit& addCockpit(SceneObject& car, const CarSpec& s, SceneObject& eyes) {
         Vec3 p(r * std::cos(a0), r * std::sin(a0), 0), q(r * std::cos(a1), r * std::sin(a1), 0);
         strip(wheel, p, q, 0.03f, 0.03f, Vec3(0, 0, -1));
     }
-    for (float a : {0.0f, kPi, 1.5f * kPi}) strip(wheel, Vec3(0), Vec3(r * std::cos(a), r * std::sin(a), 0), 0.03f, 0.015f, Vec3(0, 0, -1));
+    for (float a : {0.0f, kPi, 1.5f * kPi})
+        strip(wheel, Vec3(0), Vec3(r * std::cos(a), r * std::sin(a), 0), 0.03f, 0.015f,
+              Vec3(0, 0, -1));
     wheel.color(trimColor).box(Vec3(0), {0.07f, 0.07f, 0.04f});
     SceneObject& column = car.engine().createObject("SteeringColumn", &inside);
     column.transform().setLocalPosition({eye.x, c.belt - 0.01f, dashBack - 0.06f});
@@ -164,21 +180,29 @@ void Cockpit::onPreRender() {
                 break;
             }
     SceneObject* cam = engine().mainCamera();
-    bool seated = cam && eyes && glm::length(cam->transform().position() - eyes->position()) < 0.05f;
-    for (MeshRenderer* r : interior->getComponentsInChildren<MeshRenderer>(true)) r->visible = seated;
+    bool seated =
+        cam && eyes && glm::length(cam->transform().position() - eyes->position()) < 0.05f;
+    for (MeshRenderer* r : interior->getComponentsInChildren<MeshRenderer>(true))
+        r->visible = seated;
     if (Camera* c = cam ? cam->getComponent<Camera>() : nullptr) {
         if (outsideNear_ < 0) outsideNear_ = c->nearClip;
         c->nearClip = seated ? nearClip : outsideNear_;
     }
     if (!seated) return;
     if (frontWheel && steeringWheel)
-        steeringWheel->setLocalRotation(glm::angleAxis(-wheelTurns * frontWheel->steerAngle * kPi / 180, Vec3(0, 0, 1)));
+        steeringWheel->setLocalRotation(
+            glm::angleAxis(-wheelTurns * frontWheel->steerAngle * kPi / 180, Vec3(0, 0, 1)));
     // Needles sweep 270 degrees from lower left, clockwise as seen by the driver.
-    auto sweep = [](float share) { return glm::angleAxis((0.75f - 1.5f * std::clamp(share, 0.0f, 1.0f)) * kPi, Vec3(0, 0, 1)); };
+    auto sweep = [](float share) {
+        return glm::angleAxis((0.75f - 1.5f * std::clamp(share, 0.0f, 1.0f)) * kPi, Vec3(0, 0, 1));
+    };
     if (auto* body = object().getComponent<RigidBody>()) {
-        if (speedNeedle) speedNeedle->setLocalRotation(sweep(glm::length(body->velocity()) * 3.6f / topSpeedKmh));
+        if (speedNeedle)
+            speedNeedle->setLocalRotation(
+                sweep(glm::length(body->velocity()) * 3.6f / topSpeedKmh));
     }
-    if (frontWheel && revNeedle) revNeedle->setLocalRotation(sweep(std::abs(frontWheel->rpm()) / topRpm));
+    if (frontWheel && revNeedle)
+        revNeedle->setLocalRotation(sweep(std::abs(frontWheel->rpm()) / topRpm));
 }
 
 void Cockpit::visitRefs(RefRemap& remap) {

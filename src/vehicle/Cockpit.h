@@ -15,8 +15,8 @@ struct CarSpec;
 
 class Cockpit : public Cloneable<Cockpit> {
 public:
-    Ref<SceneObject> interior;   // shown only from the driver's seat
-    Ref<Transform> eyes;         // the cockpit camera's anchor
+    Ref<SceneObject> interior;  // shown only from the driver's seat
+    Ref<Transform> eyes;        // the cockpit camera's anchor
     Ref<Transform> steeringWheel;
     Ref<Transform> speedNeedle, revNeedle;
     Ref<WheelCollider> frontWheel;  // whose steer angle the wheel follows

@@ -36,7 +36,9 @@ inline DriveInput combinePlayerDrivers(const DriveInput& devices, const DriveInp
 }
 
 // No pedal at all, from any driver: the car coasts (and the coasting brake may hold it).
-inline bool coasting(const DriveInput& d) { return d.throttle == 0; }
+inline bool coasting(const DriveInput& d) {
+    return d.throttle == 0;
+}
 
 // The two drivers of the player's car as the input axes hold them (all 0 without input),
 // put together by the rule above.

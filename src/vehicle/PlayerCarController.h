@@ -1,9 +1,9 @@
 #pragma once
 // What the two player-car controllers share (RearWheelDrive on the first circuit,
 // RearWheelDrive02 on the second): the drive input (vehicle/DriveInput.h) turned into a
-// steer angle on the front wheels and a motor torque on the rear ones, the race's hold orders, the visual wheels,
-// the wheel speed and the sixteen-layer engine sound. Each variant adds its own physics
-// step, hold brake and speed readout factor.
+// steer angle on the front wheels and a motor torque on the rear ones, the race's hold orders, the
+// visual wheels, the wheel speed and the sixteen-layer engine sound. Each variant adds its own
+// physics step, hold brake and speed readout factor.
 //
 // Wheel roles come from each wheel collider's position relative to its parent: z > 0 is a
 // front (steered) wheel, z < 0 a rear (driven) one, z = 0 neither; x > 0 is a right-hand

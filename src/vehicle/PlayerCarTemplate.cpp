@@ -50,7 +50,8 @@ CarChassis addCarChassis(SceneObject& car, const CarSpec& s) {
     rb.drag = s.drag;
     rb.angularDrag = s.angularDrag;
     c.body = &rb;
-    for (auto [size, centre] : {std::pair{s.bodySize, s.bodyCenter}, std::pair{s.cabinSize, s.cabinCenter}}) {
+    for (auto [size, centre] :
+         {std::pair{s.bodySize, s.bodyCenter}, std::pair{s.cabinSize, s.cabinCenter}}) {
         auto& box = car.addComponent<BoxCollider>();
         box.size = size;
         box.center = centre;

@@ -27,7 +27,8 @@ void RearWheelDrive02::physicsStep() {
         return;  // no ground seen yet: no push and no brake change
     DriveInput drive = driveInput();
     if (drive.forward) {
-        if (!standingsOf(*this).heldForStart()) rb->addRelativeForce(Vec3(0, 0, push), ForceMode::Force);
+        if (!standingsOf(*this).heldForStart())
+            rb->addRelativeForce(Vec3(0, 0, push), ForceMode::Force);
         setBrakes(0);
     } else if (coasting(drive)) {
         setBrakes(20);

@@ -2,8 +2,8 @@
 // The player's car on the second circuit, with its hills: a lowered centre of mass, a
 // push along the car's forward axis while the throttle is pressed (full on a rising
 // slope, half on level ground or a falling one, none before the ground probe has seen
-// any ground nor while the cars wait for the start), a coasting brake at any speed and a far stronger hold brake. Its readout
-// shows speed x 15.
+// any ground nor while the cars wait for the start), a coasting brake at any speed and a far
+// stronger hold brake. Its readout shows speed x 15.
 #include "platform/physics/RigidBody.h"
 #include "track/RayCasts.h"
 #include "vehicle/PlayerCarController.h"

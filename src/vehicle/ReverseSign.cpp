@@ -19,6 +19,8 @@ void ReverseSign::update() {
     sign->text = std::string(shown_ ? "R" : "");
 }
 
-void ReverseSign::visitRefs(RefRemap& remap) { remap(sign); }
+void ReverseSign::visitRefs(RefRemap& remap) {
+    remap(sign);
+}
 
 }  // namespace lap

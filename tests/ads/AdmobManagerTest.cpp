@@ -23,8 +23,10 @@ struct AdsFixture : ::testing::Test {
         GameManager::GM.reset();
         engine.setService<SettingsStore>(std::make_shared<MemoryStore>());
         engine.setService<AdsSdk>(ads);
-        engine.registerScene({1, std::string(contract::kMainMenu), [this](Scene& s) { build(s); }, {}});
-        engine.registerScene({2, std::string(contract::kRace01), [this](Scene& s) { build(s); }, {}});
+        engine.registerScene(
+            {1, std::string(contract::kMainMenu), [this](Scene& s) { build(s); }, {}});
+        engine.registerScene(
+            {2, std::string(contract::kRace01), [this](Scene& s) { build(s); }, {}});
     }
     void build(Scene& s) {
         SceneObject& g = s.create(std::string(contract::kGameManagerObject));
@@ -83,7 +85,8 @@ TEST_F(AdsFixture, TheBannerLivesOnlyInTheMainMenuAndIsNeverDoubled) {
     EXPECT_EQ(ads->banners.size(), 2u) << "no banner outside the main menu";
     admob->bannerView = ads->banners[1];
     host.frame();
-    EXPECT_TRUE(ads->banners[1]->destroyed) << "outside the menu any banner is destroyed every frame";
+    EXPECT_TRUE(ads->banners[1]->destroyed)
+        << "outside the menu any banner is destroyed every frame";
 }
 
 TEST_F(AdsFixture, AnInterstitialShowsOnlyOnceLoadedAndClosingRequestsTheNext) {

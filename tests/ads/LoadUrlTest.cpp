@@ -47,10 +47,12 @@ public:
         });
         routes.Get("/image.bmp", [](const httplib::Request&, httplib::Response& res) {
             // A whole 1 x 1 BMP: a format the game does not take from the network.
-            const unsigned char bmp[] = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0,
-                                         0, 0, 1, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0x13, 0x0b,
-                                         0, 0, 0x13, 0x0b, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 0};
-            res.set_content(std::string(reinterpret_cast<const char*>(bmp), sizeof bmp), "image/bmp");
+            const unsigned char bmp[] = {
+                'B', 'M', 58,   0,    0, 0, 0, 0, 0,  0, 54, 0, 0, 0, 40, 0, 0,   0, 1,    0,
+                0,   0,   1,    0,    0, 0, 1, 0, 24, 0, 0,  0, 0, 0, 4,  0, 0,   0, 0x13, 0x0b,
+                0,   0,   0x13, 0x0b, 0, 0, 0, 0, 0,  0, 0,  0, 0, 0, 0,  0, 255, 0};
+            res.set_content(std::string(reinterpret_cast<const char*>(bmp), sizeof bmp),
+                            "image/bmp");
         });
         routes.Get("/stall", [](const httplib::Request&, httplib::Response& res) {
             std::this_thread::sleep_for(std::chrono::milliseconds(900));
@@ -74,7 +76,7 @@ struct StartScene {
     LoadUrl* loader = nullptr;
     RawImage* img = nullptr;
     SceneObject *splash = nullptr, *cover = nullptr;
-    std::vector<std::string> lines;       // info and above
+    std::vector<std::string> lines;  // info and above
     std::vector<std::string> debugLines;
     log::Level previousLevel;
     int sink;
@@ -85,8 +87,10 @@ struct StartScene {
         previousLevel = log::level();
         log::setLevel(log::Level::Debug);
         sink = log::addSink([this](log::Level l, std::string_view m) {
-            if (l >= log::Level::Info) lines.emplace_back(m);
-            else debugLines.emplace_back(m);
+            if (l >= log::Level::Info)
+                lines.emplace_back(m);
+            else
+                debugLines.emplace_back(m);
         });
         engine.setService<SettingsStore>(std::make_shared<MemoryStore>());
         HttpSettings net;
@@ -97,8 +101,11 @@ struct StartScene {
         net.imageDecodeMs = imageDecodeMs;
         installNet(engine, net);
         engine.setService<SystemOpener>(opener);
-        engine.registerScene({0, "Start", [&](Scene& s) {
-                                  SceneObject& g = s.create(std::string(contract::kGameManagerObject));
+        engine.registerScene({0,
+                              "Start",
+                              [&](Scene& s) {
+                                  SceneObject& g =
+                                      s.create(std::string(contract::kGameManagerObject));
                                   gm = &g.addComponent<GameManager>();
                                   gm->showAds = configuredShowAds;
                                   SceneObject& canvas = s.create(std::string(contract::kCanvas));
@@ -112,7 +119,8 @@ struct StartScene {
                                   loader = &l.addComponent<LoadUrl>();
                                   loader->url = url;
                                   loader->img = img;
-                              }, {}});
+                              },
+                              {}});
         engine.loadSceneNow(0);
     }
     ~StartScene() {
@@ -154,9 +162,9 @@ TEST(LoadUrl, EveryKindOfDocumentFollowsItsPath) {
     struct Case {
         const char* path;
         int configured;
-        int showAds;              // afterwards
+        int showAds;  // afterwards
         bool parsed, fetched, image, splashHidden, coverHidden;
-        const char* message;      // the one line of the case, "" for none
+        const char* message;  // the one line of the case, "" for none
     } cases[] = {
         {"/ads-on", 0, 1, true, true, true, false, true, "Imagen obtenida"},
         {"/ads-off", 1, 0, true, false, false, false, false, ""},
@@ -167,9 +175,11 @@ TEST(LoadUrl, EveryKindOfDocumentFollowsItsPath) {
         {"/missing", 1, 1, false, false, false, true, true, "Error al parsear la url"},
         {"/stall", 0, 0, false, false, false, true, true, "Error al parsear la url"},
         {"/oversized", 0, 0, false, false, false, true, true, "Error al parsear la url"},
-        {"/ads-on-corrupt-image", 0, 1, true, true, false, false, false, "Error al parsear la imagen"},
+        {"/ads-on-corrupt-image", 0, 1, true, true, false, false, false,
+         "Error al parsear la imagen"},
         {"/ads-on-huge-image", 0, 1, true, true, false, false, false, "Error al parsear la imagen"},
-        {"/ads-on-missing-image", 0, 1, true, true, false, false, false, "Error al parsear la imagen"},
+        {"/ads-on-missing-image", 0, 1, true, true, false, false, false,
+         "Error al parsear la imagen"},
         {"/ads-on-bmp-image", 0, 1, true, true, false, false, false, "Error al parsear la imagen"},
         {"/ads-on-jpeg-image", 0, 1, true, true, true, false, true, "Imagen obtenida"},
     };
@@ -202,7 +212,8 @@ TEST(LoadUrl, AFailureSaysWhyInTheSameLine) {
     {
         StartScene s(server.url("/missing"), 1);
         s.run();
-        EXPECT_EQ(s.lineWith("Error al parsear la url"), "Error al parsear la url: HTTP 404 from " + server.url("/missing"));
+        EXPECT_EQ(s.lineWith("Error al parsear la url"),
+                  "Error al parsear la url: HTTP 404 from " + server.url("/missing"));
     }
     const struct {
         const char* document;
@@ -228,7 +239,8 @@ TEST(LoadUrl, AnImageNotDecodedInTimeIsDroppedAndTheStartScreenKeepsItsOwn) {
     StartScene s(server.url("/ads-on"), 0, 0);
     s.run();
     EXPECT_EQ(s.img->texture, nullptr);
-    EXPECT_NE(s.lineWith("Error al parsear la imagen: ").find("took longer than 0 ms"), std::string::npos);
+    EXPECT_NE(s.lineWith("Error al parsear la imagen: ").find("took longer than 0 ms"),
+              std::string::npos);
     EXPECT_TRUE(s.cover->activeSelf());
 }
 
@@ -236,7 +248,8 @@ TEST(LoadUrl, NoAddressIsQuietAndTheGameGoesOn) {
     StartScene s("", 0);
     s.host.frame();
     EXPECT_TRUE(s.gm->callHasbeenMade);
-    EXPECT_EQ(s.loggedCount("parsear") + s.loggedCount("promotion"), 0) << "nothing above debug level";
+    EXPECT_EQ(s.loggedCount("parsear") + s.loggedCount("promotion"), 0)
+        << "nothing above debug level";
     ASSERT_EQ(s.debugLines.size(), 1u);
     EXPECT_NE(s.debugLines[0].find("no promotion address"), std::string::npos);
     EXPECT_FALSE(s.splash->activeSelf());

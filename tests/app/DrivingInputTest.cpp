@@ -91,7 +91,8 @@ TEST(DrivingInput, AGameControllerDrivesTheCar) {
     pump();  // the pad arrives
     ASSERT_EQ(race.services.devices->controllerCount(), 1);
     SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_TRIGGERLEFT, -32768);
-    SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);  // throttle fully down
+    SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_TRIGGERRIGHT,
+                               32767);  // throttle fully down
     pump();
     race.host.runSeconds(3);
     EXPECT_GT(race.speed(), 5.0f);

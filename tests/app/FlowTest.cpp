@@ -97,27 +97,37 @@ TEST(Flow, FromTheStartScreenThroughARaceAndBackWithTheRecordsKept) {
         ASSERT_TRUE(r.ok) << r.failure;
         ASSERT_TRUE(GameManager::GM);
         EXPECT_EQ(GameManager::GM->carSelected, 2);
-        EXPECT_EQ(GameManager::GM->circuitSelected, 2) << "the menu starts at the first circuit again";
+        EXPECT_EQ(GameManager::GM->circuitSelected, 2)
+            << "the menu starts at the first circuit again";
         EXPECT_GT(GameManager::GM->race02LastTimeTotal, 120.0f);
         // The last lap's counter is written to the store but saved with the next save (a
         // best lap, a finish, or the orderly end of the game), as the finish line does.
         EXPECT_EQ(GameManager::GM->hasEndedALapRace02ATime, 3);
 
         // The circuit panel shows the second circuit's stored records.
-        r = run.play("wait 1.2\npress PlayButton\npress CarContinue\npress CircuitNext\nwait 0.2\n");
+        r = run.play(
+            "wait 1.2\npress PlayButton\npress CarContinue\npress CircuitNext\nwait 0.2\n");
         ASSERT_TRUE(r.ok) << r.failure;
         auto stored = SqliteStore::open(data.path);
         auto shown = [&](const char* name) {
             SceneObject* o = run.engine.find(name);
-            return o && o->getComponent<Text>() ? o->getComponent<Text>()->text : std::string("(none)");
+            return o && o->getComponent<Text>() ? o->getComponent<Text>()->text
+                                                : std::string("(none)");
         };
-        EXPECT_EQ(shown("BestLapMinutes"), clockField(stored->getInt("RecordMinutesNumber_Race02BestLap")));
-        EXPECT_EQ(shown("BestLapSeconds"), clockField(stored->getInt("RecordSecondsNumber_Race02BestLap")));
-        EXPECT_EQ(shown("BestLapHundredths"), clockField(stored->getInt("RecordMillisecondsNumber_Race02BestLap")));
-        EXPECT_EQ(shown("BestTimeMinutes"), clockField(stored->getInt("RecordMinutesNumber_Race02")));
-        EXPECT_EQ(shown("BestTimeSeconds"), clockField(stored->getInt("RecordSecondsNumber_Race02")));
-        EXPECT_EQ(shown("BestTimeHundredths"), clockField(stored->getInt("RecordMillisecondsNumber_Race02")));
-        EXPECT_EQ(shown("CircuitPosition"), std::to_string(stored->getInt("PlayerPosition_Race02")) + "\u00BA  PLACE");
+        EXPECT_EQ(shown("BestLapMinutes"),
+                  clockField(stored->getInt("RecordMinutesNumber_Race02BestLap")));
+        EXPECT_EQ(shown("BestLapSeconds"),
+                  clockField(stored->getInt("RecordSecondsNumber_Race02BestLap")));
+        EXPECT_EQ(shown("BestLapHundredths"),
+                  clockField(stored->getInt("RecordMillisecondsNumber_Race02BestLap")));
+        EXPECT_EQ(shown("BestTimeMinutes"),
+                  clockField(stored->getInt("RecordMinutesNumber_Race02")));
+        EXPECT_EQ(shown("BestTimeSeconds"),
+                  clockField(stored->getInt("RecordSecondsNumber_Race02")));
+        EXPECT_EQ(shown("BestTimeHundredths"),
+                  clockField(stored->getInt("RecordMillisecondsNumber_Race02")));
+        EXPECT_EQ(shown("CircuitPosition"),
+                  std::to_string(stored->getInt("PlayerPosition_Race02")) + "\u00BA  PLACE");
         r = run.play("press CircuitPrev\nwait 0.2\n");
         ASSERT_TRUE(r.ok) << r.failure;
         EXPECT_EQ(shown("BestLapMinutes"), "--") << "nothing raced on the first circuit yet";

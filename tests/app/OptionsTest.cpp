@@ -5,8 +5,9 @@
 using namespace lap;
 
 TEST(Options, ARaceFromTheCommandLine) {
-    ParseResult r = parseOptions({"--headless", "--circuit", "3", "--car", "2", "--autopilot", "--seed", "9",
-                                  "--until", "finish", "--data-dir", "/tmp/x", "--report", "-"});
+    ParseResult r =
+        parseOptions({"--headless", "--circuit", "3", "--car", "2", "--autopilot", "--seed", "9",
+                      "--until", "finish", "--data-dir", "/tmp/x", "--report", "-"});
     ASSERT_EQ(r.error, "");
     EXPECT_TRUE(r.options.headless);
     EXPECT_EQ(r.options.circuit, 3);

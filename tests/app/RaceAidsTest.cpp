@@ -5,10 +5,10 @@
 #include <nlohmann/json.hpp>
 
 #include "../support/TempDir.h"
-#include "app/GameApp.h"
-#include "app/Options.h"
 #include "app/Config.h"
+#include "app/GameApp.h"
 #include "app/InputRecorder.h"
+#include "app/Options.h"
 #include "app/RaceRun.h"
 #include "hud/CameraManager.h"
 #include "hud/WrongWay.h"
@@ -23,8 +23,8 @@
 #include "race/Rescue.h"
 #include "race/ScenePlayManager.h"
 #include "scenes/RaceScene.h"
-#include "scenes/ui/ControlsPanel.h"
 #include "scenes/circuit/CircuitGeometry.h"
+#include "scenes/ui/ControlsPanel.h"
 #include "screens/PlayMenuManager.h"
 #include "state/GameManager.h"
 #include "state/SceneContract.h"
@@ -64,13 +64,16 @@ struct Race {
     float raceClock() { return on<RaceTimer>(contract::kTimerTotal).t; }
     // How far the car stands from the road centre, and how far it is turned from the
     // way of the race (degrees).
-    float offCentre(int slot = 1) { return circuit().nearest(car(slot).transform().position()).distance; }
+    float offCentre(int slot = 1) {
+        return circuit().nearest(car(slot).transform().position()).distance;
+    }
     float offHeading(int slot = 1) {
         Transform& t = car(slot).transform();
         Vec3 along = circuit().directionAt(circuit().distanceAlong(t.position()));
         Vec3 f = t.forward();
         return kRadToDeg * std::acos(std::clamp(glm::dot(glm::normalize(Vec3(f.x, 0, f.z)),
-                                                         glm::normalize(Vec3(along.x, 0, along.z))), -1.0f, 1.0f));
+                                                         glm::normalize(Vec3(along.x, 0, along.z))),
+                                                -1.0f, 1.0f));
     }
     void press(SDL_Scancode key) {
         services.devices->setKey(key, true);
@@ -102,7 +105,8 @@ TEST(Rescue, TheRescueKeyPutsACarFromTheBarrierBackOnTheRoadFacingTheRace) {
     EXPECT_LT(race.offCentre(), 1.5f);
     EXPECT_LT(race.offHeading(), 5.0f);
     EXPECT_LT(glm::length(race.car().getComponent<RigidBody>()->velocity()), 0.5f) << "held still";
-    EXPECT_NEAR(race.raceClock() - clockBefore, 2.0f + 1.0f / 60, 0.02f) << "the clock ran through the rescue";
+    EXPECT_NEAR(race.raceClock() - clockBefore, 2.0f + 1.0f / 60, 0.02f)
+        << "the clock ran through the rescue";
     // A second press while the first one is still holding the car is not a second rescue.
     race.press(SDL_SCANCODE_R);
     race.host.runSeconds(0.1);
@@ -165,7 +169,8 @@ TEST(FocusPause, LosingTheWindowPausesTheRaceAndSilencesItUntilResumed) {
         EXPECT_TRUE(menu.pauseMenu->activeSelf()) << "the pause panel shows";
         EXPECT_EQ(race.engine.time().timeScale(), 0.0f);
         EXPECT_EQ(audio.masterGain, 0.0f) << "not a sound while away";
-        EXPECT_EQ(race.services.devices->input().device.axis("Vertical"), 0.0f) << "no key stays held";
+        EXPECT_EQ(race.services.devices->input().device.axis("Vertical"), 0.0f)
+            << "no key stays held";
         float clock = race.raceClock();
         race.host.runSeconds(1);
         EXPECT_EQ(race.raceClock(), clock);
@@ -200,7 +205,8 @@ TEST(FocusPause, TheCountdownIsNotPausedByLosingTheFocus) {
 }
 
 namespace {
-nlohmann::json runRecorded(const Options& base, const std::string& script, const std::string& record) {
+nlohmann::json runRecorded(const Options& base, const std::string& script,
+                           const std::string& record) {
     GameManager::GM.reset();
     TempDir data;
     Options o = base;
@@ -242,12 +248,14 @@ TEST(RecordedInput, ARecordedRaceRunsAgainToTheSameEnd) {
         ASSERT_EQ(played["rescues"][0], 1);
         std::ifstream in(recorded);
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(std::count(text.begin(), text.end(), '\n') > 1000, true) << "the autopilot's steering, frame by frame";
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n') > 1000, true)
+            << "the autopilot's steering, frame by frame";
         EXPECT_NE(text.find(" pause"), std::string::npos);
         EXPECT_NE(text.find(" rescue"), std::string::npos);
         o.autopilot = false;
         nlohmann::json again = runRecorded(o, recorded, "");
-        for (const char* field : {"place", "raceTime", "lapTimes", "opponents", "rescues", "stateHash"})
+        for (const char* field :
+             {"place", "raceTime", "lapTimes", "opponents", "rescues", "stateHash"})
             EXPECT_EQ(played[field], again[field]) << field;
     }
     log::setLevel(log::Level::Info);
@@ -284,10 +292,13 @@ TEST(WrongWay, TheSignShowsAfterASecondAgainstTheRaceAndGoesTheRightWay) {
 TEST(KeyBindings, TheSettingsFileRebindsKeysAndTheControlsPanelShowsTheKeysInForce) {
     TempDir dir;
     std::string path = (dir.path / "config").string();
-    std::ofstream(path) << "key-throttle = I, Up\nkey-rescue = Space\nkey-brake = Nope\nkey-jump = J\n";
+    std::ofstream(path)
+        << "key-throttle = I, Up\nkey-rescue = Space\nkey-brake = Nope\nkey-jump = J\n";
     std::string warnings;
     Config c = loadConfig(path, warnings);
-    EXPECT_NE(warnings.find("key-brake: unknown key name 'Nope'; the keys stay DOWN / S"), std::string::npos) << warnings;
+    EXPECT_NE(warnings.find("key-brake: unknown key name 'Nope'; the keys stay DOWN / S"),
+              std::string::npos)
+        << warnings;
     EXPECT_NE(warnings.find("unknown setting"), std::string::npos) << "key-jump is no action";
     EXPECT_EQ(c.keys.legend(KeyBindings::Throttle), "I / UP");
     EXPECT_EQ(c.keys.legend(KeyBindings::Brake), "DOWN / S");
@@ -300,8 +311,9 @@ TEST(KeyBindings, TheSettingsFileRebindsKeysAndTheControlsPanelShowsTheKeysInFor
         SDL_Scancode key;
         float vertical;
         bool rescue;
-    } cases[] = {{SDL_SCANCODE_I, 1, false}, {SDL_SCANCODE_UP, 1, false}, {SDL_SCANCODE_W, 0, false},
-                 {SDL_SCANCODE_S, -1, false}, {SDL_SCANCODE_SPACE, 0, true}, {SDL_SCANCODE_R, 0, false}};
+    } cases[] = {{SDL_SCANCODE_I, 1, false},    {SDL_SCANCODE_UP, 1, false},
+                 {SDL_SCANCODE_W, 0, false},    {SDL_SCANCODE_S, -1, false},
+                 {SDL_SCANCODE_SPACE, 0, true}, {SDL_SCANCODE_R, 0, false}};
     for (const auto& k : cases) {
         SCOPED_TRACE(SDL_GetScancodeName(k.key));
         devices.setKey(k.key, true);

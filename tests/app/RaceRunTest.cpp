@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "../support/TempDir.h"
-
 #include <cmath>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "../support/TempDir.h"
 #include "app/GameApp.h"
 #include "app/Options.h"
 #include "app/RaceRun.h"
@@ -23,10 +22,9 @@ using lap::test::TempDir;
 
 namespace {
 
-
 // One run of the game with a race started from the command line, headless.
-nlohmann::json race(int circuit, int car, const fs::path& data, uint64_t seed = 1, RaceRunResult* out = nullptr,
-                    int64_t frames = -1, bool drawn = true) {
+nlohmann::json race(int circuit, int car, const fs::path& data, uint64_t seed = 1,
+                    RaceRunResult* out = nullptr, int64_t frames = -1, bool drawn = true) {
     GameManager::GM.reset();
     Options o;
     o.frames = frames;
@@ -82,7 +80,8 @@ TEST(WholeRace, EveryCarFinishesOnBothCircuitsAndTheReportAddsUp) {
             std::string n = circuit == 2 ? "01" : "02";
             EXPECT_EQ(rec["HasEndedRace" + n + "ATime"], 1);
             EXPECT_EQ(rec["HasEndedALapRace" + n + "ATime"], 3);
-            EXPECT_FLOAT_EQ(rec["Race" + n + "LastTimeTotal"].get<float>(), r["raceTime"].get<float>());
+            EXPECT_FLOAT_EQ(rec["Race" + n + "LastTimeTotal"].get<float>(),
+                            r["raceTime"].get<float>());
             EXPECT_EQ(rec["PlayerPosition_Race" + n], place);
             ASSERT_EQ(r["carStates"].size(), size_t(r["cars"]));
             EXPECT_EQ(r["carStates"][0]["tag"], "Player");
@@ -142,7 +141,8 @@ TEST(WholeRace, RecordsOfAFirstASlowerAndAFasterRaceSurviveARestart) {
     ASSERT_TRUE(GameManager::GM);
     EXPECT_FLOAT_EQ(GameManager::GM->race01LastTimeTotal, t);
     EXPECT_EQ(GameManager::GM->hasEndedRace01ATime, 3);
-    EXPECT_EQ(GameManager::GM->playerPositionRace01, faster["records"]["PlayerPosition_Race01"].get<int>());
+    EXPECT_EQ(GameManager::GM->playerPositionRace01,
+              faster["records"]["PlayerPosition_Race01"].get<int>());
     log::setLevel(log::Level::Info);
 }
 
@@ -188,7 +188,8 @@ TEST(WholeRace, OpponentsTakeTheSecondCircuitsTightLeftHanderWithoutBeingPutBack
         nlohmann::json r = race(3, 2, data.path, seed);
         ASSERT_FALSE(r.contains("failure")) << r["failure"];
         ASSERT_EQ(r["rescues"].size(), 5u);
-        for (size_t slot = 1; slot < 5; ++slot) EXPECT_EQ(r["rescues"][slot], 0) << "slot " << slot + 1;
+        for (size_t slot = 1; slot < 5; ++slot)
+            EXPECT_EQ(r["rescues"][slot], 0) << "slot " << slot + 1;
     }
     log::setLevel(log::Level::Info);
 }
@@ -277,7 +278,8 @@ TEST(WholeRace, ARaceThatCannotFinishEndsWithAClearMessage) {
     RaceRunResult result;
     EXPECT_EQ(runRace(engine, host, o, services.dataDir, &result), 3);
     EXPECT_FALSE(result.finished);
-    EXPECT_NE(result.failure.find("Player has been stuck for 30 s"), std::string::npos) << result.failure;
+    EXPECT_NE(result.failure.find("Player has been stuck for 30 s"), std::string::npos)
+        << result.failure;
     nlohmann::json r = nlohmann::json::parse(result.reportJson);
     EXPECT_EQ(r["failure"], result.failure);
     EXPECT_TRUE(r["place"].is_null());

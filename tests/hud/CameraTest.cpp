@@ -84,7 +84,8 @@ TEST_F(CamFixture, ADestroyedTargetStopsTheCameraADeactivatedOneIsStillFollowed)
     target.setActive(false);
     target.transform().setPosition({10, 0, 0});
     host.runSeconds(2);
-    EXPECT_NEAR(f.transform().position().x, 10, 0.01f) << "the last live reference is still followed";
+    EXPECT_NEAR(f.transform().position().x, 10, 0.01f)
+        << "the last live reference is still followed";
     target.destroy();
     host.frame();
     Vec3 before = f.transform().position();

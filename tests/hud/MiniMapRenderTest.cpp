@@ -70,10 +70,12 @@ TEST(MiniMapDrawing, MarkersAppearWhereTheMapPlacesThem) {
     };
     const Color red{0.95f, 0.15f, 0.1f, 1}, blue{0.2f, 0.45f, 1, 1}, yellow{1, 0.85f, 0.1f, 1};
     SceneObject& ahead = game.engine.createObject("car ahead");
-    ahead.transform().setPositionAndRotation(target.transform().position() + target.transform().forward() * 40.0f,
-                                             angleAxis(35 + 90, kUp));
+    ahead.transform().setPositionAndRotation(
+        target.transform().position() + target.transform().forward() * 40.0f,
+        angleAxis(35 + 90, kUp));
     SceneObject& far = game.engine.createObject("car far right");
-    far.transform().setPosition(target.transform().position() + target.transform().right() * 400.0f);
+    far.transform().setPosition(target.transform().position() +
+                                target.transform().right() * 400.0f);
     marker("ahead", red, &ahead.transform());
     marker("far", blue, &far.transform());
     BlipGUI& own = marker("player", {1, 1, 1, 1}, nullptr);

@@ -77,7 +77,8 @@ TEST_F(MiniMap, ATurningMapDrawsWhatIsAheadAboveAndWhatIsRightToTheRight) {
         settle();
         EXPECT_NEAR(placed(own).x, 0, 1e-4);
         EXPECT_NEAR(placed(own).y, 0, 1e-4);
-        EXPECT_NEAR(angleGap(own.transform().localEulerAngles().z, 0), 0, 1e-3) << "its own marker points up";
+        EXPECT_NEAR(angleGap(own.transform().localEulerAngles().z, 0), 0, 1e-3)
+            << "its own marker points up";
         EXPECT_NEAR(placed(front).x, 0, 1e-3);
         EXPECT_NEAR(placed(front).y, 20, 1e-3) << "zoom 2, height ignored";
         EXPECT_NEAR(angleGap(front.transform().localEulerAngles().z, -40), 0, 1e-2)
@@ -101,7 +102,8 @@ TEST_F(MiniMap, ALockedMapKeepsWorldXRightAndWorldZUpWhateverTheTargetsHeading) 
     EXPECT_NEAR(placed(east).y, 0, 1e-3);
     EXPECT_NEAR(placed(north).x, 0, 1e-3);
     EXPECT_NEAR(placed(north).y, 20, 1e-3);
-    EXPECT_NEAR(angleGap(east.transform().localEulerAngles().z, -50), 0, 1e-2) << "the car's own heading";
+    EXPECT_NEAR(angleGap(east.transform().localEulerAngles().z, -50), 0, 1e-2)
+        << "the car's own heading";
     EXPECT_EQ(minimap->basisX(), Vec2(1, 0));
     EXPECT_EQ(minimap->basisY(), Vec2(0, 1));
 }
@@ -113,15 +115,16 @@ TEST_F(MiniMap, MoveInsideClampsToTheRectangleThenPullsOntoTheCircleAroundThePiv
     const float s = 100.0f / std::sqrt(12500.0f);  // (100, 50) pulled onto radius 100
     const Case cases[] = {
         {{200, 100}, {0.5f, 0.5f}, {300, 300}, {100 * s, 50 * s}},  // beyond the corner
-        {{200, 100}, {0.5f, 0.5f}, {30, 40}, {30, 40}},              // inside stays
-        {{200, 100}, {0.5f, 0.5f}, {0, -80}, {0, -50}},              // clamped, inside the circle
-        {{200, 100}, {0.5f, 0.5f}, {-150, 0}, {-100, 0}},            // on the circle exactly
+        {{200, 100}, {0.5f, 0.5f}, {30, 40}, {30, 40}},             // inside stays
+        {{200, 100}, {0.5f, 0.5f}, {0, -80}, {0, -50}},             // clamped, inside the circle
+        {{200, 100}, {0.5f, 0.5f}, {-150, 0}, {-100, 0}},           // on the circle exactly
         {{100, 100}, {0, 0}, {150, 150}, {50 / std::sqrt(2.0f), 50 / std::sqrt(2.0f)}},
         {{0, 0}, {0.5f, 0.5f}, {10, -10}, {0, 0}},  // a map of no size keeps its markers centred
     };
     auto& rect = *map->getComponent<RectTransform>();
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.point.x << "," << c.point.y << " in " << c.size.x << "x" << c.size.y);
+        SCOPED_TRACE(testing::Message()
+                     << c.point.x << "," << c.point.y << " in " << c.size.x << "x" << c.size.y);
         rect.size = c.size;
         rect.pivot = c.pivot;
         Vec2 got = minimap->MoveInside(c.point);
@@ -146,7 +149,8 @@ TEST_F(MiniMap, MarkerScaleFollowsTheZoomButNeverDropsBelowItsFloor) {
         bool lockScale;
         float expected;
     };
-    const Case cases[] = {{0.5f, 1, false, 1}, {2, 1, false, 2}, {2, 3, false, 3}, {2, 1, true, 0.7f}};
+    const Case cases[] = {
+        {0.5f, 1, false, 1}, {2, 1, false, 2}, {2, 3, false, 3}, {2, 1, true, 0.7f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << " floor " << c.minScale);
         minimap->zoom = c.zoom;
@@ -233,8 +237,10 @@ TEST(CarTracker, FollowsTheCarAlongTheChosenWorldAxesAndKeepsItsHeight) {
         bool horizontal, vertical;
         Vec3 expected;
     };
-    const Case cases[] = {
-        {false, false, {1, 2, 3}}, {true, false, {5, 2, 3}}, {false, true, {1, 2, -3}}, {true, true, {5, 2, -3}}};
+    const Case cases[] = {{false, false, {1, 2, 3}},
+                          {true, false, {5, 2, 3}},
+                          {false, true, {1, 2, -3}},
+                          {true, true, {5, 2, -3}}};
     for (const Case& c : cases) {
         Engine engine;
         HeadlessHost host(engine);

@@ -1,7 +1,6 @@
-#include "hud/ScrollTile.h"
-
 #include <gtest/gtest.h>
 
+#include "hud/ScrollTile.h"
 #include "platform/core/Engine.h"
 #include "platform/core/HeadlessHost.h"
 #include "platform/core/Log.h"

@@ -74,11 +74,13 @@ TEST(OpponentDriver, FirstVariantPushesWithLastStepsChoice) {
     s.spm->blockAction = true;
     s.spm->carWinner01 = true;  // held after the player's finish: pushed, not driven
     s.steps(1);
-    EXPECT_NEAR(s.c.body->velocity().z, 10000.0f / 1200.0f * 0.02f, 1e-4) << "the first step uses the initial push";
+    EXPECT_NEAR(s.c.body->velocity().z, 10000.0f / 1200.0f * 0.02f, 1e-4)
+        << "the first step uses the initial push";
     EXPECT_EQ(d.extraForce, 0) << "the player is not ahead: no push next step";
     s.spm->aheadOfCar02 = true;
     s.steps(1);
-    EXPECT_NEAR(s.c.body->velocity().z, 10000.0f / 1200.0f * 0.02f, 1e-4) << "this step pushed with 0";
+    EXPECT_NEAR(s.c.body->velocity().z, 10000.0f / 1200.0f * 0.02f, 1e-4)
+        << "this step pushed with 0";
     EXPECT_EQ(d.extraForce, 6000);
     s.steps(1);
     EXPECT_NEAR(s.c.body->velocity().z, 16000.0f / 1200.0f * 0.02f, 1e-4);
@@ -89,8 +91,9 @@ TEST(OpponentDriver, FirstVariantReadsSlotTwoForNumberOneAndSlotThreeForAnyOther
         int number;
         bool stop02, stop03;
         float front, rear;
-    } cases[] = {{1, true, false, 12000, 50000}, {1, false, true, 0, 0},       {2, false, true, 12000, 50000},
-                 {3, false, true, 12000, 50000}, {3, true, false, 0, 0},       {7, false, true, 12000, 50000}};
+    } cases[] = {{1, true, false, 12000, 50000}, {1, false, true, 0, 0},
+                 {2, false, true, 12000, 50000}, {3, false, true, 12000, 50000},
+                 {3, true, false, 0, 0},         {7, false, true, 12000, 50000}};
     for (const Case& k : cases) {
         OpponentScene s;
         s.node({0, 0, 50});
@@ -116,10 +119,13 @@ TEST(OpponentDriver, SecondVariantSlotsPushTableAndFirstBackwardPush) {
         d.rayCasts->onFlat = true;
         s.steps(1);
         SCOPED_TRACE(number);
-        EXPECT_NEAR(s.c.body->velocity().z, -10000.0f * 0.6f / 1200.0f * 0.02f, 1e-4) << "a backward first push";
+        EXPECT_NEAR(s.c.body->velocity().z, -10000.0f * 0.6f / 1200.0f * 0.02f, 1e-4)
+            << "a backward first push";
         EXPECT_EQ(d.PARACHUTE, AIWheelRearDrive02::pushFor(number, false));
-        bool* stops[4] = {&s.spm->stopCar02, &s.spm->stopCar03, &s.spm->stopCar04, &s.spm->stopCar05};
-        bool* aheads[4] = {&s.spm->aheadOfCar02, &s.spm->aheadOfCar03, &s.spm->aheadOfCar04, &s.spm->aheadOfCar05};
+        bool* stops[4] = {&s.spm->stopCar02, &s.spm->stopCar03, &s.spm->stopCar04,
+                          &s.spm->stopCar05};
+        bool* aheads[4] = {&s.spm->aheadOfCar02, &s.spm->aheadOfCar03, &s.spm->aheadOfCar04,
+                           &s.spm->aheadOfCar05};
         *aheads[number - 1] = true;
         s.steps(1);
         EXPECT_EQ(d.PARACHUTE, AIWheelRearDrive02::pushFor(number, true));
@@ -137,7 +143,8 @@ TEST(OpponentDriver, SecondVariantSlotsPushTableAndFirstBackwardPush) {
         float push;
     } table[] = {{1, true, 93000}, {1, false, 88000}, {2, true, 91000}, {2, false, 87500},
                  {3, true, 83300}, {3, false, 81300}, {4, true, 83600}, {4, false, 81600}};
-    for (const Push& p : table) EXPECT_EQ(AIWheelRearDrive02::pushFor(p.number, p.ahead), p.push) << p.number << p.ahead;
+    for (const Push& p : table)
+        EXPECT_EQ(AIWheelRearDrive02::pushFor(p.number, p.ahead), p.push) << p.number << p.ahead;
 }
 
 TEST(OpponentDriver, TheSecondVariantLowersItsCentreOfMass) {
@@ -168,7 +175,10 @@ TEST(OpponentDriver, SlopeFactorsOfTheSecondVariant) {
     struct Case {
         bool up, down, flat;
         float factor;
-    } cases[] = {{true, false, false, 0.91f}, {false, true, false, 0.21f}, {false, false, true, 0.6f}, {false, false, false, 0}};
+    } cases[] = {{true, false, false, 0.91f},
+                 {false, true, false, 0.21f},
+                 {false, false, true, 0.6f},
+                 {false, false, false, 0}};
     for (const Case& k : cases) {
         OpponentScene s;
         s.node({0, 0, 50});
@@ -227,7 +237,10 @@ TEST(OpponentDriver, ANodeBehindTheCarIsPassedOnceTheNextOneIsNearer) {
         bool passed;
     } cases[] = {
         {"within reach", {0, 0, 7.9f}, {0, 0, 40}, true},
-        {"beside, farther than the reach, next ahead far off", {11.3f, 0, -0.1f}, {20, 0, 30}, false},
+        {"beside, farther than the reach, next ahead far off",
+         {11.3f, 0, -0.1f},
+         {20, 0, 30},
+         false},
         {"behind and the next nearer", {11.5f, 0, -4.7f}, {9, 0, 6}, true},
         {"behind, the next farther", {11.5f, 0, -4.7f}, {15, 0, 10}, false},
         {"ahead, the next nearer: still to be reached", {11.5f, 0, 3}, {9, 0, 1}, false},
@@ -279,7 +292,8 @@ TEST(OpponentDriver, EngineClipSwitchesOnlyAbove150Rpm) {
     s.setRpm(300);
     s.steps(1);
     EXPECT_EQ(sound.clip, s.idle);
-    EXPECT_EQ(sound.playCount(), 3u) << "the idle clip restarts every step while the wheel turns fast";
+    EXPECT_EQ(sound.playCount(), 3u)
+        << "the idle clip restarts every step while the wheel turns fast";
     s.setRpm(-912);
     s.steps(1);
     EXPECT_EQ(d.wheelRPM, -700);
@@ -315,7 +329,8 @@ TEST(OpponentDriver, VisualWheelsAreMirroredOnTheRightAndOnlyTheFirstIsPosedWhil
     s.spm->blockAction = true;
     s.steps(1);
     ASSERT_EQ(s.c.wheels[1]->transform().childCount(), 1);
-    EXPECT_LT(s.c.wheels[1]->transform().child(0)->localScale().x, 0) << "right-hand wheel mirrored";
+    EXPECT_LT(s.c.wheels[1]->transform().child(0)->localScale().x, 0)
+        << "right-hand wheel mirrored";
     EXPECT_GT(s.c.wheels[0]->transform().child(0)->localScale().x, 0);
     Transform& visual3 = *s.c.wheels[3]->transform().child(0);
     visual3.setLocalPosition({5, 5, 5});

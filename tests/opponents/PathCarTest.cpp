@@ -40,7 +40,8 @@ TEST_F(PathFixture, NodesAreActiveDescendantsDepthFirstWithoutTheRoot) {
     auto nodes = collectPathNodes(root->transform());
     std::vector<std::string> names;
     for (auto& n : nodes) names.push_back(n->object().name());
-    EXPECT_EQ(names, (std::vector<std::string>{"a", "a1", "c"})) << "an inactive child and its children are left out";
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "a1", "c"}))
+        << "an inactive child and its children are left out";
 }
 
 TEST_F(PathFixture, DrawsAClosedLoopWithASphereOnEachNode) {
@@ -64,7 +65,8 @@ TEST_F(PathFixture, OneNodeIsReachedFromTheOriginAndTwoNodesShareTheirSegment) {
     DebugDraw one = drawn();
     ASSERT_EQ(one.lines().size(), 1u);
     EXPECT_EQ(one.lines()[0].from, Vec3(0, 0, 0));
-    EXPECT_EQ(one.lines()[0].color, (Color{0, 0, 0, 0})) << "no colour configured: all four channels 0";
+    EXPECT_EQ(one.lines()[0].color, (Color{0, 0, 0, 0}))
+        << "no colour configured: all four channels 0";
     node("second", {6, 0, 6});
     DebugDraw two = drawn();
     ASSERT_EQ(two.lines().size(), 2u);

@@ -21,6 +21,7 @@ TEST(FinishLine, AFinishedCarsLaterEntriesCountNoLaps) {
     ASSERT_EQ(race.spm->carsArrived, 1);
     goal.onTriggerEnter(hull);  // the second collider, or the car rolling back in
     EXPECT_EQ(race.spm->lapCount02, 1);
-    EXPECT_EQ(race.spm->currentCheckpoint02, int(race.checkpoints.size()) - 1) << "left on the finish line";
+    EXPECT_EQ(race.spm->currentCheckpoint02, int(race.checkpoints.size()) - 1)
+        << "left on the finish line";
     EXPECT_EQ(race.spm->carsArrived, 1);
 }

@@ -449,7 +449,8 @@ TEST(FinishLine, TheResultPanelAndTheStoredRecordsShowTheSameDigits) {
         s.driveLap(1);
         EXPECT_EQ(s.finalTime(), c.shown);
         GameManager& g = *s.gm;
-        EXPECT_EQ((std::vector<int>{g.race01MinutesNumber, g.race01SecondsNumber, g.race01MillisecondsNumber}),
+        EXPECT_EQ((std::vector<int>{g.race01MinutesNumber, g.race01SecondsNumber,
+                                    g.race01MillisecondsNumber}),
                   c.stored);
         EXPECT_EQ((std::vector<int>{g.race01BestLapMinutesNumber, g.race01BestLapSecondsNumber,
                                     g.race01BestLapMillisecondsNumber}),

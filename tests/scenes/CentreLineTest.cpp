@@ -27,7 +27,9 @@ const CircuitData& shipped(int circuitNumber) {
     return circuitNumber == 2 ? one : two;
 }
 
-float gradeDegrees(const CentreLine& l, float s) { return std::atan(l.frameAt(s).grade) * kRadToDeg; }
+float gradeDegrees(const CentreLine& l, float s) {
+    return std::atan(l.frameAt(s).grade) * kRadToDeg;
+}
 
 // The longest stretch (metres) over which the grade stays beyond `degrees` (negative:
 // below it).
@@ -53,7 +55,8 @@ TEST(CentreLine, CircleHasItsLengthCurvatureAndFrames) {
         EXPECT_NEAR(glm::length(f.position), 40, 0.02f);
         EXPECT_NEAR(glm::dot(f.tangent, f.right), 0, 1e-4f);
         EXPECT_NEAR(glm::dot(f.tangent, f.up), 0, 1e-4f);
-        EXPECT_NEAR(glm::length(glm::cross(f.tangent, f.right) - f.up), 0, 1e-4f);  // up = forward x right
+        EXPECT_NEAR(glm::length(glm::cross(f.tangent, f.right) - f.up), 0,
+                    1e-4f);  // up = forward x right
         // The centre of a right-hand turn is on the right.
         EXPECT_GT(glm::dot(-f.position, f.right), 39.9f);
     }
@@ -72,7 +75,8 @@ TEST(CentreLine, BankingTiltsTheRoadAndRacingLineFollowsItsKeys) {
     EXPECT_NEAR(f.bank, 6, 1e-3f);
     EXPECT_NEAR(f.racingLine, -2, 1e-3f);
     // Positive banking lowers the right-hand edge: the inside of this right-hand circle.
-    EXPECT_NEAR(l.surfacePoint(30, 5).y - l.surfacePoint(30, -5).y, -10 * std::sin(6 * kDegToRad), 1e-3f);
+    EXPECT_NEAR(l.surfacePoint(30, 5).y - l.surfacePoint(30, -5).y, -10 * std::sin(6 * kDegToRad),
+                1e-3f);
 }
 
 TEST(CentreLine, ShippedCircuitsAreClosedAndSmooth) {
@@ -87,7 +91,8 @@ TEST(CentreLine, ShippedCircuitsAreClosedAndSmooth) {
             Vec3 a = l.positionAt(s), b = l.positionAt(s + ds);
             // Resampled at equal distances along the track.
             worstStep = std::max(worstStep, std::abs(glm::length(b - a) - ds));
-            float turn = std::acos(std::min(1.0f, glm::dot(l.directionAt(s), l.directionAt(s + ds))));
+            float turn =
+                std::acos(std::min(1.0f, glm::dot(l.directionAt(s), l.directionAt(s + ds))));
             worstTurn = std::max(worstTurn, turn / ds);
             EXPECT_LT(std::abs(b.y - a.y), 0.1f) << s;
         }

@@ -63,7 +63,9 @@ struct BadFile {
 
 // A case is named by what is wrong with it (in test names and messages alike), never by
 // the bytes of its fields.
-void PrintTo(const BadFile& b, std::ostream* os) { *os << b.what; }
+void PrintTo(const BadFile& b, std::ostream* os) {
+    *os << b.what;
+}
 
 class CircuitDataErrors : public testing::TestWithParam<BadFile> {};
 
@@ -116,24 +118,25 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"misspelt field", "\"runoff\": 5", "\"runof\": 5", "road.runof", "\"runof\"",
                 "unknown field"},
         BadFile{"missing field", "  \"laps\": 3,\n", "", "laps", "", "is missing"},
-        BadFile{"field given twice", "\"cars\": 3,", "\"cars\": 3,\n  \"cars\": 5,", "", "\"cars\": 5",
-                "given twice"},
+        BadFile{"field given twice", "\"cars\": 3,", "\"cars\": 3,\n  \"cars\": 5,", "",
+                "\"cars\": 5", "given twice"},
         BadFile{"four cars", "\"cars\": 3", "\"cars\": 4", "cars", "\"cars\": 4", "3 or 5 cars"},
         BadFile{"racing line off the road", "\"line\": 2", "\"line\": 4.5", "centreLine[9].line",
                 "\"line\": 4.5", "between"},
         BadFile{"control point doubled", "{ \"x\": 60.62, \"z\": -35 }",
                 "{ \"x\": 70.2, \"z\": 0.3 }", "centreLine[1]", "\"x\": 70.2", "1 m apart"},
-        BadFile{"opponent on the player's slot", "[0, 1, 2, 3]", "[0, 1, 2, 4]", "grid.opponentSlots[3]",
-                "\"opponentSlots\"", "already taken"},
-        BadFile{"three opponents", "[0, 1, 2, 3]", "[0, 1, 2]", "grid.opponentSlots", "\"opponentSlots\"",
-                "needs 4 slots"},
-        BadFile{"grid past the first checkpoint", "\"checkpoints\": 8", "\"checkpoints\": 40", "grid", "",
-                "beyond the first checkpoint"},
+        BadFile{"opponent on the player's slot", "[0, 1, 2, 3]", "[0, 1, 2, 4]",
+                "grid.opponentSlots[3]", "\"opponentSlots\"", "already taken"},
+        BadFile{"three opponents", "[0, 1, 2, 3]", "[0, 1, 2]", "grid.opponentSlots",
+                "\"opponentSlots\"", "needs 4 slots"},
+        BadFile{"grid past the first checkpoint", "\"checkpoints\": 8", "\"checkpoints\": 40",
+                "grid", "", "beyond the first checkpoint"},
         BadFile{"a crest that launches cars", "{ \"x\": 0, \"z\": 70, \"line\": 2 }",
-                "{ \"x\": 0, \"z\": 70, \"line\": 2, \"height\": 4 }", "centreLine[9]", "\"height\": 4",
-                "crest too sharp", "\"road\"", "\"smoothing\": { \"height\": 8 },\n  \"road\""},
-        BadFile{"a hairpin tighter than the road", "{ \"x\": -35, \"z\": 60.62,", "{ \"x\": -2, \"z\": 63,",
-                "centreLine[8]", "\"x\": -2", "corner too tight"}),
+                "{ \"x\": 0, \"z\": 70, \"line\": 2, \"height\": 4 }", "centreLine[9]",
+                "\"height\": 4", "crest too sharp", "\"road\"",
+                "\"smoothing\": { \"height\": 8 },\n  \"road\""},
+        BadFile{"a hairpin tighter than the road", "{ \"x\": -35, \"z\": 60.62,",
+                "{ \"x\": -2, \"z\": 63,", "centreLine[8]", "\"x\": -2", "corner too tight"}),
     [](const testing::TestParamInfo<BadFile>& i) {
         std::string n = i.param.what;
         for (char& ch : n)

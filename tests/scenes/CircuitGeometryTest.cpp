@@ -15,7 +15,8 @@ namespace {
 class CircuitGeometryTest : public testing::TestWithParam<int> {
 public:
     static void SetUpTestSuite() {
-        for (int n : {2, 3}) built()[n] = std::make_unique<CircuitGeometry>(generateCircuitGeometry(loadCircuit(n)));
+        for (int n : {2, 3})
+            built()[n] = std::make_unique<CircuitGeometry>(generateCircuitGeometry(loadCircuit(n)));
     }
     static void TearDownTestSuite() { built().clear(); }
 
@@ -45,7 +46,8 @@ void expectWellFormed(const Mesh& m, bool needsNormals) {
         ASSERT_EQ(m.colors.size(), m.positions.size());
     }
     for (const Vec3& n : m.normals) ASSERT_NEAR(glm::length(n), 1.0f, 1e-3f);
-    for (const Vec3& p : m.positions) ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+    for (const Vec3& p : m.positions)
+        ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
     for (size_t i = 0; i < m.indices.size(); i += 3) {
         uint32_t a = m.indices[i], b = m.indices[i + 1], c = m.indices[i + 2];
         ASSERT_LT(std::max({a, b, c}), m.positions.size());
@@ -55,7 +57,8 @@ void expectWellFormed(const Mesh& m, bool needsNormals) {
         if (needsNormals) {
             // The side it is seen from is the side its normals shade.
             Vec3 n = m.normals[a] + m.normals[b] + m.normals[c];
-            ASSERT_GT(glm::dot(face, n), 0.0f) << "triangle " << i / 3 << " winds against its normals";
+            ASSERT_GT(glm::dot(face, n), 0.0f)
+                << "triangle " << i / 3 << " winds against its normals";
         }
     }
 }
@@ -64,7 +67,8 @@ void expectWellFormed(const Mesh& m, bool needsNormals) {
 bool groundHeight(const Mesh& m, float x, float z, float& h) {
     bool found = false;
     for (size_t i = 0; i < m.indices.size(); i += 3) {
-        const Vec3 &a = m.positions[m.indices[i]], &b = m.positions[m.indices[i + 1]], &c = m.positions[m.indices[i + 2]];
+        const Vec3 &a = m.positions[m.indices[i]], &b = m.positions[m.indices[i + 1]],
+                   &c = m.positions[m.indices[i + 2]];
         float d = (b.z - c.z) * (a.x - c.x) + (c.x - b.x) * (a.z - c.z);
         if (std::abs(d) < 1e-9f) continue;
         float u = ((b.z - c.z) * (x - c.x) + (c.x - b.x) * (z - c.z)) / d;
@@ -115,7 +119,8 @@ TEST_P(CircuitGeometryTest, RoadHasItsWidthAndFollowsTheCentreLine) {
             if (p.name != "Asphalt") continue;
             for (const Vec3& v : p.mesh->positions) {
                 TrackPoint tp = line().nearest(v);
-                ASSERT_NEAR(std::abs(tp.lateral), hw * std::cos(line().frameAt(tp.s).bank * kDegToRad), 0.05f);
+                ASSERT_NEAR(std::abs(tp.lateral),
+                            hw * std::cos(line().frameAt(tp.s).bank * kDegToRad), 0.05f);
                 // On the road surface plane at that point.
                 ASSERT_NEAR(v.y, line().surfacePoint(tp.s, tp.lateral).y, 0.05f);
                 ++checked;
@@ -133,7 +138,8 @@ TEST_P(CircuitGeometryTest, GroundCollisionCoversRoadAndRunoffWhereTheyAreDrawn)
         for (const VisualPart& p : c.parts)
             if (p.name == "Asphalt" || p.name == "Grass" || p.name == "Gravel") {
                 uint32_t base = uint32_t(drawn.positions.size());
-                drawn.positions.insert(drawn.positions.end(), p.mesh->positions.begin(), p.mesh->positions.end());
+                drawn.positions.insert(drawn.positions.end(), p.mesh->positions.begin(),
+                                       p.mesh->positions.end());
                 for (uint32_t i : p.mesh->indices) drawn.indices.push_back(base + i);
             }
     // The collision mesh holds the terrain too: where it is higher than the drawn run-off,
@@ -157,7 +163,8 @@ TEST_P(CircuitGeometryTest, BarriersLeaveNoGapAndStayOffTheRunoff) {
     const auto& boxes = g().barriers;
     const float T = CentreLine::kBarrierThickness;
     auto covered = [&](const Vec3& p) {
-        return std::any_of(boxes.begin(), boxes.end(), [&](const CircuitBox& b) { return b.contains(p); });
+        return std::any_of(boxes.begin(), boxes.end(),
+                           [&](const CircuitBox& b) { return b.contains(p); });
     };
     for (float s = 0; s < line().length(); s += 0.25f) {
         for (Side side : {Side::Left, Side::Right}) {
@@ -165,7 +172,8 @@ TEST_P(CircuitGeometryTest, BarriersLeaveNoGapAndStayOffTheRunoff) {
             float inner = line().barrierOffsetAt(s, side);
             Vec3 ground = line().surfacePoint(s, sign * (inner + 0.5f * T));
             for (float up : {0.1f, 0.6f, 1.1f})
-                ASSERT_TRUE(covered(ground + Vec3(0, up, 0))) << "gap at " << s << " m, height " << up;
+                ASSERT_TRUE(covered(ground + Vec3(0, up, 0)))
+                    << "gap at " << s << " m, height " << up;
             // A car on the run-off, a hand's width from the barrier, is clear of every box.
             Vec3 runoff = line().surfacePoint(s, sign * (inner - 0.15f)) + Vec3(0, 0.5f, 0);
             ASSERT_FALSE(covered(runoff)) << "barrier reaches onto the run-off at " << s << " m";
@@ -211,14 +219,17 @@ TEST_P(CircuitGeometryTest, GridStandsBetweenTheFinishLineAndTheFirstCheckpoint)
         EXPECT_LT(std::abs(tp.lateral), line().halfWidth() - 1.0f) << k;
         EXPECT_NEAR(grid[k].position.y, line().surfacePoint(tp.s, tp.lateral).y, 0.02f);
         EXPECT_GT(glm::dot(grid[k].rotation * kForward, line().directionAt(tp.s)), 0.999f);
-        for (size_t j = 0; j < k; ++j) EXPECT_GT(glm::length(grid[k].position - grid[j].position), 5.5f);
+        for (size_t j = 0; j < k; ++j)
+            EXPECT_GT(glm::length(grid[k].position - grid[j].position), 5.5f);
         if (k > 0) {
             EXPECT_LT(tp.s, line().nearest(grid[k - 1].position).s);  // slot 0 is the pole
         }
     }
     // Two abreast: consecutive slots on opposite sides.
     for (size_t k = 1; k < grid.size(); ++k)
-        EXPECT_LT(line().nearest(grid[k].position).lateral * line().nearest(grid[k - 1].position).lateral, 0);
+        EXPECT_LT(
+            line().nearest(grid[k].position).lateral * line().nearest(grid[k - 1].position).lateral,
+            0);
     EXPECT_EQ(g().playerStart().position, grid[size_t(g().data.grid.playerSlot)].position);
 }
 
@@ -256,11 +267,14 @@ TEST_P(CircuitGeometryTest, OpponentsFollowingTheNodesStayOnTheCircuit) {
             Vec3 to = nodes[current] - pos;
             Vec3 right(std::cos(heading), 0, -std::sin(heading));
             float steer = 45 * kDegToRad * glm::dot(to, right) / glm::length(to);
-            float yaw = std::clamp(speed * std::tan(steer) / wheelbase, -grip / speed, grip / speed);
+            float yaw =
+                std::clamp(speed * std::tan(steer) / wheelbase, -grip / speed, grip / speed);
             heading += yaw * dt;
             pos += Vec3(std::sin(heading), 0, std::cos(heading)) * (speed * dt);
-            pos.y = line().surfacePoint(line().nearest(pos).s, line().nearest(pos).lateral).y + 0.5f;
-            for (size_t i = 0; i < nodes.size(); ++i) closest[i] = std::min(closest[i], glm::length(nodes[i] - pos));
+            pos.y =
+                line().surfacePoint(line().nearest(pos).s, line().nearest(pos).lateral).y + 0.5f;
+            for (size_t i = 0; i < nodes.size(); ++i)
+                closest[i] = std::min(closest[i], glm::length(nodes[i] - pos));
             if (glm::length(nodes[current] - pos) < reach) {
                 current = (current + 1) % nodes.size();
                 ++passed;
@@ -268,7 +282,8 @@ TEST_P(CircuitGeometryTest, OpponentsFollowingTheNodesStayOnTheCircuit) {
             TrackPoint tp = line().nearest(pos);
             Side side = tp.lateral > 0 ? Side::Right : Side::Left;
             // The car's half width from the barrier at most.
-            ASSERT_LT(std::abs(tp.lateral), line().barrierOffsetAt(tp.s, side) - 0.9f) << "left the road at " << tp.s;
+            ASSERT_LT(std::abs(tp.lateral), line().barrierOffsetAt(tp.s, side) - 0.9f)
+                << "left the road at " << tp.s;
         }
         EXPECT_GE(passed, nodes.size());
         float worst = *std::max_element(closest.begin(), closest.end());
@@ -324,7 +339,8 @@ TEST_P(CircuitGeometryTest, GenerationIsRepeatable) {
     for (size_t c = 0; c < again.chunks.size(); ++c) {
         ASSERT_EQ(again.chunks[c].parts.size(), g().chunks[c].parts.size());
         for (size_t p = 0; p < again.chunks[c].parts.size(); ++p) {
-            EXPECT_EQ(again.chunks[c].parts[p].mesh->positions, g().chunks[c].parts[p].mesh->positions);
+            EXPECT_EQ(again.chunks[c].parts[p].mesh->positions,
+                      g().chunks[c].parts[p].mesh->positions);
             EXPECT_EQ(again.chunks[c].parts[p].mesh->indices, g().chunks[c].parts[p].mesh->indices);
         }
     }
@@ -333,4 +349,6 @@ TEST_P(CircuitGeometryTest, GenerationIsRepeatable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Circuits, CircuitGeometryTest, testing::Values(2, 3),
-                         [](const testing::TestParamInfo<int>& i) { return i.param == 2 ? "Race_01" : "Race_02"; });
+                         [](const testing::TestParamInfo<int>& i) {
+                             return i.param == 2 ? "Race_01" : "Race_02";
+                         });

@@ -21,12 +21,15 @@ struct Assembled {
     std::vector<SceneObject*> checkpoints;
 
     Assembled() {
-        engine.registerScene({2, "Race_01", [this](Scene& s) {
+        engine.registerScene({2,
+                              "Race_01",
+                              [this](Scene& s) {
                                   visuals = &buildCircuitVisuals(s, circuit());
                                   checkpoints = buildCheckpointObjects(s, circuit());
                                   path = &s.create("Path");
                                   buildPathNodes(s, circuit(), *path);
-                              }, {}});
+                              },
+                              {}});
         engine.loadSceneNow(2);
     }
 };
@@ -62,7 +65,8 @@ TEST(CircuitVisuals, CheckpointsInDrivingOrderEachWithItsOwnTint) {
     EXPECT_EQ(a.checkpoints.front()->name(), "Checkpoint (1)");
     EXPECT_EQ(a.checkpoints.back()->name(), "FinishLine");
     for (size_t i = 0; i < cps.size(); ++i) {
-        EXPECT_LT(glm::length(a.checkpoints[i]->transform().position() - cps[i].pose.position), 1e-4f);
+        EXPECT_LT(glm::length(a.checkpoints[i]->transform().position() - cps[i].pose.position),
+                  1e-4f);
         ASSERT_NE(a.checkpoints[i]->getComponent<MeshRenderer>(), nullptr);
     }
     // Tinting the next checkpoint leaves the others as they were.

@@ -2,11 +2,10 @@
 // scene the game builds.
 #include <gtest/gtest.h>
 
-#include "../support/TempDir.h"
-
 #include <functional>
 #include <string>
 
+#include "../support/TempDir.h"
 #include "app/GameApp.h"
 #include "app/Options.h"
 #include "app/RaceRun.h"
@@ -45,7 +44,8 @@ struct RealRace {
     HeadlessHost host{engine};
 
     explicit RealRace(int circuit)
-        : options(raceOptions(circuit, data.path)), services((GameManager::GM.reset(), installGameServices(engine, options))) {
+        : options(raceOptions(circuit, data.path)),
+          services((GameManager::GM.reset(), installGameServices(engine, options))) {
         RaceStart r = startRace(engine, options);
         EXPECT_TRUE(r.error.empty()) << r.error;
     }
@@ -137,7 +137,8 @@ TEST(RaceButtons, TheResultPanelsReplayRacesTheSameCircuitAndItsMenuButtonLeaves
         for (const char* button : {"ReplayButton", "FinishMenuButton"}) {
             SCOPED_TRACE(button);
             RealRace r(circuit);
-            ASSERT_TRUE(r.until([&] { return raceResultShown(r.engine); }, 600)) << "the autopilot finishes";
+            ASSERT_TRUE(r.until([&] { return raceResultShown(r.engine); }, 600))
+                << "the autopilot finishes";
             Ref<ScenePlayManager> before(r.standings());
             r.press(button);
             if (std::string(button) == "ReplayButton") {
@@ -145,7 +146,8 @@ TEST(RaceButtons, TheResultPanelsReplayRacesTheSameCircuitAndItsMenuButtonLeaves
                 EXPECT_EQ(r.engine.activeSceneName(), sceneOf(circuit));
                 EXPECT_FALSE(raceResultShown(r.engine)) << "a new race, not the result";
             } else {
-                EXPECT_TRUE(r.until([&] { return r.engine.activeSceneName() == contract::kMainMenu; }, 10));
+                EXPECT_TRUE(
+                    r.until([&] { return r.engine.activeSceneName() == contract::kMainMenu; }, 10));
             }
         }
     }

@@ -19,7 +19,9 @@ struct ExitConfirmation : ::testing::Test {
     SceneObject* pausePanel = nullptr;
 
     void SetUp() override {
-        game.startExtras = [this](Scene&, SceneObject& holder) { exit = &holder.addComponent<IsWantingToExit>(); };
+        game.startExtras = [this](Scene&, SceneObject& holder) {
+            exit = &holder.addComponent<IsWantingToExit>();
+        };
         game.scene(contract::kMainMenuIndex, contract::kMainMenu, {});
         // The in-race menu with just what its frame step needs: the control layer and the
         // pause panel (its scene set-up finds no car and stops, which is fine here).
@@ -67,7 +69,8 @@ TEST_F(ExitConfirmation, WithoutAdsThePanelOpensInTheFrameOfThePressAndFurtherPr
     EXPECT_TRUE(panelShown());
     EXPECT_EQ(timeScale(), 0.0f);
     EXPECT_TRUE(gm().exitIntesticialShown);
-    EXPECT_FALSE(game.engine.quitRequested()) << "the over-cover is configured, so the panel asks first";
+    EXPECT_FALSE(game.engine.quitRequested())
+        << "the over-cover is configured, so the panel asks first";
     game.host.frame();
     EXPECT_TRUE(gm().soundOff) << "all sound is off while the panel is up";
     EXPECT_TRUE(panelShown());
@@ -125,7 +128,8 @@ TEST_F(ExitConfirmation, InARaceTheRunningRaceComesBackPausedAndTheCountdownJust
         EXPECT_EQ(raceMenu->paused, running);
         EXPECT_EQ(raceMenu->carSoundOff, running);
         game.seconds(1);
-        EXPECT_EQ(timeScale(), 0.0f) << "the in-race menu leaves the time scale to the confirmation";
+        EXPECT_EQ(timeScale(), 0.0f)
+            << "the in-race menu leaves the time scale to the confirmation";
         EXPECT_FALSE(pausePanel->activeSelf());
 
         exit->AppDontQuit();
@@ -202,7 +206,8 @@ TEST_F(ExitConfirmation, QuittingHandsEveryKeyToTheStoreWhichSavesOnlyChanges) {
         "GhostCar",
     };
     EXPECT_EQ(game.store->writes, expected);
-    EXPECT_EQ(game.store->saves, saves) << "nothing changed: nothing is written over what the file holds";
+    EXPECT_EQ(game.store->saves, saves)
+        << "nothing changed: nothing is written over what the file holds";
     EXPECT_FALSE(game.store->hasUnsavedChanges());
     EXPECT_TRUE(game.engine.quitRequested());
     EXPECT_FLOAT_EQ(game.store->getFloat("Race01LastTimeTotal"), 95.25f);

@@ -19,7 +19,8 @@ struct Loading : ::testing::Test {
     Game game;
     LevelLoader* loader = nullptr;
     SceneObject* cover = nullptr;
-    std::shared_ptr<test::HalfwayPreparation> preparation = std::make_shared<test::HalfwayPreparation>();
+    std::shared_ptr<test::HalfwayPreparation> preparation =
+        std::make_shared<test::HalfwayPreparation>();
 
     void SetUp() override {
         game.showAds = 1;
@@ -32,8 +33,9 @@ struct Loading : ::testing::Test {
         });
         for (auto [index, name] : {std::pair{contract::kRace01Index, contract::kRace01},
                                    std::pair{contract::kRace02Index, contract::kRace02}}) {
-            game.engine.registerScene({index, std::string(name), [](Scene& s) { addAdmobManager(s); },
-                                       [prep = preparation](std::atomic<float>& p) { (*prep)(p); }});
+            game.engine.registerScene(
+                {index, std::string(name), [](Scene& s) { addAdmobManager(s); },
+                 [prep = preparation](std::atomic<float>& p) { (*prep)(p); }});
         }
         game.boot();
     }
@@ -62,7 +64,8 @@ struct Loading : ::testing::Test {
 }  // namespace
 
 TEST_F(Loading, WaitsTheFullSixAndAHalfSecondsThenLoadsTheChosenCircuit) {
-    for (auto [circuit, scene] : {std::pair{3, contract::kRace02}, std::pair{2, contract::kRace01}}) {
+    for (auto [circuit, scene] :
+         {std::pair{3, contract::kRace02}, std::pair{2, contract::kRace01}}) {
         SCOPED_TRACE(circuit);
         game.gm().appHasBeenOpened = false;
         openLoading(circuit);
@@ -71,7 +74,8 @@ TEST_F(Loading, WaitsTheFullSixAndAHalfSecondsThenLoadsTheChosenCircuit) {
         int shown = game.interstitialsShown();
         // The headless host prepares a circuit at once, within the frame its load starts.
         game.seconds(6.5 - 3.0 / 60);
-        EXPECT_EQ(game.sceneName(), contract::kLoadingScene) << "a circuit that loads at once still waits";
+        EXPECT_EQ(game.sceneName(), contract::kLoadingScene)
+            << "a circuit that loads at once still waits";
         EXPECT_FALSE(cover->activeSelf());
         EXPECT_FALSE(loader->loading());
         game.host.runFrames(3);
@@ -115,9 +119,9 @@ TEST(LoadingProgress, IsTheLoadsProgressOverNinetyPercentClampedAndLoggedToTheHu
         const char* line;
     };
     const Case cases[] = {
-        {0.0f, 0.0f, "Loading progress: 0"},      {0.45f, 0.5f, "Loading progress: 0.5"},
+        {0.0f, 0.0f, "Loading progress: 0"},        {0.45f, 0.5f, "Loading progress: 0.5"},
         {0.3f, 1 / 3.0f, "Loading progress: 0.33"}, {0.9f, 1.0f, "Loading progress: 1"},
-        {0.95f, 1.0f, "Loading progress: 1"},     {0.8995f, 0.99944f, "Loading progress: 1"},
+        {0.95f, 1.0f, "Loading progress: 1"},       {0.8995f, 0.99944f, "Loading progress: 1"},
         {-0.2f, 0.0f, "Loading progress: 0"},
     };
     for (const Case& c : cases) {

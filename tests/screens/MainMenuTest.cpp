@@ -21,7 +21,8 @@ namespace {
 struct MainMenu : ::testing::Test {
     Game game;
     MainMenuManager* menu = nullptr;
-    SceneObject *cover = nullptr, *optionsPanel = nullptr, *carPanel = nullptr, *circuitPanel = nullptr;
+    SceneObject *cover = nullptr, *optionsPanel = nullptr, *carPanel = nullptr,
+                *circuitPanel = nullptr;
     SceneObject* cars[3] = {};
     SceneObject* circuits[2] = {};
     Text *soundText = nullptr, *qualityText = nullptr;
@@ -38,17 +39,20 @@ struct MainMenu : ::testing::Test {
         optionsPanel = &s.create("OptionsPanel");
         soundText = &s.create(std::string(contract::kSoundText), optionsPanel).addComponent<Text>();
         soundText->text = "ON";
-        qualityText = &s.create(std::string(contract::kQualityText), optionsPanel).addComponent<Text>();
+        qualityText =
+            &s.create(std::string(contract::kQualityText), optionsPanel).addComponent<Text>();
         optionsPanel->addComponent<UpdateOptions>();
         carPanel = &s.create("CarPanel");
         auto& carShow = carPanel->addComponent<CarSelectionShow>();
-        for (int i = 0; i < 3; ++i) cars[i] = &s.create("car preview " + std::to_string(i), carPanel);
+        for (int i = 0; i < 3; ++i)
+            cars[i] = &s.create("car preview " + std::to_string(i), carPanel);
         carShow.carModel01 = cars[0];
         carShow.carModel02 = cars[1];
         carShow.carModel03 = cars[2];
         circuitPanel = &s.create("CircuitPanel");
         auto& circuitShow = circuitPanel->addComponent<CircuitSelectionShow>();
-        for (int i = 0; i < 2; ++i) circuits[i] = &s.create("circuit image " + std::to_string(i), circuitPanel);
+        for (int i = 0; i < 2; ++i)
+            circuits[i] = &s.create("circuit image " + std::to_string(i), circuitPanel);
         circuitShow.circuitImage01 = circuits[0];
         circuitShow.circuitImage02 = circuits[1];
         SceneObject& viewer = s.create("CarViewer");
@@ -81,7 +85,8 @@ TEST_F(MainMenu, CarAndCircuitSwitchesStopAtTheirEnds) {
         bool up;
         int to;
     };
-    const Case carCases[] = {{0, true, 1}, {1, true, 2}, {2, true, 2}, {2, false, 1}, {1, false, 0}, {0, false, 0}};
+    const Case carCases[] = {{0, true, 1},  {1, true, 2},  {2, true, 2},
+                             {2, false, 1}, {1, false, 0}, {0, false, 0}};
     for (const Case& c : carCases) {
         game.gm().carSelected = c.from;
         menu->CarSwitch(c.up);
@@ -91,7 +96,8 @@ TEST_F(MainMenu, CarAndCircuitSwitchesStopAtTheirEnds) {
     for (const Case& c : circuitCases) {
         game.gm().circuitSelected = c.from;
         menu->CircuitSwitch(c.up);
-        EXPECT_EQ(game.gm().circuitSelected, c.to) << "circuit " << c.from << (c.up ? " up" : " down");
+        EXPECT_EQ(game.gm().circuitSelected, c.to)
+            << "circuit " << c.from << (c.up ? " up" : " down");
     }
 }
 
@@ -231,10 +237,14 @@ TEST_F(MainMenu, LeavingCoversStopsTheMusicDestroysTheBannerAndLoadsTheScene) {
         int interstitials;
     };
     const Case cases[] = {
-        {"loading scene", [](MainMenuManager& m) { m.LoadLoadingScene(); }, 3, 0.4, contract::kLoadingScene, 0},
-        {"circuit with an ad", [](MainMenuManager& m) { m.LoadSceneWithAd(); }, 3, 1.0, contract::kRace02, 1},
-        {"circuit with an ad", [](MainMenuManager& m) { m.LoadSceneWithAd(); }, 2, 1.0, contract::kRace01, 1},
-        {"first circuit at once", [](MainMenuManager& m) { m.StartGame(); }, 3, 0.0, contract::kRace01, 0},
+        {"loading scene", [](MainMenuManager& m) { m.LoadLoadingScene(); }, 3, 0.4,
+         contract::kLoadingScene, 0},
+        {"circuit with an ad", [](MainMenuManager& m) { m.LoadSceneWithAd(); }, 3, 1.0,
+         contract::kRace02, 1},
+        {"circuit with an ad", [](MainMenuManager& m) { m.LoadSceneWithAd(); }, 2, 1.0,
+         contract::kRace01, 1},
+        {"first circuit at once", [](MainMenuManager& m) { m.StartGame(); }, 3, 0.0,
+         contract::kRace01, 0},
     };
     game.showAds = 1;
     for (const Case& c : cases) {
@@ -252,7 +262,8 @@ TEST_F(MainMenu, LeavingCoversStopsTheMusicDestroysTheBannerAndLoadsTheScene) {
         EXPECT_TRUE(cover->activeSelf());
         EXPECT_FALSE(music().isPlaying());
         float t0 = game.engine.time().time();
-        bool left = game.host.runUntil([&] { return game.sceneName() != contract::kMainMenu; }, 200);
+        bool left =
+            game.host.runUntil([&] { return game.sceneName() != contract::kMainMenu; }, 200);
         ASSERT_TRUE(left);
         float waited = game.engine.time().time() - t0;
         EXPECT_GE(waited, c.wait - 1e-4);
@@ -291,7 +302,8 @@ TEST_F(MainMenu, TheTurntableTurnsAndResetsWithTheCircuit) {
     openMenu();
     Transform& viewer = *menu->carViewer;
     game.seconds(1);
-    EXPECT_NEAR(viewer.localEulerAngles().y, 329.5, 0.05) << "30 degrees a second (one frame ran before)";
+    EXPECT_NEAR(viewer.localEulerAngles().y, 329.5, 0.05)
+        << "30 degrees a second (one frame ran before)";
     game.gm().circuitSelected = 3;
     menu->ResetCarViewer();
     EXPECT_NEAR(angleBetween(viewer.rotation(), identityQuat()), 0, 1e-3);
@@ -309,7 +321,8 @@ TEST_F(MainMenu, PreviewsShowTheChosenCarAndCircuitOnly) {
     game.host.frame();
     EXPECT_TRUE(cars[2]->activeSelf());
     carPanel->setActive(false);
-    for (SceneObject* c : cars) EXPECT_FALSE(c->activeSelf()) << "a hidden panel hides its previews";
+    for (SceneObject* c : cars)
+        EXPECT_FALSE(c->activeSelf()) << "a hidden panel hides its previews";
     game.gm().carSelected = 0;
     carPanel->setActive(true);
     EXPECT_TRUE(cars[0]->activeSelf()) << "shown again at once when the panel opens";

@@ -80,7 +80,9 @@ struct Game {
     // Registers a scene of the build list (before boot()). It gets its ad manager first,
     // so the builder can hand `sceneAdmob` to its controllers.
     void scene(int index, std::string_view name, std::function<void(Scene&)> build) {
-        engine.registerScene({index, std::string(name), [this, build](Scene& s) {
+        engine.registerScene({index,
+                              std::string(name),
+                              [this, build](Scene& s) {
                                   addAdmobManager(s);
                                   sceneAdmob = s.objects().back()->getComponent<AdmobManager>();
                                   if (build) build(s);
@@ -91,15 +93,18 @@ struct Game {
 
     // Registers the start scene, opens it and runs its first frame.
     void boot() {
-        engine.registerScene({contract::kStartSceneIndex, std::string(contract::kStartScene),
-                              [this](Scene& s) { assembleStart(s); }, {}});
+        engine.registerScene({contract::kStartSceneIndex,
+                              std::string(contract::kStartScene),
+                              [this](Scene& s) { assembleStart(s); },
+                              {}});
         engine.loadSceneNow(contract::kStartSceneIndex);
         host.frame();
     }
 
     GameManager& gm() { return *GameManager::GM; }
     AdmobManager& admob() {
-        return *require(engine.find(contract::kAdmobManagerObject), "AdmobManager")->getComponent<AdmobManager>();
+        return *require(engine.find(contract::kAdmobManagerObject), "AdmobManager")
+                    ->getComponent<AdmobManager>();
     }
     // Lets the current scene's interstitial finish loading, so showing it shows it.
     void interstitialReady() {

@@ -67,7 +67,8 @@ TEST_F(StartScene, WithoutAdsThePromoIsSkippedOneSecondAfterTheRequestAndTheMusi
         EXPECT_TRUE(game.gm().appHasStarted);
         EXPECT_FALSE(splash->activeSelf());
         EXPECT_FALSE(cover->activeSelf()) << "the cover lifts one second after the request too";
-        EXPECT_EQ(music().playCount(), plays + 1) << "the menu music starts again from its beginning";
+        EXPECT_EQ(music().playCount(), plays + 1)
+            << "the menu music starts again from its beginning";
         game.seconds(3);
         EXPECT_FALSE(promo->activeSelf()) << "the start screen is never shown without ads";
         EXPECT_EQ(music().playCount(), plays + 1) << "skipped once only";

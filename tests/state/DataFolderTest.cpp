@@ -57,7 +57,8 @@ TEST(DataFolder, AReadOnlyFolderIsReportedOnceInARaceWithTheCountAtTheEnd) {
     int status = 0;
     waitpid(pid, &status, 0);
     chmod(data.path.c_str(), 0700);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot drop to another user here";
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << "cannot drop to another user here";
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     std::vector<std::string> lines;
     for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
@@ -66,5 +67,6 @@ TEST(DataFolder, AReadOnlyFolderIsReportedOnceInARaceWithTheCountAtTheEnd) {
     ASSERT_EQ(lines.size(), 2u) << text;
     EXPECT_NE(lines[0].find("cannot write"), std::string::npos) << lines[0];
     EXPECT_NE(lines[1].find("could not be written"), std::string::npos) << lines[1];
-    EXPECT_EQ(test::storedRecords(data.path).at("HasEndedRace01ATime"), 2) << "the file is as it was";
+    EXPECT_EQ(test::storedRecords(data.path).at("HasEndedRace01ATime"), 2)
+        << "the file is as it was";
 }

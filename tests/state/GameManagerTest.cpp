@@ -186,7 +186,8 @@ TEST(GameManager, SavedRecordsReadBackAfterARestart) {
             if (row.isFloat())
                 gm.*row.floatField = 60.5f + float(n);
             else
-                gm.*row.intField = row.key == "QualityLevel" ? 1 : std::clamp(n, int(row.min), int(row.max));
+                gm.*row.intField =
+                    row.key == "QualityLevel" ? 1 : std::clamp(n, int(row.min), int(row.max));
             ++n;
         }
         gm.SaveAllRecords();
@@ -199,7 +200,9 @@ TEST(GameManager, SavedRecordsReadBackAfterARestart) {
         if (row.isFloat())
             EXPECT_FLOAT_EQ(gm.*row.floatField, 60.5f + float(n)) << row.key;
         else
-            EXPECT_EQ(gm.*row.intField, row.key == "QualityLevel" ? 1 : std::clamp(n, int(row.min), int(row.max))) << row.key;
+            EXPECT_EQ(gm.*row.intField,
+                      row.key == "QualityLevel" ? 1 : std::clamp(n, int(row.min), int(row.max)))
+                << row.key;
         ++n;
     }
     EXPECT_EQ(g.engine.quality().level(), 1) << "the stored quality is applied at start";

@@ -37,7 +37,7 @@ TEST(SettingsKept, ARestartOnTheSameDataFolderFindsTheSettingsAndTheCarAsTheyWer
         ASSERT_NE(menu, nullptr);
         menu->optionsPanel->setActive(true);
         for (int i = 0; i < 3; ++i) menu->MusicVolumeSwitch();  // 100 wraps to 0, then 10, 20
-        menu->EffectsVolumeSwitch();                             // 100 wraps to 0
+        menu->EffectsVolumeSwitch();                            // 100 wraps to 0
         menu->FullScreenSwitch();
         menu->SteeringSwitch();
         menu->SteeringSwitch();  // 100 -> 125 -> 150

@@ -69,7 +69,8 @@ private:
 
 TEST(TwoCopies, RacingOnOneDataFolderAndQuittingInEitherOrderKeepTheBetterOfEachBestAndEveryCount) {
     for (bool firstQuitsFirst : {true, false}) {
-        SCOPED_TRACE(firstQuitsFirst ? "the first copy quits first" : "the second copy quits first");
+        SCOPED_TRACE(firstQuitsFirst ? "the first copy quits first"
+                                     : "the second copy quits first");
         test::TempDir data;
         {
             // Earlier runs: five races, records that both copies can beat.
@@ -91,7 +92,8 @@ TEST(TwoCopies, RacingOnOneDataFolderAndQuittingInEitherOrderKeepTheBetterOfEach
         ASSERT_TRUE(a.running() && b.running());
         ASSERT_EQ(a.ask('s'), "done");
         ASSERT_EQ(b.ask('s'), "done");
-        nlohmann::json races[] = {nlohmann::json::parse(a.ask('r')), nlohmann::json::parse(b.ask('r'))};
+        nlohmann::json races[] = {nlohmann::json::parse(a.ask('r')),
+                                  nlohmann::json::parse(b.ask('r'))};
         if (firstQuitsFirst) {
             EXPECT_EQ(a.ask('q'), "done");
             EXPECT_EQ(b.ask('q'), "done");
@@ -111,13 +113,16 @@ TEST(TwoCopies, RacingOnOneDataFolderAndQuittingInEitherOrderKeepTheBetterOfEach
             for (const auto& l : r["lapTimes"]) bestLap = std::min(bestLap, l.get<float>());
         }
         test::Records after = test::storedRecords(data.path);
-        std::printf("two copies: finished races %g, laps %g, best race %.2f s, best lap %.2f s, place %g\n",
-                    after["HasEndedRace01ATime"], after["HasEndedALapRace01ATime"], after["Race01LastTimeTotal"],
-                    after["Race01LastLapTime"], after["PlayerPosition_Race01"]);
+        std::printf(
+            "two copies: finished races %g, laps %g, best race %.2f s, best lap %.2f s, place %g\n",
+            after["HasEndedRace01ATime"], after["HasEndedALapRace01ATime"],
+            after["Race01LastTimeTotal"], after["Race01LastLapTime"],
+            after["PlayerPosition_Race01"]);
         EXPECT_EQ(after["HasEndedRace01ATime"], 5 + finished) << "no counter goes back";
         EXPECT_EQ(after["HasEndedALapRace01ATime"], 15 + laps);
         EXPECT_FLOAT_EQ(float(after["Race01LastTimeTotal"]), bestRace) << "the better of the two";
-        EXPECT_NEAR(test::shownSeconds(after, "_Race01"), bestRace, 0.0101) << "the time's parts go with it";
+        EXPECT_NEAR(test::shownSeconds(after, "_Race01"), bestRace, 0.0101)
+            << "the time's parts go with it";
         // Lap times in the report come from the race clock; the record from the lap clock.
         EXPECT_NEAR(after["Race01LastLapTime"], bestLap, 0.05);
         EXPECT_EQ(after["PlayerPosition_Race01"], place);

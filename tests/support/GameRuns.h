@@ -71,7 +71,8 @@ inline Records storedRecords(const std::filesystem::path& data) {
     Records r;
     for (const auto& row : records::table()) {
         std::string key(row.key);
-        r[key] = row.isFloat() ? double(s->getFloat(key, 0.0f)) : double(s->getInt(key, row.intDefault));
+        r[key] =
+            row.isFloat() ? double(s->getFloat(key, 0.0f)) : double(s->getInt(key, row.intDefault));
     }
     return r;
 }

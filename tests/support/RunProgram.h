@@ -19,8 +19,8 @@ extern char** environ;
 namespace lap::test {
 
 struct ProgramRun {
-    int status = -1;     // the exit status, when it exited
-    int signal = 0;      // the signal that ended it, when one did
+    int status = -1;  // the exit status, when it exited
+    int signal = 0;   // the signal that ended it, when one did
     std::string out, err;
     // The lines of what it printed on stderr.
     std::vector<std::string> errLines() const {
@@ -33,7 +33,8 @@ struct ProgramRun {
 
 // `env`: variables to set (an empty value removes the variable).
 inline ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args,
-                             const std::map<std::string, std::string>& env = {}, const std::string& cwd = "/") {
+                             const std::map<std::string, std::string>& env = {},
+                             const std::string& cwd = "/") {
     TempDir io;
     std::string outPath = (io.path / "out").string(), errPath = (io.path / "err").string();
     std::vector<std::string> argStore{program};

@@ -10,7 +10,8 @@ namespace lap::test {
 struct TempDir {
     std::filesystem::path path;
     TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "lapline-test-XXXXXX").string();
+        std::string tmpl =
+            (std::filesystem::temp_directory_path() / "lapline-test-XXXXXX").string();
         path = mkdtemp(tmpl.data());
     }
     ~TempDir() {

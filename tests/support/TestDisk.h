@@ -62,7 +62,9 @@ private:
         vfs_.pAppData = this;
         vfs_.xOpen = &xOpen;
         vfs_.xDelete = &xDelete;
-        vfs_.xAccess = [](sqlite3_vfs*, const char* n, int f, int* out) { return self().real_->xAccess(self().real_, n, f, out); };
+        vfs_.xAccess = [](sqlite3_vfs*, const char* n, int f, int* out) {
+            return self().real_->xAccess(self().real_, n, f, out);
+        };
         vfs_.xFullPathname = [](sqlite3_vfs*, const char* n, int size, char* out) {
             return self().real_->xFullPathname(self().real_, n, size, out);
         };
@@ -70,10 +72,16 @@ private:
         vfs_.xDlError = nullptr;
         vfs_.xDlSym = nullptr;
         vfs_.xDlClose = nullptr;
-        vfs_.xRandomness = [](sqlite3_vfs*, int n, char* out) { return self().real_->xRandomness(self().real_, n, out); };
+        vfs_.xRandomness = [](sqlite3_vfs*, int n, char* out) {
+            return self().real_->xRandomness(self().real_, n, out);
+        };
         vfs_.xSleep = [](sqlite3_vfs*, int us) { return self().real_->xSleep(self().real_, us); };
-        vfs_.xCurrentTime = [](sqlite3_vfs*, double* t) { return self().real_->xCurrentTime(self().real_, t); };
-        vfs_.xGetLastError = [](sqlite3_vfs*, int n, char* out) { return self().real_->xGetLastError(self().real_, n, out); };
+        vfs_.xCurrentTime = [](sqlite3_vfs*, double* t) {
+            return self().real_->xCurrentTime(self().real_, t);
+        };
+        vfs_.xGetLastError = [](sqlite3_vfs*, int n, char* out) {
+            return self().real_->xGetLastError(self().real_, n, out);
+        };
         vfs_.xCurrentTimeInt64 = [](sqlite3_vfs*, sqlite3_int64* t) {
             return self().real_->xCurrentTimeInt64(self().real_, t);
         };
@@ -89,7 +97,9 @@ private:
             delete p->path;
             return rc;
         };
-        io_.xRead = [](sqlite3_file* f, void* b, int n, sqlite3_int64 at) { return real(f)->pMethods->xRead(real(f), b, n, at); };
+        io_.xRead = [](sqlite3_file* f, void* b, int n, sqlite3_int64 at) {
+            return real(f)->pMethods->xRead(real(f), b, n, at);
+        };
         io_.xWrite = [](sqlite3_file* f, const void* b, int n, sqlite3_int64 at) {
             if (int rc = ask(Op::Write, f); rc != SQLITE_OK) return rc;
             return real(f)->pMethods->xWrite(real(f), b, n, at);
@@ -102,21 +112,37 @@ private:
             if (int rc = ask(Op::Sync, f); rc != SQLITE_OK) return rc;
             return real(f)->pMethods->xSync(real(f), flags);
         };
-        io_.xFileSize = [](sqlite3_file* f, sqlite3_int64* s) { return real(f)->pMethods->xFileSize(real(f), s); };
+        io_.xFileSize = [](sqlite3_file* f, sqlite3_int64* s) {
+            return real(f)->pMethods->xFileSize(real(f), s);
+        };
         io_.xLock = [](sqlite3_file* f, int l) { return real(f)->pMethods->xLock(real(f), l); };
         io_.xUnlock = [](sqlite3_file* f, int l) { return real(f)->pMethods->xUnlock(real(f), l); };
-        io_.xCheckReservedLock = [](sqlite3_file* f, int* out) { return real(f)->pMethods->xCheckReservedLock(real(f), out); };
-        io_.xFileControl = [](sqlite3_file* f, int op, void* arg) { return real(f)->pMethods->xFileControl(real(f), op, arg); };
+        io_.xCheckReservedLock = [](sqlite3_file* f, int* out) {
+            return real(f)->pMethods->xCheckReservedLock(real(f), out);
+        };
+        io_.xFileControl = [](sqlite3_file* f, int op, void* arg) {
+            return real(f)->pMethods->xFileControl(real(f), op, arg);
+        };
         io_.xSectorSize = [](sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); };
-        io_.xDeviceCharacteristics = [](sqlite3_file* f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); };
+        io_.xDeviceCharacteristics = [](sqlite3_file* f) {
+            return real(f)->pMethods->xDeviceCharacteristics(real(f));
+        };
         io_.xShmMap = [](sqlite3_file* f, int pg, int sz, int ext, void volatile** out) {
             return real(f)->pMethods->xShmMap(real(f), pg, sz, ext, out);
         };
-        io_.xShmLock = [](sqlite3_file* f, int off, int n, int flags) { return real(f)->pMethods->xShmLock(real(f), off, n, flags); };
+        io_.xShmLock = [](sqlite3_file* f, int off, int n, int flags) {
+            return real(f)->pMethods->xShmLock(real(f), off, n, flags);
+        };
         io_.xShmBarrier = [](sqlite3_file* f) { real(f)->pMethods->xShmBarrier(real(f)); };
-        io_.xShmUnmap = [](sqlite3_file* f, int del) { return real(f)->pMethods->xShmUnmap(real(f), del); };
-        io_.xFetch = [](sqlite3_file* f, sqlite3_int64 at, int n, void** out) { return real(f)->pMethods->xFetch(real(f), at, n, out); };
-        io_.xUnfetch = [](sqlite3_file* f, sqlite3_int64 at, void* p) { return real(f)->pMethods->xUnfetch(real(f), at, p); };
+        io_.xShmUnmap = [](sqlite3_file* f, int del) {
+            return real(f)->pMethods->xShmUnmap(real(f), del);
+        };
+        io_.xFetch = [](sqlite3_file* f, sqlite3_int64 at, int n, void** out) {
+            return real(f)->pMethods->xFetch(real(f), at, n, out);
+        };
+        io_.xUnfetch = [](sqlite3_file* f, sqlite3_int64 at, void* p) {
+            return real(f)->pMethods->xUnfetch(real(f), at, p);
+        };
     }
 
     static TestDisk& self() { return instance(); }
@@ -127,7 +153,8 @@ private:
         return h && !file(f)->path->empty() ? h(op, *file(f)->path) : SQLITE_OK;
     }
 
-    static int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
+    static int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags,
+                     int* outFlags) {
         File* p = file(f);
         p->real = reinterpret_cast<sqlite3_file*>(p + 1);
         std::memset(p->real, 0, size_t(self().real_->szOsFile));

@@ -25,7 +25,8 @@ std::vector<CarSpec> everyCar() {
 std::vector<Vec3> samples(const Mesh& m) {
     std::vector<Vec3> out = m.positions;
     for (size_t t = 0; t + 2 < m.indices.size(); t += 3)
-        out.push_back((m.positions[m.indices[t]] + m.positions[m.indices[t + 1]] + m.positions[m.indices[t + 2]]) /
+        out.push_back((m.positions[m.indices[t]] + m.positions[m.indices[t + 1]] +
+                       m.positions[m.indices[t + 2]]) /
                       3.0f);
     return out;
 }
@@ -48,7 +49,8 @@ TEST(CarMeshes, BodiesClearTheirWheelsAndKeepToTheirColliders) {
         const float wheelY = s.wheelRadius - carOriginHeight(s);
         const float halfWidth = 0.5f * s.wheelWidth;
         int inside = 0;
-        for (const Mesh* part : {m.body.get(), m.trim.get(), m.headLights.get(), m.tailLights.get()})
+        for (const Mesh* part :
+             {m.body.get(), m.trim.get(), m.headLights.get(), m.tailLights.get()})
             for (const Vec3& p : samples(*part))
                 for (float axle : {s.frontAxle, s.rearAxle})
                     for (float side : {-1.0f, 1.0f}) {
@@ -63,7 +65,8 @@ TEST(CarMeshes, BodiesClearTheirWheelsAndKeepToTheirColliders) {
         Vec3 hi = glm::max(s.bodyCenter + 0.5f * s.bodySize, s.cabinCenter + 0.5f * s.cabinSize);
         for (const Mesh* part : {m.body.get(), m.glass.get(), m.trim.get()})
             for (const Vec3& p : part->positions) {
-                ASSERT_TRUE(glm::all(glm::greaterThan(p, lo - 0.12f)) && glm::all(glm::lessThan(p, hi + 0.12f)))
+                ASSERT_TRUE(glm::all(glm::greaterThan(p, lo - 0.12f)) &&
+                            glm::all(glm::lessThan(p, hi + 0.12f)))
                     << part->name << " reaches " << p.x << ", " << p.y << ", " << p.z;
             }
         EXPECT_GT(m.body->triangleCount(), 100u);
@@ -101,12 +104,18 @@ TEST(CarShapes, AMalformedShapeIsNamedByItsFieldAndStopsTheFile) {
     const struct {
         std::string shape, says;
     } bad[] = {
-        {with("[[2, -0.4], [-2, -0.2]]", "[[-2, -0.4], [2, -0.2]]"), "shapes.bad.top[1]: an outline runs from the nose back"},
-        {with("[[2, -0.6], [-2, -0.6]]", "[[2, -0.6]]"), "shapes.bad.bottom: an outline needs two points or more"},
-        {with("\"roof\": 0.3", "\"roof\": -0.3"), "shapes.bad.cabin.roof: the roof must be above the belt line"},
-        {with(R"("headLights": {"y": [-0.5, -0.42], "x": [0.4, 0.8]}, )", ""), "shapes.bad.headLights: is missing"},
-        {with("\"belt\": -0.2", "\"belt\": \"low\""), "shapes.bad.cabin.belt: must be a number, not text"},
-        {with("\"top\": [[2", "\"spoiler\": \"fin\", \"top\": [[2"), "shapes.bad.spoiler: must be one of \"roof\", \"wing\""},
+        {with("[[2, -0.4], [-2, -0.2]]", "[[-2, -0.4], [2, -0.2]]"),
+         "shapes.bad.top[1]: an outline runs from the nose back"},
+        {with("[[2, -0.6], [-2, -0.6]]", "[[2, -0.6]]"),
+         "shapes.bad.bottom: an outline needs two points or more"},
+        {with("\"roof\": 0.3", "\"roof\": -0.3"),
+         "shapes.bad.cabin.roof: the roof must be above the belt line"},
+        {with(R"("headLights": {"y": [-0.5, -0.42], "x": [0.4, 0.8]}, )", ""),
+         "shapes.bad.headLights: is missing"},
+        {with("\"belt\": -0.2", "\"belt\": \"low\""),
+         "shapes.bad.cabin.belt: must be a number, not text"},
+        {with("\"top\": [[2", "\"spoiler\": \"fin\", \"top\": [[2"),
+         "shapes.bad.spoiler: must be one of \"roof\", \"wing\""},
     };
     test::TempDir dir;
     std::string file = (dir.path / "shapes.json").string();
@@ -117,7 +126,8 @@ TEST(CarShapes, AMalformedShapeIsNamedByItsFieldAndStopsTheFile) {
         EXPECT_EQ(shapes.at("good").cabin.roof, 0.3f);
     }
     for (const auto& b : bad) {
-        std::ofstream(file) << "{\"shapes\": {\"good\": " << good << ",\n\"bad\": " << b.shape << "}}";
+        std::ofstream(file) << "{\"shapes\": {\"good\": " << good << ",\n\"bad\": " << b.shape
+                            << "}}";
         try {
             loadCarShapes(file);
             ADD_FAILURE() << b.says << ": accepted";

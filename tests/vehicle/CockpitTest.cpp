@@ -25,7 +25,8 @@ struct Seat : CarTrack {
     }
     int shown() const {
         int n = 0;
-        for (MeshRenderer* r : cockpit->interior->getComponentsInChildren<MeshRenderer>(true)) n += r->visible;
+        for (MeshRenderer* r : cockpit->interior->getComponentsInChildren<MeshRenderer>(true))
+            n += r->visible;
         return n;
     }
 };

@@ -1,9 +1,8 @@
-#include "vehicle/DriveInput.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/input/Input.h"
 #include "state/SceneContract.h"
+#include "vehicle/DriveInput.h"
 
 using namespace lap;
 

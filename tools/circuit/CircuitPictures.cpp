@@ -32,7 +32,8 @@ float gradeDegrees(const CentreLine& line, float s) {
 void printStats(const CircuitGeometry& g, double millis, bool verbose) {
     const CentreLine& line = g.centre;
     const float L = line.length();
-    float hMin = 1e9f, hMax = -1e9f, up = 0, down = 0, upRun = 0, downRun = 0, runUp = 0, runDown = 0;
+    float hMin = 1e9f, hMax = -1e9f, up = 0, down = 0, upRun = 0, downRun = 0, runUp = 0,
+          runDown = 0;
     float minR = 1e9f, minRAt = 0;
     for (float s = 0; s < L; s += 1) {
         float h = line.heightAt(s), gd = gradeDegrees(line, s);
@@ -50,12 +51,16 @@ void printStats(const CircuitGeometry& g, double millis, bool verbose) {
             minRAt = s;
         }
     }
-    std::printf("%s \"%s\" (%s): %d cars, %d laps, %d checkpoints\n", g.data.name.c_str(), g.data.title.c_str(),
-                g.data.source.c_str(), g.data.cars, g.data.laps, g.data.checkpoints);
-    std::printf("  lap %.1f m: %.0f s at 12 m/s, %.0f s at 15 m/s, %.0f s at 18 m/s\n", L, L / 12, L / 15, L / 18);
-    std::printf("  heights %.2f .. %.2f m; steepest climb %.1f deg, descent %.1f deg; longest runs beyond 3 deg: "
-                "%.0f m up, %.0f m down\n",
-                hMin, hMax, up, down, upRun, downRun);
+    std::printf("%s \"%s\" (%s): %d cars, %d laps, %d checkpoints\n", g.data.name.c_str(),
+                g.data.title.c_str(), g.data.source.c_str(), g.data.cars, g.data.laps,
+                g.data.checkpoints);
+    std::printf("  lap %.1f m: %.0f s at 12 m/s, %.0f s at 15 m/s, %.0f s at 18 m/s\n", L, L / 12,
+                L / 15, L / 18);
+    std::printf(
+        "  heights %.2f .. %.2f m; steepest climb %.1f deg, descent %.1f deg; longest runs beyond "
+        "3 deg: "
+        "%.0f m up, %.0f m down\n",
+        hMin, hMax, up, down, upRun, downRun);
     std::printf("  tightest radius %.1f m at %.0f m\n", minR, minRAt);
     // The opponents' line: the tightest bend on it sets their cornering speed.
     float lineR = 1e9f, lineRAt = 0;
@@ -77,9 +82,11 @@ void printStats(const CircuitGeometry& g, double millis, bool verbose) {
             float s0 = line.controlPointStation(i);
             float k = 0;
             for (float t = -8; t <= 8; t += 1) k = std::max(k, std::abs(line.curvatureAt(s0 + t)));
-            std::printf("    point %2zu at %6.1f m: radius %6.1f m  height %5.2f m  grade %5.1f deg  line %5.2f\n", i,
-                        s0, k > 1e-5f ? 1 / k : 9999.0f, line.heightAt(s0), gradeDegrees(line, s0),
-                        line.frameAt(s0).racingLine);
+            std::printf(
+                "    point %2zu at %6.1f m: radius %6.1f m  height %5.2f m  grade %5.1f deg  line "
+                "%5.2f\n",
+                i, s0, k > 1e-5f ? 1 / k : 9999.0f, line.heightAt(s0), gradeDegrees(line, s0),
+                line.frameAt(s0).racingLine);
         }
     }
     std::map<std::string, size_t> parts;
@@ -89,10 +96,13 @@ void printStats(const CircuitGeometry& g, double millis, bool verbose) {
             parts[p.name] += p.mesh->triangleCount();
             verts += p.mesh->positions.size();
         }
-    std::printf("  drawn: %zu triangles, %zu vertices in %zu chunks:", g.visualTriangleCount(), verts, g.chunks.size());
+    std::printf("  drawn: %zu triangles, %zu vertices in %zu chunks:", g.visualTriangleCount(),
+                verts, g.chunks.size());
     for (auto& [name, n] : parts) std::printf(" %s %zu", name.c_str(), n);
-    std::printf("\n  physics: ground %zu triangles, %zu barrier boxes; %zu path nodes; generated in %.1f ms\n",
-                g.groundCollision->triangleCount(), g.barriers.size(), g.pathNodes.size(), millis);
+    std::printf(
+        "\n  physics: ground %zu triangles, %zu barrier boxes; %zu path nodes; generated in %.1f "
+        "ms\n",
+        g.groundCollision->triangleCount(), g.barriers.size(), g.pathNodes.size(), millis);
 }
 
 void writeProfile(const CircuitGeometry& g, const std::string& path) {
@@ -100,8 +110,8 @@ void writeProfile(const CircuitGeometry& g, const std::string& path) {
     const float L = line.length();
     const int W = 1200, H = 640;
     Picture pic(W, H, {255, 255, 255, 255});
-    const Rgba ink{40, 40, 48, 255}, grid{225, 227, 232, 255}, up{214, 84, 40, 255}, down{40, 110, 200, 255},
-        level{90, 150, 80, 255};
+    const Rgba ink{40, 40, 48, 255}, grid{225, 227, 232, 255}, up{214, 84, 40, 255},
+        down{40, 110, 200, 255}, level{90, 150, 80, 255};
     const float left = 70, right = W - 20;
     auto sx = [&](float s) { return left + (right - left) * s / L; };
 
@@ -138,7 +148,8 @@ void writeProfile(const CircuitGeometry& g, const std::string& path) {
         pic.text(4, sy2(d) - 8, b, ink, 13);
     }
     // The ground probe's level band.
-    pic.fillRect(int(left), int(sy2(kLevelBand)), int(right), int(sy2(-kLevelBand)), {90, 150, 80, 40});
+    pic.fillRect(int(left), int(sy2(kLevelBand)), int(right), int(sy2(-kLevelBand)),
+                 {90, 150, 80, 40});
     for (const CheckpointVolume& cp : g.checkpoints) {
         float x = sx(cp.s == 0 ? L : cp.s);
         pic.line({x, top1}, {x, bot1}, {150, 150, 160, 255}, 1);
@@ -266,7 +277,9 @@ int main(int argc, char** argv) {
             auto t0 = std::chrono::steady_clock::now();
             CircuitData data = loadCircuitFile(a);
             CircuitGeometry g = generateCircuitGeometry(data);
-            double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                    .count();
             printStats(g, ms, verbose);
             std::string stem = stemOf(a);
             writeMap(g, out + "/" + stem + "-map.png");

@@ -37,7 +37,8 @@ std::vector<View> viewsOf(const CircuitGeometry& g) {
     std::vector<View> v;
     CircuitPose p = g.playerStart();
     Vec3 fwd = p.rotation * kForward;
-    v.push_back({"grid", p.position - fwd * 8.0f + Vec3(0, 2.6f, 0), p.position + fwd * 30.0f + Vec3(0, 1, 0)});
+    v.push_back({"grid", p.position - fwd * 8.0f + Vec3(0, 2.6f, 0),
+                 p.position + fwd * 30.0f + Vec3(0, 1, 0)});
     float upAt = 0, downAt = 0, up = 0, down = 0;
     for (float s = 0; s < g.length(); s += 2) {
         float gr = g.centre.frameAt(s).grade;
@@ -68,9 +69,12 @@ int main(int argc, char** argv) {
     std::vector<int> circuits;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--out" && i + 1 < argc) out = argv[++i];
-        else if (a == "--quality" && i + 1 < argc) quality = std::atoi(argv[++i]);
-        else circuits.push_back(std::atoi(a.c_str()));
+        if (a == "--out" && i + 1 < argc)
+            out = argv[++i];
+        else if (a == "--quality" && i + 1 < argc)
+            quality = std::atoi(argv[++i]);
+        else
+            circuits.push_back(std::atoi(a.c_str()));
     }
     if (circuits.empty()) circuits = {contract::kCircuit01, contract::kCircuit02};
 
@@ -94,7 +98,9 @@ int main(int argc, char** argv) {
             Engine engine;
             engine.quality().setLevel(quality);
             SceneObject* camera = nullptr;
-            engine.registerScene({number, g.data.name, [&](Scene& s) {
+            engine.registerScene({number,
+                                  g.data.name,
+                                  [&](Scene& s) {
                                       buildCircuitVisuals(s, g);
                                       buildCheckpointObjects(s, g);
                                       s.create("Settings").addComponent<RenderSettings>();
@@ -104,9 +110,11 @@ int main(int argc, char** argv) {
                                       camera = &s.create("Main Camera");
                                       camera->setTag(std::string(contract::kTagMainCamera));
                                       camera->addComponent<Camera>();
-                                  }, {}});
+                                  },
+                                  {}});
             engine.loadSceneNow(number);
-            camera->transform().setPositionAndRotation(view.eye, lookRotation(view.target - view.eye));
+            camera->transform().setPositionAndRotation(view.eye,
+                                                       lookRotation(view.target - view.eye));
             SceneRenderer renderer;
             if (!renderer.init(&why)) {
                 std::fprintf(stderr, "renderer: %s\n", why.c_str());
@@ -121,20 +129,25 @@ int main(int argc, char** argv) {
                 auto t0 = std::chrono::steady_clock::now();
                 renderer.render(engine, w, h);
                 glFinish();
-                ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+                ms.push_back(
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                        .count());
             }
             std::sort(ms.begin() + 1, ms.end());
             double median = ms[1 + (ms.size() - 1) / 2];
-            std::string path = out + "/" + "circuit0" + std::to_string(number - 1) + "-" + view.name + ".png";
+            std::string path =
+                out + "/" + "circuit0" + std::to_string(number - 1) + "-" + view.name + ".png";
             if (!writePng(path, readFramebuffer(w, h))) ++failures;
             const RenderStats& st = renderer.stats();
-            std::printf("%s: %d draw calls, %ld triangles, %d culled, %.1f ms a frame\n", path.c_str(), st.drawCalls,
-                        st.triangles, st.culled, median);
+            std::printf("%s: %d draw calls, %ld triangles, %d culled, %.1f ms a frame\n",
+                        path.c_str(), st.drawCalls, st.triangles, st.culled, median);
             if (std::getenv("LAPLINE_PASS_TIMING")) {
                 renderer.setPassTiming(true);
                 renderer.render(engine, w, h);
-                std::printf("  passes: shadow %.1f, opaque %.1f, sky %.1f, transparent %.1f, present %.1f ms\n",
-                            st.shadowMs, st.opaqueMs, st.skyMs, st.transparentMs, st.presentMs);
+                std::printf(
+                    "  passes: shadow %.1f, opaque %.1f, sky %.1f, transparent %.1f, present %.1f "
+                    "ms\n",
+                    st.shadowMs, st.opaqueMs, st.skyMs, st.transparentMs, st.presentMs);
             }
         }
     }

@@ -4,11 +4,10 @@
 #include <stb_rect_pack.h>
 #include <stb_truetype.h>
 
-#include <glm/gtc/matrix_transform.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <glm/gtc/matrix_transform.hpp>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -34,8 +33,8 @@ const BakedFont& font(float px) {
         std::ifstream in(kFont, std::ios::binary);
         std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)), {});
         f->bitmap.assign(size_t(f->size * f->size), 0);
-        f->ok = !ttf.empty() &&
-                stbtt_BakeFontBitmap(ttf.data(), 0, px, f->bitmap.data(), f->size, f->size, 32, 96, f->chars) > 0;
+        f->ok = !ttf.empty() && stbtt_BakeFontBitmap(ttf.data(), 0, px, f->bitmap.data(), f->size,
+                                                     f->size, 32, 96, f->chars) > 0;
     }
     return *f;
 }
@@ -80,7 +79,8 @@ float Picture::textWidth(const std::string& s, float px) const {
     float x = 0, y = 0;
     stbtt_aligned_quad q;
     for (char ch : s)
-        if (ch >= 32 && ch < 127) stbtt_GetBakedQuad(f.chars, f.size, f.size, ch - 32, &x, &y, &q, 1);
+        if (ch >= 32 && ch < 127)
+            stbtt_GetBakedQuad(f.chars, f.size, f.size, ch - 32, &x, &y, &q, 1);
     return x;
 }
 
@@ -94,7 +94,8 @@ void Picture::text(float x, float y, const std::string& s, Rgba c, float px) {
         stbtt_GetBakedQuad(f.chars, f.size, f.size, ch - 32, &cx, &cy, &q, 1);
         for (int py = int(q.y0); py < int(q.y1); ++py) {
             for (int pxl = int(q.x0); pxl < int(q.x1); ++pxl) {
-                int u = int(q.s0 * f.size) + (pxl - int(q.x0)), v = int(q.t0 * f.size) + (py - int(q.y0));
+                int u = int(q.s0 * f.size) + (pxl - int(q.x0)),
+                    v = int(q.t0 * f.size) + (py - int(q.y0));
                 if (u < 0 || v < 0 || u >= f.size || v >= f.size) continue;
                 blend(pxl, py, c, f.bitmap[size_t(v * f.size + u)] / 255.0f);
             }
@@ -131,7 +132,9 @@ Vec3 proceduralColour(SurfaceKind kind, float scale, Vec2 uv, Vec3 base) {
         case SurfaceKind::Kerb:
             return (int(std::floor(uv.x / half)) & 1) ? Vec3(0.85f, 0.12f, 0.1f) : Vec3(0.95f);
         case SurfaceKind::Checker:
-            return ((int(std::floor(uv.x / half)) + int(std::floor(uv.y / half))) & 1) ? Vec3(0.08f) : Vec3(0.95f);
+            return ((int(std::floor(uv.x / half)) + int(std::floor(uv.y / half))) & 1)
+                       ? Vec3(0.08f)
+                       : Vec3(0.95f);
         case SurfaceKind::Barrier:
             return base * ((int(std::floor(uv.y / 0.25f)) & 1) ? 0.8f : 1.0f);
         case SurfaceKind::Grass: {
@@ -145,13 +148,15 @@ Vec3 proceduralColour(SurfaceKind kind, float scale, Vec2 uv, Vec3 base) {
 
 }  // namespace
 
-void renderPreview(Picture& out, const CircuitGeometry& g, const PreviewCamera& cam, bool drawCheckpoints) {
+void renderPreview(Picture& out, const CircuitGeometry& g, const PreviewCamera& cam,
+                   bool drawCheckpoints) {
     const int W = out.width(), H = out.height();
     const bool ortho = cam.orthoMetres > 0;
     Vec3 f = ortho ? Vec3(0, -1, 0) : glm::normalize(cam.target - cam.eye);
     Vec3 r = ortho ? Vec3(1, 0, 0) : glm::normalize(glm::cross(kUp, f));
     Vec3 u = ortho ? Vec3(0, 0, 1) : glm::cross(f, r);
-    const float F = ortho ? float(W) / cam.orthoMetres : 0.5f * float(H) / std::tan(0.5f * cam.fovDegrees * kDegToRad);
+    const float F = ortho ? float(W) / cam.orthoMetres
+                          : 0.5f * float(H) / std::tan(0.5f * cam.fovDegrees * kDegToRad);
     const float nearZ = 0.3f;
     const Vec3 light = glm::normalize(Vec3(0.35f, 0.85f, -0.4f));
     const Vec3 sky(0.62f, 0.76f, 0.92f);
@@ -161,7 +166,8 @@ void renderPreview(Picture& out, const CircuitGeometry& g, const PreviewCamera& 
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
             float t = float(y) / float(H);
-            colour[size_t(y * W + x)] = ortho ? Vec3(0.3f, 0.45f, 0.25f) : glm::mix(Vec3(0.45f, 0.62f, 0.88f), sky, t);
+            colour[size_t(y * W + x)] =
+                ortho ? Vec3(0.3f, 0.45f, 0.25f) : glm::mix(Vec3(0.45f, 0.62f, 0.88f), sky, t);
         }
 
     auto toCam = [&](const Vec3& p) {
@@ -199,8 +205,9 @@ void renderPreview(Picture& out, const CircuitGeometry& g, const PreviewCamera& 
         };
         std::vector<SV> sv;
         for (const PV& p : poly) {
-            Vec2 s = ortho ? Vec2(0.5f * W + p.cam.x * F, 0.5f * H - p.cam.y * F)
-                           : Vec2(0.5f * W + p.cam.x / p.cam.z * F, 0.5f * H - p.cam.y / p.cam.z * F);
+            Vec2 s = ortho
+                         ? Vec2(0.5f * W + p.cam.x * F, 0.5f * H - p.cam.y * F)
+                         : Vec2(0.5f * W + p.cam.x / p.cam.z * F, 0.5f * H - p.cam.y / p.cam.z * F);
             sv.push_back({s, ortho ? 1.0f : 1.0f / p.cam.z, &p});
         }
         for (size_t k = 1; k + 1 < sv.size(); ++k) {
@@ -224,8 +231,10 @@ void renderPreview(Picture& out, const CircuitGeometry& g, const PreviewCamera& 
                     if (b[0] < 0 || b[1] < 0 || b[2] < 0) continue;
                     float w = b[0] * q[0]->w + b[1] * q[1]->w + b[2] * q[2]->w;
                     auto interp = [&](auto get) {
-                        return (get(*q[0]->v) * (b[0] * q[0]->w) + get(*q[1]->v) * (b[1] * q[1]->w) +
-                                get(*q[2]->v) * (b[2] * q[2]->w)) / w;
+                        return (get(*q[0]->v) * (b[0] * q[0]->w) +
+                                get(*q[1]->v) * (b[1] * q[1]->w) +
+                                get(*q[2]->v) * (b[2] * q[2]->w)) /
+                               w;
                     };
                     float z = interp([](const PV& v) { return v.cam.z; });
                     size_t idx = size_t(y * W + x);
@@ -234,7 +243,8 @@ void renderPreview(Picture& out, const CircuitGeometry& g, const PreviewCamera& 
                     Vec2 uv = interp([](const PV& v) { return v.uv; });
                     Vec3 base = interp([](const PV& v) { return v.col; });
                     Vec3 c = proceduralColour(t.kind, t.scale, uv, base);
-                    if (t.kind != SurfaceKind::Emissive) c *= 0.5f + 0.6f * std::max(0.0f, glm::dot(n, light));
+                    if (t.kind != SurfaceKind::Emissive)
+                        c *= 0.5f + 0.6f * std::max(0.0f, glm::dot(n, light));
                     float dist = ortho ? 0.0f : z;
                     float fog = 1 - std::exp(-dist / 900.0f);
                     c = glm::mix(c, sky, fog);
@@ -268,7 +278,8 @@ void renderPreview(Picture& out, const CircuitGeometry& g, const PreviewCamera& 
                 t.v[k].cam = toCam(p);
                 t.v[k].n = n;
                 t.v[k].uv = m.uvs.empty() ? Vec2(0) : m.uvs[vi];
-                Vec3 vc = m.colors.empty() ? Vec3(1) : Vec3(m.colors[vi].r, m.colors[vi].g, m.colors[vi].b);
+                Vec3 vc = m.colors.empty() ? Vec3(1)
+                                           : Vec3(m.colors[vi].r, m.colors[vi].g, m.colors[vi].b);
                 t.v[k].col = matCol * vc;
             }
             raster(t, blend);
@@ -279,7 +290,8 @@ void renderPreview(Picture& out, const CircuitGeometry& g, const PreviewCamera& 
         for (const VisualPart& p : c.parts) drawMesh(*p.mesh, p.material, nullptr, false);
     if (drawCheckpoints) {
         for (const CheckpointVolume& cp : g.checkpoints) {
-            Mat4 model = glm::translate(Mat4(1), cp.pose.position) * glm::mat4_cast(cp.pose.rotation);
+            Mat4 model =
+                glm::translate(Mat4(1), cp.pose.position) * glm::mat4_cast(cp.pose.rotation);
             Material m = g.checkpointMaterial;
             m.color.a = 0.5f;
             drawMesh(*cp.gate, m, &model, true);
@@ -289,7 +301,8 @@ void renderPreview(Picture& out, const CircuitGeometry& g, const PreviewCamera& 
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
             Vec3 c = glm::clamp(colour[size_t(y * W + x)], 0.0f, 1.0f);
-            out.at(x, y) = {(unsigned char)std::lround(c.x * 255), (unsigned char)std::lround(c.y * 255),
+            out.at(x, y) = {(unsigned char)std::lround(c.x * 255),
+                            (unsigned char)std::lround(c.y * 255),
                             (unsigned char)std::lround(c.z * 255), 255};
         }
 }

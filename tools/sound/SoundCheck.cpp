@@ -10,6 +10,8 @@
 //   lapline_soundcheck --clips DIR              every clip as DIR/<name>.wav
 //   lapline_soundcheck --clip NAME --spectrogram out.png
 //   lapline_soundcheck --wave out.wav [--clip NAME] [--seconds S]
+#include <stb_image_write.h>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -19,8 +21,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <stb_image_write.h>
 
 #include "platform/audio/AudioInstall.h"
 #include "platform/audio/OpenAlDevice.h"
@@ -37,8 +37,10 @@ namespace {
 
 // The player car's crossfade of its engine layers, with the car's default tables.
 struct EngineMix {
-    const SoundTable minRpm = EngineSoundTables::initialMin(), normalRpm = EngineSoundTables::initialNormal(),
-                     maxRpm = EngineSoundTables::initialMax(), pitching = EngineSoundTables::initialPitching();
+    const SoundTable minRpm = EngineSoundTables::initialMin(),
+                     normalRpm = EngineSoundTables::initialNormal(),
+                     maxRpm = EngineSoundTables::initialMax(),
+                     pitching = EngineSoundTables::initialPitching();
     const float rangeDivider = 4;
     std::array<float, 16> volume{}, pitch{};
 
@@ -57,12 +59,14 @@ struct Options {
     double hold = -1;
 };
 
-double dbfs(double rms) { return rms > 0 ? 20 * std::log10(rms) : -120; }
+double dbfs(double rms) {
+    return rms > 0 ? 20 * std::log10(rms) : -120;
+}
 
 void report(const SoundBank& bank) {
     std::printf("synthesis: %.1f ms\n", bank.synthesisMilliseconds());
-    std::printf("%-10s %6s %6s %8s %8s %6s %8s %9s %9s\n", "clip", "rate", "sec", "rms dB", "wrms dB", "peak",
-                "f0 Hz", "centroid", "seam/p99");
+    std::printf("%-10s %6s %6s %8s %8s %6s %8s %9s %9s\n", "clip", "rate", "sec", "rms dB",
+                "wrms dB", "peak", "f0 Hz", "centroid", "seam/p99");
     for (const std::string& name : bank.names()) {
         auto c = bank.clip(name);
         std::vector<float> x = synth::toFloats(c->samples);
@@ -72,19 +76,21 @@ void report(const SoundBank& bank) {
         std::nth_element(steps.begin(), steps.begin() + long(steps.size() * 99 / 100), steps.end());
         float p99 = steps[steps.size() * 99 / 100];
         float seam = std::abs(x.front() - x.back());
-        double f0 = name.rfind("engine_", 0) == 0 || name == sounds::kRalenti || name == sounds::kMaxSpeed
-                        ? synth::fundamentalHz(x, c->sampleRate, 20, 400)
-                        : 0;
-        std::printf("%-10s %6d %6.2f %8.1f %8.1f %6.3f %8.2f %9.0f %9.2f\n", name.c_str(), c->sampleRate,
-                    c->lengthSeconds(), dbfs(synth::rms(x)), dbfs(synth::weightedRms(x, c->sampleRate)),
-                    synth::peak(x), f0, synth::spectralCentroid(x, c->sampleRate), p99 > 0 ? seam / p99 : 0);
+        double f0 =
+            name.rfind("engine_", 0) == 0 || name == sounds::kRalenti || name == sounds::kMaxSpeed
+                ? synth::fundamentalHz(x, c->sampleRate, 20, 400)
+                : 0;
+        std::printf("%-10s %6d %6.2f %8.1f %8.1f %6.3f %8.2f %9.0f %9.2f\n", name.c_str(),
+                    c->sampleRate, c->lengthSeconds(), dbfs(synth::rms(x)),
+                    dbfs(synth::weightedRms(x, c->sampleRate)), synth::peak(x), f0,
+                    synth::spectralCentroid(x, c->sampleRate), p99 > 0 ? seam / p99 : 0);
     }
 }
 
 // rpm 0 -> 700 -> 0 over `seconds`, mixed as the car mixes its layers, rendered by the
 // loopback device at 22,050 Hz mono.
-std::vector<int16_t> renderSweep(const SoundBank& bank, double seconds, std::vector<float>& rpmPerFrame,
-                                 double hold = -1) {
+std::vector<int16_t> renderSweep(const SoundBank& bank, double seconds,
+                                 std::vector<float>& rpmPerFrame, double hold = -1) {
     Engine engine;
     AudioOptions ao;
     ao.output = AudioOptions::Output::Loopback;
@@ -95,13 +101,19 @@ std::vector<int16_t> renderSweep(const SoundBank& bank, double seconds, std::vec
         std::fprintf(stderr, "%s\n", audio.description.c_str());
         return {};
     }
-    engine.registerScene({0, "Sweep", [](Scene& s) {
-                              for (int n = 1; n <= 16; ++n) s.create("Clip (" + std::to_string(n) + ")").addComponent<AudioSource>();
-                          }, {}});
+    engine.registerScene(
+        {0,
+         "Sweep",
+         [](Scene& s) {
+             for (int n = 1; n <= 16; ++n)
+                 s.create("Clip (" + std::to_string(n) + ")").addComponent<AudioSource>();
+         },
+         {}});
     engine.loadSceneNow(0);
     std::array<AudioSource*, 16> layers{};
     for (int i = 0; i < 16; ++i) {
-        layers[size_t(i)] = engine.find("Clip (" + std::to_string(i + 1) + ")")->getComponent<AudioSource>();
+        layers[size_t(i)] =
+            engine.find("Clip (" + std::to_string(i + 1) + ")")->getComponent<AudioSource>();
         layers[size_t(i)]->clip = bank.require(sounds::engineLayer(i));
         layers[size_t(i)]->loop = true;
         layers[size_t(i)]->setVolume(i == 0 ? 1 : 0);
@@ -114,7 +126,8 @@ std::vector<int16_t> renderSweep(const SoundBank& bank, double seconds, std::vec
     std::vector<int16_t> out;
     for (int64_t f = 0; f < frames; ++f) {
         double t = double(f) / fps, half = seconds / 2;
-        float rpm = float(std::nearbyint(hold >= 0 ? hold : 700.0 * (t < half ? t / half : (seconds - t) / half)));
+        float rpm = float(std::nearbyint(
+            hold >= 0 ? hold : 700.0 * (t < half ? t / half : (seconds - t) / half)));
         rpmPerFrame.push_back(rpm);
         mix.refresh(rpm);
         for (int i = 0; i < 16; ++i) {
@@ -141,7 +154,8 @@ bool writeSpectrogram(const std::string& path, const std::vector<float>& x, int 
     const std::vector<float> window = synth::hannWindow(frame);
     float top = -200;
     for (int col = 0; col < width; ++col) {
-        for (int i = 0; i < frame; ++i) buf[size_t(i)] = {x[size_t(col * hop + i)] * window[size_t(i)], 0};
+        for (int i = 0; i < frame; ++i)
+            buf[size_t(i)] = {x[size_t(col * hop + i)] * window[size_t(i)], 0};
         synth::fft(buf);
         for (int row = 0; row < height; ++row) {
             double hz = 20 * std::pow(8000.0 / 20, double(height - 1 - row) / (height - 1));
@@ -160,7 +174,10 @@ bool writeSpectrogram(const std::string& path, const std::vector<float>& x, int 
         unsigned char* p = &img[i * 3];
         p[0] = (unsigned char)(255 * std::clamp(v * 1.5f, 0.0f, 1.0f));
         p[1] = (unsigned char)(255 * std::clamp(v * 2.0f - 1.0f, 0.0f, 1.0f));
-        p[2] = (unsigned char)(255 * std::clamp(v < 0.5f ? v * 1.4f : 1.4f - v * 1.4f + std::max(0.0f, v * 3 - 2.4f), 0.0f, 1.0f));
+        p[2] = (unsigned char)(255 *
+                               std::clamp(v < 0.5f ? v * 1.4f
+                                                   : 1.4f - v * 1.4f + std::max(0.0f, v * 3 - 2.4f),
+                                          0.0f, 1.0f));
     }
     return stbi_write_png(path.c_str(), width, height, 3, img.data(), width * 3) != 0;
 }
@@ -198,7 +215,8 @@ int playIntoWaveWriter(const SoundBank& bank, const Options& o) {
             std::fprintf(stderr, "%s\n", audio.description.c_str());
             return 1;
         }
-        engine.registerScene({0, "Wave", [](Scene& s) { s.create("Speaker").addComponent<AudioSource>(); }, {}});
+        engine.registerScene(
+            {0, "Wave", [](Scene& s) { s.create("Speaker").addComponent<AudioSource>(); }, {}});
         engine.loadSceneNow(0);
         auto* src = engine.find("Speaker")->getComponent<AudioSource>();
         src->clip = clip;
@@ -210,7 +228,8 @@ int playIntoWaveWriter(const SoundBank& bank, const Options& o) {
         while (std::chrono::steady_clock::now() - start < std::chrono::duration<double>(seconds)) {
             engine.frame(kMicrosPerSecond / 60);
             ++frame;
-            std::this_thread::sleep_until(start + std::chrono::microseconds(frame * kMicrosPerSecond / 60));
+            std::this_thread::sleep_until(start +
+                                          std::chrono::microseconds(frame * kMicrosPerSecond / 60));
         }
     }  // destroying the engine closes the device, which completes the file
     return 0;
@@ -223,16 +242,26 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
-        if (a == "--sweep") o.sweep = next();
-        else if (a == "--png") o.png = next();
-        else if (a == "--clips") o.clips = next();
-        else if (a == "--wave") o.wave = next();
-        else if (a == "--clip") o.clip = next();
-        else if (a == "--spectrogram") o.spectrogram = next();
-        else if (a == "--seconds") o.seconds = std::atof(next().c_str());
-        else if (a == "--hold") o.hold = std::atof(next().c_str());
+        if (a == "--sweep")
+            o.sweep = next();
+        else if (a == "--png")
+            o.png = next();
+        else if (a == "--clips")
+            o.clips = next();
+        else if (a == "--wave")
+            o.wave = next();
+        else if (a == "--clip")
+            o.clip = next();
+        else if (a == "--spectrogram")
+            o.spectrogram = next();
+        else if (a == "--seconds")
+            o.seconds = std::atof(next().c_str());
+        else if (a == "--hold")
+            o.hold = std::atof(next().c_str());
         else {
-            std::fprintf(stderr, "usage: %s [--sweep WAV [--png PNG]] [--clips DIR] [--wave WAV [--clip NAME]] [--seconds S]\n",
+            std::fprintf(stderr,
+                         "usage: %s [--sweep WAV [--png PNG]] [--clips DIR] [--wave WAV [--clip "
+                         "NAME]] [--seconds S]\n",
                          argv[0]);
             return 2;
         }
@@ -248,7 +277,8 @@ int main(int argc, char** argv) {
     }
     if (!o.spectrogram.empty()) {
         auto c = bank->clip(o.clip);
-        if (!c || !writeSpectrogram(o.spectrogram, synth::toFloats(c->samples), c->sampleRate)) return 1;
+        if (!c || !writeSpectrogram(o.spectrogram, synth::toFloats(c->samples), c->sampleRate))
+            return 1;
     }
     if (!o.sweep.empty()) {
         std::vector<float> rpm;

@@ -6,7 +6,8 @@ namespace lap {
 
 class DesktopAds::Banner : public BannerView {
 public:
-    explicit Banner(DesktopAds& owner, AdSize size, AdPosition pos) : owner_(owner), size(size), position(pos) {}
+    explicit Banner(DesktopAds& owner, AdSize size, AdPosition pos)
+        : owner_(owner), size(size), position(pos) {}
     void loadAd(const AdRequest&) override {
         if (!destroyed) loadReadyAt = owner_.now_ + owner_.options_.loadDelaySeconds;
     }
@@ -18,7 +19,9 @@ public:
         destroyed = true;
         shown = false;
     }
-    bool visible() const { return !destroyed && shown && loadReadyAt >= 0 && owner_.now_ >= loadReadyAt; }
+    bool visible() const {
+        return !destroyed && shown && loadReadyAt >= 0 && owner_.now_ >= loadReadyAt;
+    }
 
     DesktopAds& owner_;
     AdSize size;
@@ -28,11 +31,16 @@ public:
     bool destroyed = false;
 };
 
-class DesktopAds::Interstitial : public InterstitialAd, public std::enable_shared_from_this<Interstitial> {
+class DesktopAds::Interstitial : public InterstitialAd,
+                                 public std::enable_shared_from_this<Interstitial> {
 public:
     explicit Interstitial(DesktopAds& owner) : owner_(owner) {}
-    void loadAd(const AdRequest&) override { loadReadyAt = owner_.now_ + owner_.options_.loadDelaySeconds; }
-    bool isLoaded() const override { return !used && loadReadyAt >= 0 && owner_.now_ >= loadReadyAt; }
+    void loadAd(const AdRequest&) override {
+        loadReadyAt = owner_.now_ + owner_.options_.loadDelaySeconds;
+    }
+    bool isLoaded() const override {
+        return !used && loadReadyAt >= 0 && owner_.now_ >= loadReadyAt;
+    }
     void show() override {
         if (!isLoaded() || owner_.showing_) return;
         used = true;
@@ -45,9 +53,12 @@ public:
     bool used = false;
 };
 
-void DesktopAds::initialize(const std::string&) { initialized_ = true; }
+void DesktopAds::initialize(const std::string&) {
+    initialized_ = true;
+}
 
-std::shared_ptr<BannerView> DesktopAds::createBanner(const std::string&, AdSize size, AdPosition position) {
+std::shared_ptr<BannerView> DesktopAds::createBanner(const std::string&, AdSize size,
+                                                     AdPosition position) {
     auto b = std::make_shared<Banner>(*this, size, position);
     banners_.push_back(b);
     return b;
@@ -61,10 +72,14 @@ std::shared_ptr<InterstitialAd> DesktopAds::createInterstitial(const std::string
 
 void DesktopAds::beginFrame(Engine& engine) {
     now_ = engine.time().unscaledTime();
-    banners_.erase(std::remove_if(banners_.begin(), banners_.end(), [](auto& w) { return w.expired(); }), banners_.end());
-    interstitials_.erase(std::remove_if(interstitials_.begin(), interstitials_.end(), [](auto& w) { return w.expired(); }),
+    banners_.erase(
+        std::remove_if(banners_.begin(), banners_.end(), [](auto& w) { return w.expired(); }),
+        banners_.end());
+    interstitials_.erase(std::remove_if(interstitials_.begin(), interstitials_.end(),
+                                        [](auto& w) { return w.expired(); }),
                          interstitials_.end());
-    if (showing_ && options_.autoCloseSeconds >= 0 && now_ - showingSince_ >= options_.autoCloseSeconds) {
+    if (showing_ && options_.autoCloseSeconds >= 0 &&
+        now_ - showingSince_ >= options_.autoCloseSeconds) {
         showingSince_ = now_ - options_.closableAfterSeconds;
         closeInterstitial();
     }

@@ -13,9 +13,9 @@
 namespace lap {
 
 struct DesktopAdsOptions {
-    double loadDelaySeconds = 0.8;   // an ad is ready this long after its load request
+    double loadDelaySeconds = 0.8;  // an ad is ready this long after its load request
     double closableAfterSeconds = 1.0;
-    double autoCloseSeconds = -1;    // < 0: only the player closes an interstitial
+    double autoCloseSeconds = -1;  // < 0: only the player closes an interstitial
 };
 
 class DesktopAds : public AdsSdk, public EngineSystem {
@@ -23,13 +23,14 @@ public:
     explicit DesktopAds(DesktopAdsOptions options = {}) : options_(options) {}
 
     void initialize(const std::string& appId) override;
-    std::shared_ptr<BannerView> createBanner(const std::string& adUnitId, AdSize size, AdPosition position) override;
+    std::shared_ptr<BannerView> createBanner(const std::string& adUnitId, AdSize size,
+                                             AdPosition position) override;
     std::shared_ptr<InterstitialAd> createInterstitial(const std::string& adUnitId) override;
     void beginFrame(Engine& engine) override;
 
     struct State {
         bool initialized = false;
-        bool bannerVisible = false;   // a loaded, shown, not destroyed banner exists
+        bool bannerVisible = false;  // a loaded, shown, not destroyed banner exists
         AdSize bannerSize;
         AdPosition bannerPosition = AdPosition::Bottom;
         bool interstitialShowing = false;

@@ -17,7 +17,8 @@ const Color kAccentDeep{0.96f, 0.45f, 0.08f, 1};
 const Color kInk{0.12f, 0.07f, 0.02f, 1};
 const Color kMuted{0.72f, 0.78f, 0.88f, 1};
 
-SceneObject& box(SceneObject& parent, const char* name, Vec2 anchor, Vec2 pivot, Vec2 pos, Vec2 size) {
+SceneObject& box(SceneObject& parent, const char* name, Vec2 anchor, Vec2 pivot, Vec2 pos,
+                 Vec2 size) {
     SceneObject& o = parent.scene()->create(name, &parent);
     o.addComponent<RectTransform>().place(anchor, pivot, pos, size);
     return o;
@@ -39,8 +40,8 @@ Image& plate(SceneObject& o, Color top, Color bottom, float radius) {
     return img;
 }
 
-Text& label(SceneObject& parent, const char* name, Vec2 anchor, Vec2 pos, Vec2 size, const char* s, float fontSize,
-            Color color, TextAlign align = TextAlign::Center, bool bold = true) {
+Text& label(SceneObject& parent, const char* name, Vec2 anchor, Vec2 pos, Vec2 size, const char* s,
+            float fontSize, Color color, TextAlign align = TextAlign::Center, bool bold = true) {
     SceneObject& o = box(parent, name, anchor, {0.5f, 0.5f}, pos, size);
     auto& t = o.addComponent<Text>();
     t.text = s;
@@ -69,8 +70,10 @@ TexturePtr paintCircuitLoop(int size) {
     std::vector<int> rimSeg(cover.size(), 0);
     for (int i = 0; i < n; ++i) {
         Vec2 a = pts[size_t(i)], b = pts[size_t(i) + 1];
-        int x0 = std::max(0, int(std::min(a.x, b.x) - kerb - 1)), x1 = std::min(size - 1, int(std::max(a.x, b.x) + kerb + 1));
-        int y0 = std::max(0, int(std::min(a.y, b.y) - kerb - 1)), y1 = std::min(size - 1, int(std::max(a.y, b.y) + kerb + 1));
+        int x0 = std::max(0, int(std::min(a.x, b.x) - kerb - 1)),
+            x1 = std::min(size - 1, int(std::max(a.x, b.x) + kerb + 1));
+        int y0 = std::max(0, int(std::min(a.y, b.y) - kerb - 1)),
+            y1 = std::min(size - 1, int(std::max(a.y, b.y) + kerb + 1));
         Vec2 ab = b - a;
         float len2 = std::max(glm::dot(ab, ab), 1e-6f);
         for (int y = y0; y <= y1; ++y)
@@ -137,10 +140,11 @@ void DesktopAdsOverlay::buildBanner() {
     SceneObject& icon = box(card, "BannerIcon", {0, 0.5f}, {0, 0.5f}, {7, 0}, {36, 36});
     plate(icon, {1.0f, 0.82f, 0.25f, 1}, kAccentDeep, 8);
     label(icon, "BannerIconLetter", {0.5f, 0.5f}, {0, 0}, {36, 36}, "L", 24, kInk);
-    label(card, "BannerTitle", {0, 0.5f}, {52 + 70, 9}, {140, 20}, "LAPLINE", 15, kAccent, TextAlign::Left)
+    label(card, "BannerTitle", {0, 0.5f}, {52 + 70, 9}, {140, 20}, "LAPLINE", 15, kAccent,
+          TextAlign::Left)
         .letterSpacing = 2;
-    label(card, "BannerLine", {0, 0.5f}, {52 + 80, -9}, {160, 18}, "NEW CIRCUITS SOON", 12, {1, 1, 1, 0.92f},
-          TextAlign::Left);
+    label(card, "BannerLine", {0, 0.5f}, {52 + 80, -9}, {160, 18}, "NEW CIRCUITS SOON", 12,
+          {1, 1, 1, 0.92f}, TextAlign::Left);
     SceneObject& cta = box(card, "BannerPlay", {1, 0.5f}, {1, 0.5f}, {-8, 0}, {64, 28});
     plate(cta, {1.0f, 0.82f, 0.25f, 1}, kAccentDeep, 14);
     label(cta, "BannerPlayLabel", {0.5f, 0.5f}, {0, 0}, {64, 28}, "PLAY", 13, kInk);
@@ -164,10 +168,14 @@ void DesktopAdsOverlay::buildInterstitial() {
     const struct {
         float x, y, w, alpha;
         Color c;
-    } stripes[] = {{-420, 120, 46, 0.1f, kAccent}, {-330, 60, 18, 0.14f, kAccentDeep}, {380, -160, 64, 0.07f, kAccent},
-                   {470, -60, 22, 0.12f, kAccentDeep}, {80, 300, 30, 0.05f, {1, 1, 1, 1}}};
+    } stripes[] = {{-420, 120, 46, 0.1f, kAccent},
+                   {-330, 60, 18, 0.14f, kAccentDeep},
+                   {380, -160, 64, 0.07f, kAccent},
+                   {470, -60, 22, 0.12f, kAccentDeep},
+                   {80, 300, 30, 0.05f, {1, 1, 1, 1}}};
     for (auto& s : stripes) {
-        SceneObject& o = box(bgObject, "InterstitialStripe", {0.5f, 0.5f}, {0.5f, 0.5f}, {s.x, s.y}, {s.w, 2200});
+        SceneObject& o = box(bgObject, "InterstitialStripe", {0.5f, 0.5f}, {0.5f, 0.5f}, {s.x, s.y},
+                             {s.w, 2200});
         o.transform().setLocalEulerAngles({0, 0, -28});
         Color c = s.c;
         c.a = s.alpha;
@@ -175,28 +183,34 @@ void DesktopAdsOverlay::buildInterstitial() {
     }
 
     // Left: the word mark, the news and a play button; right: a circuit.
-    SceneObject& copy = box(root, "InterstitialCopy", {0.5f, 0.5f}, {0.5f, 0.5f}, {-250, 10}, {560, 460});
-    Text& word = label(copy, "InterstitialLogo", {0.5f, 1}, {0, -70}, {560, 120}, "LAPLINE", 104, {1, 1, 1, 1});
+    SceneObject& copy =
+        box(root, "InterstitialCopy", {0.5f, 0.5f}, {0.5f, 0.5f}, {-250, 10}, {560, 460});
+    Text& word = label(copy, "InterstitialLogo", {0.5f, 1}, {0, -70}, {560, 120}, "LAPLINE", 104,
+                       {1, 1, 1, 1});
     word.letterSpacing = 6;
     word.shadow = true;
     word.shadowOffset = {4, -6};
     word.shadowSoftness = 5;
-    SceneObject& underline = box(copy, "InterstitialUnderline", {0.5f, 1}, {0.5f, 1}, {0, -138}, {420, 10});
+    SceneObject& underline =
+        box(copy, "InterstitialUnderline", {0.5f, 1}, {0.5f, 1}, {0, -138}, {420, 10});
     plate(underline, kAccent, kAccentDeep, 5);
-    Text& headline = label(copy, "InterstitialHeadline", {0.5f, 0.5f}, {0, 20}, {560, 64}, "NEW CIRCUITS SOON", 48,
-                           kAccent);
+    Text& headline = label(copy, "InterstitialHeadline", {0.5f, 0.5f}, {0, 20}, {560, 64},
+                           "NEW CIRCUITS SOON", 48, kAccent);
     headline.shadow = true;
-    Text& line = label(copy, "InterstitialLine", {0.5f, 0.5f}, {0, -36}, {560, 70},
-                       "Two circuits to master today.\nBeat your best lap while the next one is built.", 22, kMuted,
-                       TextAlign::Center, false);
+    Text& line =
+        label(copy, "InterstitialLine", {0.5f, 0.5f}, {0, -36}, {560, 70},
+              "Two circuits to master today.\nBeat your best lap while the next one is built.", 22,
+              kMuted, TextAlign::Center, false);
     line.lineSpacing = 1.3f;
     SceneObject& cta = box(copy, "InterstitialPlay", {0.5f, 0}, {0.5f, 0}, {0, 40}, {300, 76});
     auto& ctaImage = plate(cta, {1.0f, 0.82f, 0.25f, 1}, kAccentDeep, 38);
     ctaImage.shadowSize = 16;
     ctaImage.shadowColor = {0, 0, 0, 0.45f};
-    label(cta, "InterstitialPlayLabel", {0.5f, 0.5f}, {0, 0}, {300, 76}, "PLAY NOW", 32, kInk).letterSpacing = 2;
+    label(cta, "InterstitialPlayLabel", {0.5f, 0.5f}, {0, 0}, {300, 76}, "PLAY NOW", 32, kInk)
+        .letterSpacing = 2;
 
-    SceneObject& art = box(root, "InterstitialCircuit", {0.5f, 0.5f}, {0.5f, 0.5f}, {300, 0}, {520, 520});
+    SceneObject& art =
+        box(root, "InterstitialCircuit", {0.5f, 0.5f}, {0.5f, 0.5f}, {300, 0}, {520, 520});
     auto& raw = art.addComponent<RawImage>();
     raw.raycastTarget = false;
     circuitArt_ = &raw;  // painted when first shown
@@ -210,7 +224,8 @@ void DesktopAdsOverlay::buildInterstitial() {
     auto& chipImage = plate(chip, {0, 0, 0, 0.45f}, {0, 0, 0, 0.45f}, 28);
     chipImage.outlineWidth = 3;
     chipImage.outlineColor = {1, 1, 1, 0.5f};
-    countdown_ = &label(chip, "InterstitialWaitText", {0.5f, 0.5f}, {0, 0}, {56, 56}, "1", 26, {1, 1, 1, 0.9f});
+    countdown_ = &label(chip, "InterstitialWaitText", {0.5f, 0.5f}, {0, 0}, {56, 56}, "1", 26,
+                        {1, 1, 1, 0.9f});
     closeChip_ = &chip;
     SceneObject& x = box(root, "InterstitialClose", {1, 1}, {0.5f, 0.5f}, {-60, -60}, {64, 64});
     auto& xi = plate(x, {0.16f, 0.17f, 0.26f, 0.95f}, {0.06f, 0.06f, 0.1f, 0.95f}, 32);
@@ -219,7 +234,8 @@ void DesktopAdsOverlay::buildInterstitial() {
     xi.raycastTarget = true;
     xi.shadowSize = 10;
     for (float angle : {45.0f, -45.0f}) {
-        SceneObject& bar = box(x, "InterstitialCloseBar", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {30, 6});
+        SceneObject& bar =
+            box(x, "InterstitialCloseBar", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {30, 6});
         bar.transform().setLocalEulerAngles({0, 0, angle});
         plate(bar, {1, 1, 1, 1}, {1, 1, 1, 1}, 3);
     }
@@ -265,11 +281,13 @@ void DesktopAdsOverlay::sync() {
             art->texture = paintCircuitLoop(512);
         if (Button* x = close_.get(); x && x->object().activeSelf() != s.interstitialClosable)
             x->object().setActive(s.interstitialClosable);
-        if (SceneObject* chip = closeChip_.get(); chip && chip->activeSelf() == s.interstitialClosable)
+        if (SceneObject* chip = closeChip_.get();
+            chip && chip->activeSelf() == s.interstitialClosable)
             chip->setActive(!s.interstitialClosable);
         // The seconds left are only read while the chip shows them.
         if (Text* t = countdown_.get(); t && s.interstitialShowing && !s.interstitialClosable) {
-            double left = std::max(0.0, ads_.options().closableAfterSeconds - s.interstitialShownFor);
+            double left =
+                std::max(0.0, ads_.options().closableAfterSeconds - s.interstitialShownFor);
             t->text = std::to_string(int(std::ceil(left)));
         }
     }

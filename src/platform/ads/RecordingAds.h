@@ -15,7 +15,9 @@ public:
         RecordingAds* sdk;
         int id;
         bool destroyed = false, visible = false;
-        void loadAd(const AdRequest&) override { sdk->calls.push_back("banner" + std::to_string(id) + ".load"); }
+        void loadAd(const AdRequest&) override {
+            sdk->calls.push_back("banner" + std::to_string(id) + ".load");
+        }
         void show() override {
             sdk->calls.push_back("banner" + std::to_string(id) + ".show");
             if (!destroyed) visible = true;
@@ -34,7 +36,9 @@ public:
         RecordingAds* sdk;
         int id;
         bool loaded = false, shown = false;
-        void loadAd(const AdRequest&) override { sdk->calls.push_back("interstitial" + std::to_string(id) + ".load"); }
+        void loadAd(const AdRequest&) override {
+            sdk->calls.push_back("interstitial" + std::to_string(id) + ".load");
+        }
         bool isLoaded() const override { return loaded; }
         void show() override {
             sdk->calls.push_back("interstitial" + std::to_string(id) + ".show");
@@ -43,12 +47,14 @@ public:
     };
 
     void initialize(const std::string& appId) override { calls.push_back("initialize " + appId); }
-    std::shared_ptr<BannerView> createBanner(const std::string& unit, AdSize size, AdPosition) override {
+    std::shared_ptr<BannerView> createBanner(const std::string& unit, AdSize size,
+                                             AdPosition) override {
         auto b = std::make_shared<Banner>();
         b->sdk = this;
         b->id = int(banners.size()) + 1;
         banners.push_back(b);
-        calls.push_back("createBanner " + unit + " " + std::to_string(size.width) + "x" + std::to_string(size.height));
+        calls.push_back("createBanner " + unit + " " + std::to_string(size.width) + "x" +
+                        std::to_string(size.height));
         return b;
     }
     std::shared_ptr<InterstitialAd> createInterstitial(const std::string& unit) override {

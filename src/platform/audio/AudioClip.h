@@ -14,7 +14,9 @@ struct AudioClip {
     // The length of a clip kept without its samples (a run with no sound output).
     size_t silentFrames = 0;
     size_t frames() const { return samples.empty() ? silentFrames : samples.size(); }
-    float lengthSeconds() const { return sampleRate > 0 ? float(frames()) / float(sampleRate) : 0.0f; }
+    float lengthSeconds() const {
+        return sampleRate > 0 ? float(frames()) / float(sampleRate) : 0.0f;
+    }
 };
 using AudioClipPtr = std::shared_ptr<const AudioClip>;
 

@@ -1,10 +1,10 @@
 #include "platform/audio/AudioInstall.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-
-#include <unistd.h>
 
 #include "platform/audio/NullAudioDevice.h"
 #include "platform/audio/OpenAlDevice.h"
@@ -53,7 +53,8 @@ std::unique_ptr<OpenAlDevice> openWaveWriter(const AudioOptions& o, std::string&
     std::filesystem::path conf = std::filesystem::temp_directory_path(ec);
     if (ec) conf = "/tmp";
     conf /= "lapline-wave-" + std::to_string(::getpid()) + ".conf";
-    if (!writeWaveWriterConfig(conf.string(), o.waveFile, o.sampleRate, o.channels, error)) return nullptr;
+    if (!writeWaveWriterConfig(conf.string(), o.waveFile, o.sampleRate, o.channels, error))
+        return nullptr;
     // The writer creates the file when it opens; an old file of that name would make a
     // device that is not the writer look like one.
     std::filesystem::remove(o.waveFile, ec);
@@ -90,12 +91,14 @@ AudioInstallation installAudio(Engine& engine, const AudioOptions& options) {
         }
     }
     if (out.openal) {
-        out.description = "sound: " + out.openal->name() + " at " + std::to_string(out.openal->sampleRate()) + " Hz";
+        out.description = "sound: " + out.openal->name() + " at " +
+                          std::to_string(out.openal->sampleRate()) + " Hz";
         if (!options.waveFile.empty()) out.description += " writing " + options.waveFile;
     } else {
         device = std::make_shared<NullAudioDevice>();
-        out.description = options.output == AudioOptions::Output::Silent ? "sound: off"
-                                                                         : "sound: off (" + error + ")";
+        out.description = options.output == AudioOptions::Output::Silent
+                              ? "sound: off"
+                              : "sound: off (" + error + ")";
     }
     if (auto* old = engine.service<AudioSystem>()) {
         // A second installation: the voices of the old device go with it.

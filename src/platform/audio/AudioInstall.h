@@ -27,10 +27,10 @@ struct AudioOptions {
 };
 
 struct AudioInstallation {
-    AudioDevice* device = nullptr;     // always set after installAudio
-    AudioSystem* system = nullptr;     // always set after installAudio
-    OpenAlDevice* openal = nullptr;    // null when running silently
-    std::string description;           // one line for the log: what plays the sound
+    AudioDevice* device = nullptr;   // always set after installAudio
+    AudioSystem* system = nullptr;   // always set after installAudio
+    OpenAlDevice* openal = nullptr;  // null when running silently
+    std::string description;         // one line for the log: what plays the sound
     bool silent() const { return openal == nullptr; }
 };
 

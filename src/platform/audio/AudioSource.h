@@ -48,9 +48,9 @@ public:
     uint64_t devicePlayCount = 0;
     AudioClipPtr deviceClip;  // the clip the voice was last started with
     bool deviceStopped = true;
-    float deviceFade = 1;   // 0..1 through a fade
-    float deviceGain = 0;   // the gain last sent, before the fade
-    int fadingVoice = -1;   // the voice of the clip fading out under a new one
+    float deviceFade = 1;  // 0..1 through a fade
+    float deviceGain = 0;  // the gain last sent, before the fade
+    int fadingVoice = -1;  // the voice of the clip fading out under a new one
     float fadingFade = 0;
     float fadingGain = 0;
 

@@ -25,14 +25,16 @@ std::unique_ptr<OpenAlDevice> OpenAlDevice::open(std::string* error) {
     return d;
 }
 
-std::unique_ptr<OpenAlDevice> OpenAlDevice::openLoopback(int sampleRate, int channels, std::string* error) {
+std::unique_ptr<OpenAlDevice> OpenAlDevice::openLoopback(int sampleRate, int channels,
+                                                         std::string* error) {
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
         setError(error, "OpenAL has no loopback device");
         return nullptr;
     }
-    auto openFn = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-    auto supportedFn =
-        reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
+    auto openFn = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    auto supportedFn = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
+        alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
     if (!openFn || !supportedFn) {
         setError(error, "OpenAL loopback functions missing");
         return nullptr;
@@ -54,13 +56,18 @@ std::unique_ptr<OpenAlDevice> OpenAlDevice::openLoopback(int sampleRate, int cha
     return d;
 }
 
-bool OpenAlDevice::init(ALCdevice* device, bool loopback, int sampleRate, int channels, std::string* error) {
+bool OpenAlDevice::init(ALCdevice* device, bool loopback, int sampleRate, int channels,
+                        std::string* error) {
     device_ = device;
     loopback_ = loopback;
     std::vector<ALCint> attrs;
     if (loopback) {
-        attrs = {ALC_FORMAT_CHANNELS_SOFT, channels == 1 ? ALC_MONO_SOFT : ALC_STEREO_SOFT,
-                 ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT, ALC_FREQUENCY, sampleRate};
+        attrs = {ALC_FORMAT_CHANNELS_SOFT,
+                 channels == 1 ? ALC_MONO_SOFT : ALC_STEREO_SOFT,
+                 ALC_FORMAT_TYPE_SOFT,
+                 ALC_SHORT_SOFT,
+                 ALC_FREQUENCY,
+                 sampleRate};
     }
     attrs.push_back(0);
     context_ = alcCreateContext(device_, attrs.data());
@@ -142,8 +149,8 @@ unsigned OpenAlDevice::bufferFor(const AudioClipPtr& clip) {
     alGetError();
     ALuint id = 0;
     alGenBuffers(1, &id);
-    alBufferData(id, AL_FORMAT_MONO16, clip->samples.data(), ALsizei(clip->samples.size() * sizeof(int16_t)),
-                 clip->sampleRate);
+    alBufferData(id, AL_FORMAT_MONO16, clip->samples.data(),
+                 ALsizei(clip->samples.size() * sizeof(int16_t)), clip->sampleRate);
     if (alGetError() != AL_NO_ERROR) {
         alDeleteBuffers(1, &id);
         return 0;

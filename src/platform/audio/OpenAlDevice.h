@@ -51,7 +51,8 @@ public:
 
 private:
     OpenAlDevice() = default;
-    bool init(ALCdevice_struct* device, bool loopback, int sampleRate, int channels, std::string* error);
+    bool init(ALCdevice_struct* device, bool loopback, int sampleRate, int channels,
+              std::string* error);
     void makeCurrent() const;
     unsigned bufferFor(const AudioClipPtr& clip);
     bool valid(int voice) const;

@@ -26,7 +26,7 @@ const std::array<double, sounds::kEngineLayerCount>& SoundBank::engineLayerFirin
     // 30 Hz is a 900 rpm idle; layer 12, the top of the car's range, is about 4,600 rpm
     // and the never-reached layers 14 and 15 continue the curve.
     static const std::array<double, sounds::kEngineLayerCount> hz = {
-        30.0, 32.24, 37.65, 43.18, 50.66, 58.29, 67.89, 77.33,
+        30.0,  32.24, 37.65,  43.18,  50.66,  58.29,  67.89, 77.33,
         88.38, 101.7, 119.13, 135.11, 153.95, 175.51, 192.2, 216.0};
     return hz;
 }
@@ -70,7 +70,8 @@ constexpr double kBandLoudness = 0.0274;
 constexpr double kIdleLoudness = 0.0111;
 double layerLoudness(int layer) {
     if (layer == 0) return kIdleLoudness;
-    return kBandLoudness * std::pow(10.0, 3.0 / 20.0 * (layer - 1) / (sounds::kEngineLayerCount - 2));
+    return kBandLoudness *
+           std::pow(10.0, 3.0 / 20.0 * (layer - 1) / (sounds::kEngineLayerCount - 2));
 }
 
 void level(std::vector<float>& v, double target, int rate) {
@@ -81,7 +82,8 @@ void level(std::vector<float>& v, double target, int rate) {
 }
 
 // The bank's clips as lengths only: the same names, rates and lengths as synthesised.
-void addSilentClips(std::map<std::string, AudioClipPtr, std::less<>>& clips, const SoundBank::Options& o) {
+void addSilentClips(std::map<std::string, AudioClipPtr, std::less<>>& clips,
+                    const SoundBank::Options& o) {
     auto add = [&](std::string name, int rate, size_t frames) {
         auto c = std::make_shared<AudioClip>();
         c->name = name;
@@ -90,9 +92,12 @@ void addSilentClips(std::map<std::string, AudioClipPtr, std::less<>>& clips, con
         clips[name] = c;
     };
     for (int i = 0; i < sounds::kEngineLayerCount; ++i)
-        add(sounds::engineLayer(i), o.engineRate, size_t(synth::engineLoopSamples(playerLayer(i), o.engineRate)));
-    add(std::string(sounds::kRalenti), o.engineRate, size_t(synth::engineLoopSamples(opponent(28, 0.05f, 501), o.engineRate)));
-    add(std::string(sounds::kMaxSpeed), o.engineRate, size_t(synth::engineLoopSamples(opponent(165, 0.85f, 502), o.engineRate)));
+        add(sounds::engineLayer(i), o.engineRate,
+            size_t(synth::engineLoopSamples(playerLayer(i), o.engineRate)));
+    add(std::string(sounds::kRalenti), o.engineRate,
+        size_t(synth::engineLoopSamples(opponent(28, 0.05f, 501), o.engineRate)));
+    add(std::string(sounds::kMaxSpeed), o.engineRate,
+        size_t(synth::engineLoopSamples(opponent(165, 0.85f, 502), o.engineRate)));
     add(std::string(sounds::kCountdown), o.effectRate, synth::countdownBeepSamples(o.effectRate));
     add(std::string(sounds::kShot), o.effectRate, synth::startShotSamples(o.effectRate));
     add(std::string(sounds::kMainMusic), o.musicRate, synth::menuMusicSamples(o.musicRate));
@@ -113,7 +118,8 @@ std::shared_ptr<SoundBank> SoundBank::synthesise(const Options& o) {
     std::vector<float> menuMusic, raceMusic;
     std::thread menu([&] {
         menuMusic = synth::synthMenuMusic(o.musicRate);
-        synth::levelLoop(menuMusic, o.musicRate, o.musicLufs - 20.0 * std::log10(std::max(0.01f, o.menuMusicVolume)));
+        synth::levelLoop(menuMusic, o.musicRate,
+                         o.musicLufs - 20.0 * std::log10(std::max(0.01f, o.menuMusicVolume)));
     });
     std::thread race([&] {
         raceMusic = synth::synthRaceMusic(o.musicRate);
@@ -139,7 +145,8 @@ std::shared_ptr<SoundBank> SoundBank::synthesise(const Options& o) {
     race.join();
     add(std::string(sounds::kMainMusic), o.musicRate, menuMusic);
     add(std::string(sounds::kGameMusic), o.musicRate, raceMusic);
-    bank->millis_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    bank->millis_ =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     return bank;
 }
 

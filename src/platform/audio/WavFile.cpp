@@ -20,7 +20,9 @@ uint32_t get32(const std::string& s, size_t at) {
     for (int i = 3; i >= 0; --i) v = (v << 8) | uint8_t(s[at + size_t(i)]);
     return v;
 }
-uint16_t get16(const std::string& s, size_t at) { return uint16_t(uint8_t(s[at]) | (uint8_t(s[at + 1]) << 8)); }
+uint16_t get16(const std::string& s, size_t at) {
+    return uint16_t(uint8_t(s[at]) | (uint8_t(s[at + 1]) << 8));
+}
 
 }  // namespace
 
@@ -69,7 +71,8 @@ bool readWav(const std::string& path, WavData& wav, std::string& error) {
             wav.channels = get16(s, body + 2);
             wav.sampleRate = int(get32(s, body + 4));
             uint16_t bits = get16(s, body + 14);
-            if (format == 0xFFFE && size >= 26) format = get16(s, body + 24);  // extensible: sub-format
+            if (format == 0xFFFE && size >= 26)
+                format = get16(s, body + 24);  // extensible: sub-format
             if (format != 1 || bits != 16) {
                 error = "not 16-bit PCM";
                 return false;

@@ -1,5 +1,7 @@
 #include "platform/core/AssetDir.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -7,8 +9,6 @@
 #include <mutex>
 #include <sstream>
 #include <system_error>
-
-#include <unistd.h>
 
 namespace lap {
 
@@ -29,11 +29,15 @@ bool holdsData(const std::string& dir) {
     return fs::is_regular_file(fs::path(dir) / kMarker, ec);
 }
 
-std::string tidy(const fs::path& p) { return p.lexically_normal().string(); }
+std::string tidy(const fs::path& p) {
+    return p.lexically_normal().string();
+}
 
 }  // namespace
 
-void setProgramPath(std::string argv0) { startedAs() = std::move(argv0); }
+void setProgramPath(std::string argv0) {
+    startedAs() = std::move(argv0);
+}
 
 std::string programDir() {
     std::error_code ec;
@@ -52,7 +56,8 @@ std::string programDir() {
             for (size_t at = 0; at <= dirs.size();) {
                 size_t end = std::min(dirs.find(':', at), dirs.size());
                 fs::path candidate = fs::path(dirs.substr(at, end - at)) / a;
-                if (end > at && ::access(candidate.c_str(), X_OK) == 0 && fs::is_regular_file(candidate, ec)) {
+                if (end > at && ::access(candidate.c_str(), X_OK) == 0 &&
+                    fs::is_regular_file(candidate, ec)) {
                     exe = fs::absolute(candidate, ec);
                     break;
                 }
@@ -65,7 +70,9 @@ std::string programDir() {
     return tidy(exe.parent_path());
 }
 
-const char* sourceAssetsFromBuild() { return LAPLINE_SOURCE_ASSETS; }
+const char* sourceAssetsFromBuild() {
+    return LAPLINE_SOURCE_ASSETS;
+}
 
 AssetSearch searchAssetDir(const char* envOverride, const std::string& exeDir) {
     AssetSearch s;
@@ -100,19 +107,23 @@ const std::string& assetDir() {
             error = std::string(kMarker) + ": the game's data is not in LAPLINE_ASSETS=" + env;
         else
             error = std::string(kMarker) + ": the game's data is not found (looked in " +
-                    (where.empty() ? std::string("no folder: the program's own place is unknown") : where) +
+                    (where.empty() ? std::string("no folder: the program's own place is unknown")
+                                   : where) +
                     "); set LAPLINE_ASSETS=DIR to the folder that holds it";
     });
     if (dir.empty()) throw AssetError(error);
     return dir;
 }
 
-std::string assetPath(std::string_view relative) { return assetDir() + "/" + std::string(relative); }
+std::string assetPath(std::string_view relative) {
+    return assetDir() + "/" + std::string(relative);
+}
 
 std::string readAssetFile(const std::string& path) {
     std::string name = fs::path(path).filename().string();
     std::error_code ec;
-    if (fs::is_directory(path, ec)) throw AssetError(name + ": is a folder, not a file (" + path + ")");
+    if (fs::is_directory(path, ec))
+        throw AssetError(name + ": is a folder, not a file (" + path + ")");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw AssetError(name + ": cannot be read (" + path + ")");
     std::ostringstream text;

@@ -21,8 +21,8 @@ public:
 };
 
 struct AssetSearch {
-    std::string dir;                  // the folder found; empty when none holds the data
-    std::vector<std::string> tried;   // every folder looked at, in order
+    std::string dir;                 // the folder found; empty when none holds the data
+    std::vector<std::string> tried;  // every folder looked at, in order
 };
 
 // Tells the lookup how the program was started (argv[0]); used where /proc is missing.

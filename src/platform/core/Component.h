@@ -6,8 +6,8 @@
 // Order within a frame: first activations of new components, then each physics step
 // (physics hooks, simulation, trigger entries), frame hooks, resumption of timed
 // sequences, after-update hooks, drawing, and at the end destruction and scene loads.
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -106,11 +106,14 @@ template <class Self>
 constexpr uint32_t Component::hookMaskOf() {
     uint32_t m = 0;
     if constexpr (!std::is_same_v<decltype(&Self::update), void (Component::*)()>) m |= kHookUpdate;
-    if constexpr (!std::is_same_v<decltype(&Self::lateUpdate), void (Component::*)()>) m |= kHookLateUpdate;
-    if constexpr (!std::is_same_v<decltype(&Self::fixedUpdate), void (Component::*)()>) m |= kHookFixedUpdate;
+    if constexpr (!std::is_same_v<decltype(&Self::lateUpdate), void (Component::*)()>)
+        m |= kHookLateUpdate;
+    if constexpr (!std::is_same_v<decltype(&Self::fixedUpdate), void (Component::*)()>)
+        m |= kHookFixedUpdate;
     if constexpr (!std::is_same_v<decltype(&Self::onDrawDebug), void (Component::*)(DebugDraw&)>)
         m |= kHookDebugDraw;
-    if constexpr (!std::is_same_v<decltype(&Self::onPreRender), void (Component::*)()>) m |= kHookPreRender;
+    if constexpr (!std::is_same_v<decltype(&Self::onPreRender), void (Component::*)()>)
+        m |= kHookPreRender;
     return m;
 }
 

@@ -38,7 +38,8 @@ void WaitAwaitable::await_suspend(Sequence::Handle h) {
     p.wait.setInFrame = t.frameCount();
     p.wait.condition = std::move(condition);
     if (kind == SequenceWait::Kind::ScaledUntil)
-        p.wait.untilMicros = (t.inFixedStep() ? t.fixedMicros() : t.scaledMicros()) + toMicros(seconds);
+        p.wait.untilMicros =
+            (t.inFixedStep() ? t.fixedMicros() : t.scaledMicros()) + toMicros(seconds);
     else if (kind == SequenceWait::Kind::RealUntil)
         p.wait.untilMicros = t.unscaledMicros() + toMicros(seconds);
 }
@@ -62,7 +63,8 @@ void Engine::call(Component* c, const char* what, F&& f) {
     try {
         f();
     } catch (const std::exception& e) {
-        reportFailure(c->typeName() + " (" + what + ") on '" + c->object().name() + "': " + e.what());
+        reportFailure(c->typeName() + " (" + what + ") on '" + c->object().name() +
+                      "': " + e.what());
     }
 }
 
@@ -73,7 +75,8 @@ void Engine::reportFailure(const std::string& message) {
     for (auto& [text, count] : recentFailures_) {
         if (text != message) continue;
         ++count;
-        if (count % 600 == 0) log::error(message + " (repeated " + std::to_string(count) + " times)");
+        if (count % 600 == 0)
+            log::error(message + " (repeated " + std::to_string(count) + " times)");
         return;
     }
     if (recentFailures_.size() >= 16) recentFailures_.erase(recentFailures_.begin());
@@ -81,16 +84,30 @@ void Engine::reportFailure(const std::string& message) {
     log::error(message);
 }
 
-void Engine::guarded(Component* c, const char* what, const std::function<void()>& fn) { call(c, what, fn); }
+void Engine::guarded(Component* c, const char* what, const std::function<void()>& fn) {
+    call(c, what, fn);
+}
 
 // ---------------------------------------------------------------- build list and loads
 
-void Engine::registerScene(SceneEntry entry) { loader_.registerScene(std::move(entry)); }
-const SceneEntry* Engine::sceneEntry(int index) const { return loader_.entry(index); }
-const SceneEntry* Engine::sceneEntry(std::string_view name) const { return loader_.entry(name); }
-bool Engine::loadScene(std::string_view name) { return loader_.request(name); }
-bool Engine::loadScene(int index) { return loader_.request(index); }
-std::shared_ptr<AsyncLoad> Engine::loadSceneAsync(int index) { return loader_.requestAsync(index); }
+void Engine::registerScene(SceneEntry entry) {
+    loader_.registerScene(std::move(entry));
+}
+const SceneEntry* Engine::sceneEntry(int index) const {
+    return loader_.entry(index);
+}
+const SceneEntry* Engine::sceneEntry(std::string_view name) const {
+    return loader_.entry(name);
+}
+bool Engine::loadScene(std::string_view name) {
+    return loader_.request(name);
+}
+bool Engine::loadScene(int index) {
+    return loader_.request(index);
+}
+std::shared_ptr<AsyncLoad> Engine::loadSceneAsync(int index) {
+    return loader_.requestAsync(index);
+}
 
 bool Engine::loadSceneNow(int index) {
     if (!loadScene(index)) return false;
@@ -155,7 +172,8 @@ bool Engine::performLoad(const SceneEntry& entry) {
 
 // ---------------------------------------------------------------- objects
 
-SceneObject& Engine::newObject(Scene& scene, std::string name, SceneObject* parent, bool isTemplate) {
+SceneObject& Engine::newObject(Scene& scene, std::string name, SceneObject* parent,
+                               bool isTemplate) {
     if (parent && parent->isTemplate()) isTemplate = true;
     Scene& home = parent && parent->scene() ? *parent->scene() : scene;
     auto obj = std::make_unique<SceneObject>(*this, &home, std::move(name), isTemplate);
@@ -177,7 +195,8 @@ SceneObject& Engine::createObject(std::string name, SceneObject* parent) {
     return newObject(*activeScene_, std::move(name), parent, false);
 }
 
-SceneObject& Engine::cloneTree(const SceneObject& src, Scene& scene, SceneObject* parent, RefRemap& remap) {
+SceneObject& Engine::cloneTree(const SceneObject& src, Scene& scene, SceneObject* parent,
+                               RefRemap& remap) {
     SceneObject& o = newObject(scene, src.name(), parent, false);
     o.setTag(src.tag());
     o.layer_ = src.layer_;
@@ -200,8 +219,8 @@ SceneObject& Engine::instantiate(const SceneObject& source) {
     return instantiate(source, source.transform().position(), source.transform().rotation());
 }
 
-SceneObject& Engine::instantiate(const SceneObject& source, const Vec3& position, const Quat& rotation,
-                                 Transform* parent) {
+SceneObject& Engine::instantiate(const SceneObject& source, const Vec3& position,
+                                 const Quat& rotation, Transform* parent) {
     ++deferHooks_;
     Scene& scene = parent && parent->object().scene() ? *parent->object().scene() : *activeScene_;
     RefRemap remap;
@@ -242,9 +261,11 @@ void Engine::indexTag(SceneObject& o, bool add) {
 
 const std::vector<SceneObject*>* Engine::indexed(const NameIndex& index, RecentLookups& recent,
                                                  std::string_view key) const {
-    size_t slot = ((reinterpret_cast<uintptr_t>(key.data()) >> 3) ^ key.size()) & (recent.size() - 1);
+    size_t slot =
+        ((reinterpret_cast<uintptr_t>(key.data()) >> 3) ^ key.size()) & (recent.size() - 1);
     RecentLookup& r = recent[slot];
-    if (r.data == key.data() && r.size == key.size() && r.entry && std::string_view(r.entry->first) == key)
+    if (r.data == key.data() && r.size == key.size() && r.entry &&
+        std::string_view(r.entry->first) == key)
         return &r.entry->second;
     auto it = index.find(key);
     if (it == index.end()) return nullptr;  // not remembered: the name may appear later
@@ -254,7 +275,8 @@ const std::vector<SceneObject*>* Engine::indexed(const NameIndex& index, RecentL
     return &it->second;
 }
 
-SceneObject* Engine::firstActive(const NameIndex& index, RecentLookups& recent, std::string_view key) const {
+SceneObject* Engine::firstActive(const NameIndex& index, RecentLookups& recent,
+                                 std::string_view key) const {
     const std::vector<SceneObject*>* objects = indexed(index, recent, key);
     if (!objects) return nullptr;
     for (SceneObject* o : *objects)
@@ -262,9 +284,15 @@ SceneObject* Engine::firstActive(const NameIndex& index, RecentLookups& recent, 
     return nullptr;
 }
 
-SceneObject* Engine::find(std::string_view name) const { return firstActive(byName_, recentNames_, name); }
-SceneObject* Engine::findWithTag(std::string_view tag) const { return firstActive(byTag_, recentTags_, tag); }
-SceneObject* Engine::mainCamera() const { return findWithTag("MainCamera"); }
+SceneObject* Engine::find(std::string_view name) const {
+    return firstActive(byName_, recentNames_, name);
+}
+SceneObject* Engine::findWithTag(std::string_view tag) const {
+    return firstActive(byTag_, recentTags_, tag);
+}
+SceneObject* Engine::mainCamera() const {
+    return findWithTag("MainCamera");
+}
 
 std::vector<SceneObject*> Engine::findAllWithTag(std::string_view tag) const {
     std::vector<SceneObject*> out;
@@ -373,7 +401,8 @@ void Engine::frame(int64_t frameMicros, const std::function<void()>& draw) {
         time_.beginFixedStep();
         for (size_t i = 0; i < fixedList_.size(); ++i) {
             Component* c = fixedList_[i];
-            if (c && c->started_ && c->isActiveAndEnabled()) call(c, "physics step", [c] { c->fixedUpdate(); });
+            if (c && c->started_ && c->isActiveAndEnabled())
+                call(c, "physics step", [c] { c->fixedUpdate(); });
         }
         if (physics_) physics_->simulate(time_.fixedDeltaTime());
         time_.endFixedStep();
@@ -381,12 +410,14 @@ void Engine::frame(int64_t frameMicros, const std::function<void()>& draw) {
     }
     for (size_t i = 0; i < updateList_.size(); ++i) {
         Component* c = updateList_[i];
-        if (c && c->started_ && c->isActiveAndEnabled()) call(c, "frame step", [c] { c->update(); });
+        if (c && c->started_ && c->isActiveAndEnabled())
+            call(c, "frame step", [c] { c->update(); });
     }
     sequences_.resumeDue();
     for (size_t i = 0; i < lateList_.size(); ++i) {
         Component* c = lateList_[i];
-        if (c && c->started_ && c->isActiveAndEnabled()) call(c, "after-update step", [c] { c->lateUpdate(); });
+        if (c && c->started_ && c->isActiveAndEnabled())
+            call(c, "after-update step", [c] { c->lateUpdate(); });
     }
     if (draw) draw();
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->endFrame(*this);
@@ -464,9 +495,13 @@ void Engine::removeSystem(EngineSystem* s) {
 
 // ---------------------------------------------------------------- timed sequences
 
-void Engine::startSequence(Component& owner, Sequence seq) { sequences_.start(owner, std::move(seq)); }
+void Engine::startSequence(Component& owner, Sequence seq) {
+    sequences_.start(owner, std::move(seq));
+}
 
-int Engine::runningSequences(const Component* owner) const { return sequences_.running(owner); }
+int Engine::runningSequences(const Component* owner) const {
+    return sequences_.running(owner);
+}
 
 // ---------------------------------------------------------------- destruction
 
@@ -552,7 +587,9 @@ void Engine::destroyObjectsNow(const std::vector<SceneObject*>& roots) {
 }
 
 void Engine::compact() {
-    auto squeeze = [](std::vector<Component*>& v) { v.erase(std::remove(v.begin(), v.end(), nullptr), v.end()); };
+    auto squeeze = [](std::vector<Component*>& v) {
+        v.erase(std::remove(v.begin(), v.end(), nullptr), v.end());
+    };
     squeeze(updateList_);
     squeeze(lateList_);
     squeeze(fixedList_);

@@ -187,7 +187,8 @@ private:
     };
     // Entries are never erased (an object leaving empties its list), so pointers to them
     // stay valid for the engine's life.
-    using NameIndex = std::unordered_map<std::string, std::vector<SceneObject*>, StringHash, std::equal_to<>>;
+    using NameIndex =
+        std::unordered_map<std::string, std::vector<SceneObject*>, StringHash, std::equal_to<>>;
     // Recent lookups by the address of the text asked for: game code asks for the same few
     // names from the same few places many times a frame, and hashing each one costs more
     // than the rest of the lookup. A hit is checked against the entry's own text.
@@ -197,7 +198,8 @@ private:
         const NameIndex::value_type* entry = nullptr;
     };
     using RecentLookups = std::array<RecentLookup, 64>;
-    const std::vector<SceneObject*>* indexed(const NameIndex& index, RecentLookups& recent, std::string_view key) const;
+    const std::vector<SceneObject*>* indexed(const NameIndex& index, RecentLookups& recent,
+                                             std::string_view key) const;
 
     SceneObject& newObject(Scene& scene, std::string name, SceneObject* parent, bool isTemplate);
     void registerComponent(Component& c);
@@ -213,10 +215,12 @@ private:
     void compact();
     bool performLoad(const SceneEntry& entry);
     void activateTree(SceneObject& root);
-    SceneObject& cloneTree(const SceneObject& src, Scene& scene, SceneObject* parent, RefRemap& remap);
+    SceneObject& cloneTree(const SceneObject& src, Scene& scene, SceneObject* parent,
+                           RefRemap& remap);
     void indexName(SceneObject& o, bool add);
     void indexTag(SceneObject& o, bool add);
-    SceneObject* firstActive(const NameIndex& index, RecentLookups& recent, std::string_view key) const;
+    SceneObject* firstActive(const NameIndex& index, RecentLookups& recent,
+                             std::string_view key) const;
 
     SequenceRunner sequences_;  // declared first: made before the scenes, gone after them
     SceneLoader loader_;  // the engine's destructor joins its loading thread before the scenes go
@@ -241,7 +245,8 @@ private:
     DebugDraw debugLines_;
     std::mt19937_64 random_{12345};
     std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
-    std::vector<std::pair<const std::type_info*, void*>> serviceList_;  // the same, by type identity
+    std::vector<std::pair<const std::type_info*, void*>>
+        serviceList_;  // the same, by type identity
     std::vector<EngineSystem*> systems_;
     PhysicsStepper* physics_ = nullptr;
     bool quitRequested_ = false;

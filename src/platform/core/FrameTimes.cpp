@@ -11,7 +11,9 @@ const std::chrono::steady_clock::time_point programStart = std::chrono::steady_c
 }
 
 double msSinceProgramStart() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - programStart).count();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                     programStart)
+        .count();
 }
 
 FrameTimeSummary summariseFrameTimes(std::vector<double> ms) {

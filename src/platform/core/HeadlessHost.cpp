@@ -2,7 +2,8 @@
 
 namespace lap {
 
-HeadlessHost::HeadlessHost(Engine& engine, int framesPerSecond) : engine_(engine), fps_(framesPerSecond) {
+HeadlessHost::HeadlessHost(Engine& engine, int framesPerSecond)
+    : engine_(engine), fps_(framesPerSecond) {
     engine_.setSynchronousPreparation(true);
 }
 
@@ -26,6 +27,8 @@ bool HeadlessHost::runUntil(const std::function<bool()>& done, int64_t maxFrames
     return false;
 }
 
-void HeadlessHost::runSeconds(double seconds) { runFrames(int64_t(seconds * fps_ + 0.5)); }
+void HeadlessHost::runSeconds(double seconds) {
+    runFrames(int64_t(seconds * fps_ + 0.5));
+}
 
 }  // namespace lap

@@ -93,13 +93,15 @@ public:
     bool key(string_t& k) override {
         Frame& top = stack_.back();
         if (top.value->contains(k)) {
-            throw JsonSyntaxError(line(), 0,
-                                  "field \"" + printable(jsonChildPath(top.path, k)) + "\" is given twice");
+            throw JsonSyntaxError(
+                line(), 0,
+                "field \"" + printable(jsonChildPath(top.path, k)) + "\" is given twice");
         }
         top.pendingKey = k;
         return true;
     }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) override {
+    bool parse_error(std::size_t, const std::string&,
+                     const nlohmann::detail::exception& ex) override {
         size_t byte = 0;
         if (auto* pe = dynamic_cast<const nlohmann::detail::parse_error*>(&ex)) byte = pe->byte;
         Position pos = positionOfByte(text_, byte);
@@ -195,7 +197,8 @@ JsonWithLines parseJsonWithLines(std::string_view text) {
 }
 
 namespace {
-std::string describe(const std::string& source, int line, const std::string& field, const std::string& problem) {
+std::string describe(const std::string& source, int line, const std::string& field,
+                     const std::string& problem) {
     std::string out = source;
     if (line > 0) {
         out += ':';
@@ -211,7 +214,11 @@ std::string describe(const std::string& source, int line, const std::string& fie
 }  // namespace
 
 DataFileError::DataFileError(std::string src, int ln, std::string fld, const std::string& why)
-    : std::runtime_error(describe(src, ln, fld, why)), source(std::move(src)), line(ln), field(std::move(fld)), problem(why) {}
+    : std::runtime_error(describe(src, ln, fld, why)),
+      source(std::move(src)),
+      line(ln),
+      field(std::move(fld)),
+      problem(why) {}
 
 JsonWithLines parseDataFile(std::string_view text, const std::string& source) {
     try {
@@ -224,12 +231,18 @@ JsonWithLines parseDataFile(std::string_view text, const std::string& source) {
 
 const char* JsonFields::typeName(const json& j) {
     switch (j.type()) {
-        case json::value_t::null: return "null";
-        case json::value_t::boolean: return "true/false";
-        case json::value_t::string: return "text";
-        case json::value_t::array: return "a list";
-        case json::value_t::object: return "an object";
-        default: return "a number";
+        case json::value_t::null:
+            return "null";
+        case json::value_t::boolean:
+            return "true/false";
+        case json::value_t::string:
+            return "text";
+        case json::value_t::array:
+            return "a list";
+        case json::value_t::object:
+            return "an object";
+        default:
+            return "a number";
     }
 }
 
@@ -239,9 +252,11 @@ std::string JsonFields::number(double v) {
     return os.str();
 }
 
-JsonFields::JsonFields(const JsonWithLines& doc, const std::string& source) : JsonFields(doc, source, doc.root, "") {}
+JsonFields::JsonFields(const JsonWithLines& doc, const std::string& source)
+    : JsonFields(doc, source, doc.root, "") {}
 
-JsonFields::JsonFields(const JsonWithLines& doc, const std::string& source, const json& obj, std::string path)
+JsonFields::JsonFields(const JsonWithLines& doc, const std::string& source, const json& obj,
+                       std::string path)
     : doc_(doc), source_(source), obj_(obj), path_(std::move(path)) {
     if (!obj_.is_object()) fail("", std::string("must be an object, not ") + typeName(obj_));
 }
@@ -250,11 +265,14 @@ void JsonFields::fail(const std::string& key, const std::string& problem) const 
     failAt(key.empty() ? path_ : jsonChildPath(path_, key), problem);
 }
 
-void JsonFields::failItem(const char* key, size_t i, const std::string& problem) const { failAt(itemPath(key, i), problem); }
+void JsonFields::failItem(const char* key, size_t i, const std::string& problem) const {
+    failAt(itemPath(key, i), problem);
+}
 
 void JsonFields::onlyKnown(std::initializer_list<const char*> known) const {
     for (auto it = obj_.begin(); it != obj_.end(); ++it) {
-        bool ok = std::any_of(known.begin(), known.end(), [&](const char* k) { return it.key() == k; });
+        bool ok =
+            std::any_of(known.begin(), known.end(), [&](const char* k) { return it.key() == k; });
         if (!ok) fail(it.key(), "unknown field");
     }
 }
@@ -276,23 +294,30 @@ float JsonFields::num(const char* key, float lo, float hi) const {
 int JsonFields::integer(const char* key, int lo, int hi) const {
     const json& v = get(key);
     if (!v.is_number_integer())
-        fail(key, std::string("must be a whole number, not ") + (v.is_number() ? "a fraction" : typeName(v)));
+        fail(key, std::string("must be a whole number, not ") +
+                      (v.is_number() ? "a fraction" : typeName(v)));
     long long i = v.get<long long>();
-    if (v.is_number_unsigned() && v.get<unsigned long long>() > (unsigned long long)hi) i = (long long)hi + 1;
+    if (v.is_number_unsigned() && v.get<unsigned long long>() > (unsigned long long)hi)
+        i = (long long)hi + 1;
     if (i < lo || i > hi)
-        fail(key, "must be between " + std::to_string(lo) + " and " + std::to_string(hi) + ", not " +
-                      (v.is_number_unsigned() ? std::to_string(v.get<unsigned long long>()) : std::to_string(i)));
+        fail(key, "must be between " + std::to_string(lo) + " and " + std::to_string(hi) +
+                      ", not " +
+                      (v.is_number_unsigned() ? std::to_string(v.get<unsigned long long>())
+                                              : std::to_string(i)));
     return int(i);
 }
 
 void JsonFields::numbers(const char* key, size_t n, float lo, float hi, float* out) const {
     const json& v = list(key);
-    if (v.size() != n) fail(key, "needs " + std::to_string(n) + " numbers, has " + std::to_string(v.size()));
+    if (v.size() != n)
+        fail(key, "needs " + std::to_string(n) + " numbers, has " + std::to_string(v.size()));
     for (size_t i = 0; i < n; ++i) {
-        if (!v[i].is_number()) failItem(key, i, std::string("must be a number, not ") + typeName(v[i]));
+        if (!v[i].is_number())
+            failItem(key, i, std::string("must be a number, not ") + typeName(v[i]));
         double d = v[i].get<double>();
         if (!std::isfinite(d) || d < lo || d > hi)
-            failItem(key, i, "must be between " + number(lo) + " and " + number(hi) + ", not " + number(d));
+            failItem(key, i,
+                     "must be between " + number(lo) + " and " + number(hi) + ", not " + number(d));
         out[i] = float(d);
     }
 }
@@ -305,7 +330,8 @@ std::string JsonFields::text(const char* key) const {
     return s;
 }
 
-int JsonFields::choice(const char* key, std::initializer_list<const char*> words, int fallback) const {
+int JsonFields::choice(const char* key, std::initializer_list<const char*> words,
+                       int fallback) const {
     if (!has(key)) return fallback;
     std::string s = text(key);
     int i = 0;
@@ -324,13 +350,17 @@ const JsonFields::json& JsonFields::list(const char* key) const {
     return v;
 }
 
-JsonFields JsonFields::child(const char* key) const { return JsonFields(doc_, source_, get(key), jsonChildPath(path_, key)); }
+JsonFields JsonFields::child(const char* key) const {
+    return JsonFields(doc_, source_, get(key), jsonChildPath(path_, key));
+}
 
 JsonFields JsonFields::element(const char* key, size_t i) const {
     return JsonFields(doc_, source_, obj_.at(key).at(i), itemPath(key, i));
 }
 
-std::string JsonFields::itemPath(const char* key, size_t i) const { return jsonChildPath(jsonChildPath(path_, key), i); }
+std::string JsonFields::itemPath(const char* key, size_t i) const {
+    return jsonChildPath(jsonChildPath(path_, key), i);
+}
 
 void JsonFields::failAt(const std::string& field, const std::string& problem) const {
     throw DataFileError(source_, doc_.lineOf(field), field, problem);

@@ -59,7 +59,8 @@ public:
     using json = nlohmann::json;
     // The document's root object.
     JsonFields(const JsonWithLines& doc, const std::string& source);
-    JsonFields(const JsonWithLines& doc, const std::string& source, const json& obj, std::string path);
+    JsonFields(const JsonWithLines& doc, const std::string& source, const json& obj,
+               std::string path);
 
     [[noreturn]] void fail(const std::string& key, const std::string& problem) const;
     // A problem with item i of the list `key`.

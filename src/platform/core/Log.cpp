@@ -22,11 +22,16 @@ State& state() {
 
 const char* levelName(Level lvl) {
     switch (lvl) {
-        case Level::Debug: return "debug";
-        case Level::Info: return "info";
-        case Level::Warning: return "warning";
-        case Level::Error: return "error";
-        default: return "off";
+        case Level::Debug:
+            return "debug";
+        case Level::Info:
+            return "info";
+        case Level::Warning:
+            return "warning";
+        case Level::Error:
+            return "error";
+        default:
+            return "off";
     }
 }
 
@@ -34,7 +39,9 @@ void setLevel(Level minimum) {
     std::lock_guard lock(state().mutex);
     state().minimum = minimum;
 }
-Level level() { return state().minimum; }
+Level level() {
+    return state().minimum;
+}
 
 bool setFile(const std::string& path) {
     auto& s = state();
@@ -68,7 +75,8 @@ void write(Level lvl, std::string_view message) {
     auto& s = state();
     std::lock_guard lock(s.mutex);
     if (lvl < s.minimum) return;
-    if (s.toStderr) std::fprintf(stderr, "[%s] %.*s\n", levelName(lvl), int(message.size()), message.data());
+    if (s.toStderr)
+        std::fprintf(stderr, "[%s] %.*s\n", levelName(lvl), int(message.size()), message.data());
     if (s.file) {
         std::fprintf(s.file, "[%s] %.*s\n", levelName(lvl), int(message.size()), message.data());
         std::fflush(s.file);

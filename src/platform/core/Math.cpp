@@ -25,7 +25,7 @@ static float wrap360(float deg) {
 Vec3 toEuler(const Quat& qIn) {
     Quat q = glm::normalize(qIn);
     glm::mat3 m = glm::mat3_cast(q);  // m[col][row]
-    float m12 = m[2][1];  // row 1, column 2 = -sin(x)
+    float m12 = m[2][1];              // row 1, column 2 = -sin(x)
     float x, y, z;
     if (m12 < 0.99999f && m12 > -0.99999f) {
         x = std::asin(-m12);
@@ -74,6 +74,8 @@ Vec3 lerp(const Vec3& a, const Vec3& b, float t) {
     return a + (b - a) * t;
 }
 
-float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
 
 }  // namespace lap

@@ -25,7 +25,9 @@ inline const Vec3 kRight{1, 0, 0};
 inline const Vec3 kUp{0, 1, 0};
 inline const Vec3 kForward{0, 0, 1};
 
-inline Quat identityQuat() { return Quat(1, 0, 0, 0); }
+inline Quat identityQuat() {
+    return Quat(1, 0, 0, 0);
+}
 
 // Rotation of `degrees` about `axis` (unit length).
 Quat angleAxis(float degrees, const Vec3& axis);

@@ -34,7 +34,8 @@ void RenderInterpolation::beforeStep() {
 
 void RenderInterpolation::afterStep() {
     for (auto& f : followed_)
-        if (SceneObject* o = f.object.get()) f.current = {o->transform().position(), o->transform().rotation()};
+        if (SceneObject* o = f.object.get())
+            f.current = {o->transform().position(), o->transform().rotation()};
 }
 
 void RenderInterpolation::keep(SceneObject& o) {
@@ -52,14 +53,16 @@ void RenderInterpolation::beginDrawing(float alpha) {
             angleBetween(t.rotation(), f.current.rotation) > 0.01f)
             continue;
         keep(*o);
-        t.setPositionAndRotation(f.previous.position + (f.current.position - f.previous.position) * alpha,
-                                 glm::normalize(glm::slerp(f.previous.rotation, f.current.rotation, alpha)));
+        t.setPositionAndRotation(
+            f.previous.position + (f.current.position - f.previous.position) * alpha,
+            glm::normalize(glm::slerp(f.previous.rotation, f.current.rotation, alpha)));
     }
 }
 
 void RenderInterpolation::endDrawing() {
     for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
-        if (SceneObject* o = it->object.get()) o->transform().restoreLocalPose(it->localPosition, it->localRotation);
+        if (SceneObject* o = it->object.get())
+            o->transform().restoreLocalPose(it->localPosition, it->localRotation);
     saved_.clear();
 }
 

@@ -14,8 +14,7 @@ public:
 
 class MissingReference : public MissingCollaborator {
 public:
-    explicit MissingReference(const std::string& what)
-        : MissingCollaborator("empty " + what) {}
+    explicit MissingReference(const std::string& what) : MissingCollaborator("empty " + what) {}
 };
 
 // Returns `p` when it is set; otherwise throws naming what was missing.

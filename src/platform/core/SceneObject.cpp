@@ -46,7 +46,8 @@ void SceneObject::refreshActiveInHierarchy() {
     std::vector<SceneObject*> changed;
     collectActivationChanges(changed);
     for (SceneObject* o : changed)
-        if (!o->isTemplate_ && !o->destroyPending_) engine_.objectActivationChanged(*o, o->activeInHierarchy_);
+        if (!o->isTemplate_ && !o->destroyPending_)
+            engine_.objectActivationChanged(*o, o->activeInHierarchy_);
 }
 
 void SceneObject::collectActivationChanges(std::vector<SceneObject*>& changed) {
@@ -58,7 +59,9 @@ void SceneObject::collectActivationChanges(std::vector<SceneObject*>& changed) {
     for (Transform* c : transform_.children()) c->object().collectActivationChanges(changed);
 }
 
-void SceneObject::parentChanged() { refreshActiveInHierarchy(); }
+void SceneObject::parentChanged() {
+    refreshActiveInHierarchy();
+}
 
 void SceneObject::attach(std::unique_ptr<Component> c) {
     c->owner_ = this;
@@ -114,11 +117,17 @@ void SceneObject::keepAcrossLoads() {
 
 // Component members that need the complete types.
 
-Component::~Component() { life_->alive = false; }
+Component::~Component() {
+    life_->alive = false;
+}
 
-GameTime& Component::time() const { return owner_->engine().time(); }
+GameTime& Component::time() const {
+    return owner_->engine().time();
+}
 
-std::string Component::typeName() const { return demangle(typeid(*this).name()); }
+std::string Component::typeName() const {
+    return demangle(typeid(*this).name());
+}
 
 std::string demangle(const char* mangled) {
     int status = 0;
@@ -139,8 +148,14 @@ void Component::setEnabled(bool on) {
         engine().disableHooks(*this);
 }
 
-SceneObject* Component::find(std::string_view name) const { return engine().find(name); }
-SceneObject* Component::findWithTag(std::string_view tag) const { return engine().findWithTag(tag); }
-void Component::startSequence(Sequence s) { engine().startSequence(const_cast<Component&>(*this), std::move(s)); }
+SceneObject* Component::find(std::string_view name) const {
+    return engine().find(name);
+}
+SceneObject* Component::findWithTag(std::string_view tag) const {
+    return engine().findWithTag(tag);
+}
+void Component::startSequence(Sequence s) {
+    engine().startSequence(const_cast<Component&>(*this), std::move(s));
+}
 
 }  // namespace lap

@@ -128,8 +128,12 @@ T* SceneObject::getComponentInParent() const {
 }
 
 // Asked for many times a frame by every component: kept inline.
-inline Transform& Component::transform() const { return owner_->transform(); }
-inline Engine& Component::engine() const { return owner_->engine(); }
+inline Transform& Component::transform() const {
+    return owner_->transform();
+}
+inline Engine& Component::engine() const {
+    return owner_->engine();
+}
 inline bool Component::isActiveAndEnabled() const {
     return enabled_ && owner_ && owner_->activeInHierarchy() && !owner_->isTemplate();
 }
@@ -169,7 +173,8 @@ public:
         } else if constexpr (std::is_same_v<T, Transform>) {
             if (SceneObject* o = mapObject(&p->object())) ref = Ref<T>(&o->transform());
         } else {
-            static_assert(std::is_base_of_v<Component, T>, "handles point at objects, transforms or components");
+            static_assert(std::is_base_of_v<Component, T>,
+                          "handles point at objects, transforms or components");
             if (Component* c = mapComponent(p)) ref = Ref<T>(static_cast<T*>(c));
         }
     }

@@ -79,11 +79,17 @@ struct WaitAwaitable {
 };
 
 // Wait this many seconds of scaled game time (stands still at time scale 0).
-inline WaitAwaitable waitSeconds(double s) { return {SequenceWait::Kind::ScaledUntil, s, {}}; }
+inline WaitAwaitable waitSeconds(double s) {
+    return {SequenceWait::Kind::ScaledUntil, s, {}};
+}
 // Wait this many seconds of real time, whatever the time scale.
-inline WaitAwaitable waitRealSeconds(double s) { return {SequenceWait::Kind::RealUntil, s, {}}; }
+inline WaitAwaitable waitRealSeconds(double s) {
+    return {SequenceWait::Kind::RealUntil, s, {}};
+}
 // Resume in the next frame.
-inline WaitAwaitable nextFrame() { return {SequenceWait::Kind::NextFrame, 0, {}}; }
+inline WaitAwaitable nextFrame() {
+    return {SequenceWait::Kind::NextFrame, 0, {}};
+}
 // Resume in the first later frame in which `condition` holds. Name the lambda before the
 // co_await and capture only plain pointers or values in it: g++ 12 destroys a lambda
 // temporary written inside a co_await expression twice.

@@ -27,10 +27,14 @@ bool SequenceRunner::waitOver(const SequenceWait& w) const {
     if (time.frameCount() <= w.setInFrame) return false;
     switch (w.kind) {
         case SequenceWait::Kind::None:
-        case SequenceWait::Kind::NextFrame: return true;
-        case SequenceWait::Kind::ScaledUntil: return time.scaledMicros() >= w.untilMicros;
-        case SequenceWait::Kind::RealUntil: return time.unscaledMicros() >= w.untilMicros;
-        case SequenceWait::Kind::Condition: return !w.condition || w.condition();
+        case SequenceWait::Kind::NextFrame:
+            return true;
+        case SequenceWait::Kind::ScaledUntil:
+            return time.scaledMicros() >= w.untilMicros;
+        case SequenceWait::Kind::RealUntil:
+            return time.unscaledMicros() >= w.untilMicros;
+        case SequenceWait::Kind::Condition:
+            return !w.condition || w.condition();
     }
     return true;
 }
@@ -46,8 +50,8 @@ void SequenceRunner::resume(Running& slot) {
             try {
                 std::rethrow_exception(p.error);
             } catch (const std::exception& e) {
-                engine_.reportFailure(owner->typeName() + " (timed sequence) on '" + owner->object().name() +
-                                      "': " + e.what());
+                engine_.reportFailure(owner->typeName() + " (timed sequence) on '" +
+                                      owner->object().name() + "': " + e.what());
             } catch (...) {
                 engine_.reportFailure(owner->typeName() + " (timed sequence): unknown failure");
             }
@@ -90,8 +94,9 @@ void SequenceRunner::endAll() {
 }
 
 void SequenceRunner::compact() {
-    running_.erase(std::remove_if(running_.begin(), running_.end(), [](auto& rs) { return !rs.handle; }),
-                   running_.end());
+    running_.erase(
+        std::remove_if(running_.begin(), running_.end(), [](auto& rs) { return !rs.handle; }),
+        running_.end());
     endedSlots_ = false;
 }
 

@@ -5,7 +5,9 @@
 
 namespace lap {
 
-int64_t toMicros(double seconds) { return int64_t(std::llround(seconds * double(kMicrosPerSecond))); }
+int64_t toMicros(double seconds) {
+    return int64_t(std::llround(seconds * double(kMicrosPerSecond)));
+}
 
 FrameSteps physicsStepsFor(int64_t carry, int64_t scaledFrame, int64_t step) {
     int64_t total = carry + std::max<int64_t>(0, scaledFrame);
@@ -20,7 +22,9 @@ int GameTime::beginFrame(int64_t frameMicros) {
     ++frameCount_;
     unscaledDeltaMicros_ = frameMicros;
     unscaledMicros_ += frameMicros;
-    scaledDeltaMicros_ = timeScale_ == 1.0f ? frameMicros : toMicros(double(frameMicros) * timeScale_ / kMicrosPerSecond);
+    scaledDeltaMicros_ = timeScale_ == 1.0f
+                             ? frameMicros
+                             : toMicros(double(frameMicros) * timeScale_ / kMicrosPerSecond);
     scaledMicros_ += scaledDeltaMicros_;
     FrameSteps s = physicsStepsFor(carryMicros_, scaledDeltaMicros_);
     carryMicros_ = s.carryMicros;
@@ -33,6 +37,8 @@ void GameTime::beginFixedStep() {
     inFixedStep_ = true;
 }
 
-void GameTime::endFixedStep() { inFixedStep_ = false; }
+void GameTime::endFixedStep() {
+    inFixedStep_ = false;
+}
 
 }  // namespace lap

@@ -11,7 +11,9 @@ constexpr int64_t kFixedStepMicros = 20'000;  // 0.02 s physics step
 // a 2 s hitch runs five physics steps, not a hundred.
 constexpr int64_t kMaxFrameMicros = 100'000;
 
-inline float toSeconds(int64_t us) { return float(double(us) / double(kMicrosPerSecond)); }
+inline float toSeconds(int64_t us) {
+    return float(double(us) / double(kMicrosPerSecond));
+}
 int64_t toMicros(double seconds);
 
 // The frame clock as a pure function: given the carried remainder and the scaled time
@@ -28,7 +30,9 @@ public:
     // Game-facing readings. During a physics step, time() is the physics clock and
     // deltaTime() the fixed step, as the game expects.
     float time() const { return toSeconds(inFixedStep_ ? fixedMicros_ : scaledMicros_); }
-    float deltaTime() const { return toSeconds(inFixedStep_ ? kFixedStepMicros : scaledDeltaMicros_); }
+    float deltaTime() const {
+        return toSeconds(inFixedStep_ ? kFixedStepMicros : scaledDeltaMicros_);
+    }
     float fixedDeltaTime() const { return toSeconds(kFixedStepMicros); }
     float unscaledTime() const { return toSeconds(unscaledMicros_); }
     float unscaledDeltaTime() const { return toSeconds(unscaledDeltaMicros_); }

@@ -14,7 +14,9 @@ Transform::~Transform() {
     for (Transform* c : children_) c->parent_ = nullptr;
 }
 
-const LifeToken& Transform::lifeToken() const { return owner_.lifeToken(); }
+const LifeToken& Transform::lifeToken() const {
+    return owner_.lifeToken();
+}
 
 Transform* Transform::root() {
     Transform* t = this;
@@ -179,7 +181,8 @@ void Transform::setPosition(const Vec3& p) {
 }
 
 void Transform::setRotation(const Quat& q) {
-    localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : glm::normalize(q);
+    localRotation_ =
+        parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : glm::normalize(q);
     markDirty();
 }
 
@@ -188,7 +191,9 @@ void Transform::setPositionAndRotation(const Vec3& p, const Quat& q) {
     setRotation(q);
 }
 
-Vec3 Transform::transformPoint(const Vec3& local) const { return Vec3(localToWorld() * Vec4(local, 1.0f)); }
+Vec3 Transform::transformPoint(const Vec3& local) const {
+    return Vec3(localToWorld() * Vec4(local, 1.0f));
+}
 
 Vec3 Transform::inverseTransformPoint(const Vec3& world) const {
     return Vec3(worldToLocal() * Vec4(world, 1.0f));

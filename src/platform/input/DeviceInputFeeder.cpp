@@ -15,10 +15,14 @@ namespace {
 constexpr const char* kHorizontal = "Horizontal";
 constexpr const char* kVertical = "Vertical";
 
-float sign(float v) { return v > 0 ? 1.0f : v < 0 ? -1.0f : 0.0f; }
+float sign(float v) {
+    return v > 0 ? 1.0f : v < 0 ? -1.0f : 0.0f;
+}
 
 // Of several readings of one axis, the one pushed furthest.
-float strongest(float a, float b) { return std::fabs(b) > std::fabs(a) ? b : a; }
+float strongest(float a, float b) {
+    return std::fabs(b) > std::fabs(a) ? b : a;
+}
 
 SDL_Scancode scancodeOf(const std::string& name) {
     if (name == "Left") return SDL_SCANCODE_LEFT;
@@ -81,13 +85,16 @@ void DeviceInputFeeder::setKey(int key, bool down) {
     }
 }
 
-void DeviceInputFeeder::releaseKeys() { keys_.clear(); }
+void DeviceInputFeeder::releaseKeys() {
+    keys_.clear();
+}
 
 void DeviceInputFeeder::bindKeys(const KeyBindings& keys) {
     bindings_ = keys;
     keyAxes_.clear();
     keyAxes_.push_back({kHorizontal, keys.keys[KeyBindings::Right], keys.keys[KeyBindings::Left]});
-    keyAxes_.push_back({kVertical, keys.keys[KeyBindings::Throttle], keys.keys[KeyBindings::Brake]});
+    keyAxes_.push_back(
+        {kVertical, keys.keys[KeyBindings::Throttle], keys.keys[KeyBindings::Brake]});
 }
 
 void DeviceInputFeeder::windowFocusLost() {
@@ -120,15 +127,18 @@ void DeviceInputFeeder::closeController(int32_t instance) {
 
 void DeviceInputFeeder::controllerButton(int32_t, int button, bool down) {
     if (!down) return;
-    if (button == SDL_CONTROLLER_BUTTON_BACK || button == SDL_CONTROLLER_BUTTON_B) backPending_ = true;
+    if (button == SDL_CONTROLLER_BUTTON_BACK || button == SDL_CONTROLLER_BUTTON_B)
+        backPending_ = true;
     if (button == SDL_CONTROLLER_BUTTON_Y) rescuePending_ = true;
     if (button == SDL_CONTROLLER_BUTTON_START) pausePending_ = true;
     if (button == SDL_CONTROLLER_BUTTON_X) cameraPending_ = true;
 }
 
 void DeviceInputFeeder::setHeldAxis(const std::string& name, float value) {
-    if (value == 0) held_.erase(name);
-    else held_[name] = std::clamp(value, -1.0f, 1.0f);
+    if (value == 0)
+        held_.erase(name);
+    else
+        held_[name] = std::clamp(value, -1.0f, 1.0f);
 }
 
 void DeviceInputFeeder::play(InputScript script) {
@@ -150,12 +160,16 @@ float DeviceInputFeeder::controllerAxis(const std::string& name) const {
     float v = 0;
     for (auto& [id, gc] : controllers_) {
         if (name == kHorizontal) {
-            v = strongest(v, StickTuning::shape(read(gc, SDL_CONTROLLER_AXIS_LEFTX), sticks.deadZone));
+            v = strongest(v,
+                          StickTuning::shape(read(gc, SDL_CONTROLLER_AXIS_LEFTX), sticks.deadZone));
         } else if (name == kVertical) {
-            float rt = StickTuning::shape(read(gc, SDL_CONTROLLER_AXIS_TRIGGERRIGHT), sticks.triggerDeadZone);
-            float lt = StickTuning::shape(read(gc, SDL_CONTROLLER_AXIS_TRIGGERLEFT), sticks.triggerDeadZone);
+            float rt = StickTuning::shape(read(gc, SDL_CONTROLLER_AXIS_TRIGGERRIGHT),
+                                          sticks.triggerDeadZone);
+            float lt = StickTuning::shape(read(gc, SDL_CONTROLLER_AXIS_TRIGGERLEFT),
+                                          sticks.triggerDeadZone);
             // SDL's stick y grows downwards; pushing up is throttle.
-            float stick = -StickTuning::shape(read(gc, SDL_CONTROLLER_AXIS_RIGHTY), sticks.deadZone);
+            float stick =
+                -StickTuning::shape(read(gc, SDL_CONTROLLER_AXIS_RIGHTY), sticks.deadZone);
             v = strongest(v, strongest(rt - lt, stick));
         }
     }
@@ -166,16 +180,31 @@ void DeviceInputFeeder::runScript(int64_t nowMicros) {
     if (scriptNext_ >= script_.events.size()) return;
     if (scriptStart_ < 0) scriptStart_ = nowMicros - engine_.currentFrameMicros();
     double elapsed = double(nowMicros - scriptStart_) / double(kMicrosPerSecond);
-    while (scriptNext_ < script_.events.size() && script_.events[scriptNext_].time <= elapsed + 1e-9) {
+    while (scriptNext_ < script_.events.size() &&
+           script_.events[scriptNext_].time <= elapsed + 1e-9) {
         const InputScriptEvent& ev = script_.events[scriptNext_++];
         switch (ev.kind) {
-            case InputScriptEvent::DeviceAxis: setHeldAxis(ev.name, ev.value); break;
-            case InputScriptEvent::VirtualAxis: input_->virtualLayer.setAxis(ev.name, ev.value); break;
-            case InputScriptEvent::KeyDown: setKey(scancodeOf(ev.name), true); break;
-            case InputScriptEvent::KeyUp: setKey(scancodeOf(ev.name), false); break;
-            case InputScriptEvent::Back: backPending_ = true; break;
-            case InputScriptEvent::Rescue: rescuePending_ = true; break;
-            case InputScriptEvent::Pause: pausePending_ = true; break;
+            case InputScriptEvent::DeviceAxis:
+                setHeldAxis(ev.name, ev.value);
+                break;
+            case InputScriptEvent::VirtualAxis:
+                input_->virtualLayer.setAxis(ev.name, ev.value);
+                break;
+            case InputScriptEvent::KeyDown:
+                setKey(scancodeOf(ev.name), true);
+                break;
+            case InputScriptEvent::KeyUp:
+                setKey(scancodeOf(ev.name), false);
+                break;
+            case InputScriptEvent::Back:
+                backPending_ = true;
+                break;
+            case InputScriptEvent::Rescue:
+                rescuePending_ = true;
+                break;
+            case InputScriptEvent::Pause:
+                pausePending_ = true;
+                break;
         }
     }
 }

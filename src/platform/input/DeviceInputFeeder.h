@@ -40,8 +40,8 @@ struct AxisRamp {
 };
 
 struct StickTuning {
-    float deadZone = 0.15f;        // sticks: |value| below reads 0
-    float triggerDeadZone = 0.05f; // triggers rest near, not always at, 0
+    float deadZone = 0.15f;         // sticks: |value| below reads 0
+    float triggerDeadZone = 0.05f;  // triggers rest near, not always at, 0
     // A dead-zoned, rescaled reading of a raw -1..1 value.
     static float shape(float raw, float deadZone);
 };
@@ -106,7 +106,8 @@ private:
     std::set<std::string> extraAxes_;  // other held axes written last frame
     KeyBindings bindings_;
     bool backPending_ = false;
-    bool rescuePending_ = false, pausePending_ = false, cameraPending_ = false, focusPending_ = false;
+    bool rescuePending_ = false, pausePending_ = false, cameraPending_ = false,
+         focusPending_ = false;
     InputScript script_;
     size_t scriptNext_ = 0;
     int64_t scriptStart_ = -1;  // unscaled micros when the script started; -1 = on next frame

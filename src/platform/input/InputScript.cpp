@@ -63,7 +63,8 @@ bool InputScript::parse(std::string_view text, InputScript& out, std::string& er
     int lineNo = 0;
     for (std::string_view line : split(text, '\n')) {
         ++lineNo;
-        if (size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+        if (size_t hash = line.find('#'); hash != std::string_view::npos)
+            line = line.substr(0, hash);
         std::istringstream words{std::string(line)};
         std::string word;
         std::vector<std::string> tokens;
@@ -74,16 +75,18 @@ bool InputScript::parse(std::string_view text, InputScript& out, std::string& er
             return false;
         };
         double t = 0;
-        if (tokens[0].rfind("t=", 0) != 0 || !number(std::string_view(tokens[0]).substr(2), t) || t < 0)
+        if (tokens[0].rfind("t=", 0) != 0 || !number(std::string_view(tokens[0]).substr(2), t) ||
+            t < 0)
             return bad("expected t=<seconds> first, got " + inQuotes(tokens[0]));
-        if (tokens.size() == 1) return bad("nothing happens at t=" + printable(tokens[0].substr(2)));
+        if (tokens.size() == 1)
+            return bad("nothing happens at t=" + printable(tokens[0].substr(2)));
         for (size_t i = 1; i < tokens.size(); ++i) {
             std::string_view tok = tokens[i];
             InputScriptEvent ev;
             ev.time = t;
             ev.line = lineNo;
             if (tok == "back" || tok == "rescue" || tok == "pause") {
-                ev.kind = tok == "back" ? InputScriptEvent::Back
+                ev.kind = tok == "back"     ? InputScriptEvent::Back
                           : tok == "rescue" ? InputScriptEvent::Rescue
                                             : InputScriptEvent::Pause;
                 script.events.push_back(ev);
@@ -102,7 +105,8 @@ bool InputScript::parse(std::string_view text, InputScript& out, std::string& er
                 continue;
             }
             double v = 0;
-            if (!number(val, v) || v < -1 || v > 1) return bad("axis value must be -1..1 in " + inQuotes(tok));
+            if (!number(val, v) || v < -1 || v > 1)
+                return bad("axis value must be -1..1 in " + inQuotes(tok));
             ev.value = float(v);
             if (key.rfind("virtual.", 0) == 0) {
                 ev.kind = InputScriptEvent::VirtualAxis;
@@ -113,8 +117,9 @@ bool InputScript::parse(std::string_view text, InputScript& out, std::string& er
             script.events.push_back(ev);
         }
     }
-    std::stable_sort(script.events.begin(), script.events.end(),
-                     [](const InputScriptEvent& a, const InputScriptEvent& b) { return a.time < b.time; });
+    std::stable_sort(
+        script.events.begin(), script.events.end(),
+        [](const InputScriptEvent& a, const InputScriptEvent& b) { return a.time < b.time; });
     out = std::move(script);
     return true;
 }

@@ -8,7 +8,8 @@
 namespace lap {
 
 namespace {
-constexpr const char* kNames[KeyBindings::kCount] = {"throttle", "brake", "left", "right", "rescue", "pause", "camera"};
+constexpr const char* kNames[KeyBindings::kCount] = {"throttle", "brake", "left",  "right",
+                                                     "rescue",   "pause", "camera"};
 
 std::string trim(const std::string& s) {
     size_t a = s.find_first_not_of(" \t");
@@ -33,7 +34,9 @@ KeyBindings::Action KeyBindings::actionNamed(const std::string& name) {
     return kCount;
 }
 
-const char* KeyBindings::nameOf(Action a) { return a >= 0 && a < kCount ? kNames[a] : ""; }
+const char* KeyBindings::nameOf(Action a) {
+    return a >= 0 && a < kCount ? kNames[a] : "";
+}
 
 bool KeyBindings::bind(Action action, const std::string& names, std::string& error) {
     if (action < 0 || action >= kCount) {
@@ -47,12 +50,14 @@ bool KeyBindings::bind(Action action, const std::string& names, std::string& err
         if (comma == std::string::npos) comma = names.size();
         std::string name = trim(names.substr(start, comma - start));
         start = comma + 1;
-        SDL_Scancode code = name.empty() ? SDL_SCANCODE_UNKNOWN : SDL_GetScancodeFromName(name.c_str());
+        SDL_Scancode code =
+            name.empty() ? SDL_SCANCODE_UNKNOWN : SDL_GetScancodeFromName(name.c_str());
         if (code == SDL_SCANCODE_UNKNOWN) {
             error = "unknown key name '" + name + "'";
             return false;
         }
-        if (std::find(chosen.begin(), chosen.end(), int(code)) == chosen.end()) chosen.push_back(int(code));
+        if (std::find(chosen.begin(), chosen.end(), int(code)) == chosen.end())
+            chosen.push_back(int(code));
     }
     keys[action] = std::move(chosen);
     return true;

@@ -23,11 +23,14 @@ bool SdlEventRouter::handle(const SDL_Event& e) {
     switch (e.type) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
-            if (!ui_ || e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return false;
+            if (!ui_ || e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
+                return false;
             float x = float(e.button.x), y = float(e.button.y);
             toFramebuffer(e.button.windowID, x, y);
-            if (e.type == SDL_MOUSEBUTTONDOWN) ui_->pointerDown(UiSystem::kMousePointer, x, y);
-            else ui_->pointerUp(UiSystem::kMousePointer, x, y);
+            if (e.type == SDL_MOUSEBUTTONDOWN)
+                ui_->pointerDown(UiSystem::kMousePointer, x, y);
+            else
+                ui_->pointerUp(UiSystem::kMousePointer, x, y);
             return true;
         }
         case SDL_MOUSEMOTION: {
@@ -46,9 +49,12 @@ bool SdlEventRouter::handle(const SDL_Event& e) {
             float y = e.tfinger.y * float(ui_->framebufferHeight());
             // Finger ids are only unique per touch device.
             int64_t id = int64_t(e.tfinger.fingerId) ^ (int64_t(e.tfinger.touchId) << 32);
-            if (e.type == SDL_FINGERDOWN) ui_->pointerDown(id, x, y);
-            else if (e.type == SDL_FINGERUP) ui_->pointerUp(id, x, y);
-            else ui_->pointerMove(id, x, y);
+            if (e.type == SDL_FINGERDOWN)
+                ui_->pointerDown(id, x, y);
+            else if (e.type == SDL_FINGERUP)
+                ui_->pointerUp(id, x, y);
+            else
+                ui_->pointerMove(id, x, y);
             return true;
         }
         case SDL_KEYDOWN:
@@ -59,14 +65,20 @@ bool SdlEventRouter::handle(const SDL_Event& e) {
             if (ui_) {
                 if (down) {
                     // Held arrows repeat through a menu, as people expect.
-                    if (sc == SDL_SCANCODE_UP) ui_->navigate(0, 1);
-                    else if (sc == SDL_SCANCODE_DOWN) ui_->navigate(0, -1);
-                    else if (sc == SDL_SCANCODE_LEFT) ui_->navigate(-1, 0);
-                    else if (sc == SDL_SCANCODE_RIGHT) ui_->navigate(1, 0);
+                    if (sc == SDL_SCANCODE_UP)
+                        ui_->navigate(0, 1);
+                    else if (sc == SDL_SCANCODE_DOWN)
+                        ui_->navigate(0, -1);
+                    else if (sc == SDL_SCANCODE_LEFT)
+                        ui_->navigate(-1, 0);
+                    else if (sc == SDL_SCANCODE_RIGHT)
+                        ui_->navigate(1, 0);
                 }
                 if (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) {
-                    if (down && !e.key.repeat) ui_->submitDown();
-                    else if (!down) ui_->submitUp();
+                    if (down && !e.key.repeat)
+                        ui_->submitDown();
+                    else if (!down)
+                        ui_->submitUp();
                 }
             }
             return true;
@@ -84,20 +96,27 @@ bool SdlEventRouter::handle(const SDL_Event& e) {
             if (devices_) devices_->controllerButton(e.cbutton.which, button, down);
             if (ui_) {
                 if (down) {
-                    if (button == SDL_CONTROLLER_BUTTON_DPAD_UP) ui_->navigate(0, 1);
-                    else if (button == SDL_CONTROLLER_BUTTON_DPAD_DOWN) ui_->navigate(0, -1);
-                    else if (button == SDL_CONTROLLER_BUTTON_DPAD_LEFT) ui_->navigate(-1, 0);
-                    else if (button == SDL_CONTROLLER_BUTTON_DPAD_RIGHT) ui_->navigate(1, 0);
+                    if (button == SDL_CONTROLLER_BUTTON_DPAD_UP)
+                        ui_->navigate(0, 1);
+                    else if (button == SDL_CONTROLLER_BUTTON_DPAD_DOWN)
+                        ui_->navigate(0, -1);
+                    else if (button == SDL_CONTROLLER_BUTTON_DPAD_LEFT)
+                        ui_->navigate(-1, 0);
+                    else if (button == SDL_CONTROLLER_BUTTON_DPAD_RIGHT)
+                        ui_->navigate(1, 0);
                 }
                 if (button == SDL_CONTROLLER_BUTTON_A) {
-                    if (down) ui_->submitDown();
-                    else ui_->submitUp();
+                    if (down)
+                        ui_->submitDown();
+                    else
+                        ui_->submitUp();
                 }
             }
             return true;
         }
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
                 // Keys released while another window has the focus never reach us.
                 if (devices_) devices_->windowFocusLost();
                 if (ui_) ui_->releaseAll();
@@ -113,7 +132,8 @@ bool SdlEventRouter::handle(const SDL_Event& e) {
                 return true;
             }
             return false;
-        default: return false;
+        default:
+            return false;
     }
 }
 

@@ -7,7 +7,9 @@
 
 namespace lap {
 
-Input* VirtualControls::input() const { return engine().service<Input>(); }
+Input* VirtualControls::input() const {
+    return engine().service<Input>();
+}
 
 void VirtualControls::setHeld(Control c, bool down) {
     if (held_[c] == down) return;
@@ -18,7 +20,8 @@ void VirtualControls::setHeld(Control c, bool down) {
 void VirtualControls::releaseAll() {
     bool any = held_[0] || held_[1] || held_[2] || held_[3];
     for (bool& h : held_) h = false;
-    if (Input* in = input(); in && (any || in->virtualAxis("Horizontal") != 0 || in->virtualAxis("Vertical") != 0))
+    if (Input* in = input();
+        in && (any || in->virtualAxis("Horizontal") != 0 || in->virtualAxis("Vertical") != 0))
         apply();
 }
 
@@ -34,7 +37,8 @@ void VirtualControls::apply() {
     setAxes(v(SteerRight) - v(SteerLeft), v(Accelerate) - v(Brake));
 }
 
-void VirtualControls::bind(Button* steerLeft, Button* steerRight, Button* accelerate, Button* brake) {
+void VirtualControls::bind(Button* steerLeft, Button* steerRight, Button* accelerate,
+                           Button* brake) {
     Ref<VirtualControls> self(this);
     auto hook = [&](Button* b, Control c) {
         if (!b) return;

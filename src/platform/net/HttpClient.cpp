@@ -48,14 +48,17 @@ const CurlApi& curlApi() {
             api.error = std::string("the network library is missing: ") + dlerror();
             return;
         }
-        bool ok = bind(lib, "curl_global_init", api.global_init) && bind(lib, "curl_multi_init", api.multi_init) &&
+        bool ok = bind(lib, "curl_global_init", api.global_init) &&
+                  bind(lib, "curl_multi_init", api.multi_init) &&
                   bind(lib, "curl_multi_cleanup", api.multi_cleanup) &&
                   bind(lib, "curl_multi_add_handle", api.multi_add_handle) &&
                   bind(lib, "curl_multi_remove_handle", api.multi_remove_handle) &&
                   bind(lib, "curl_multi_perform", api.multi_perform) &&
                   bind(lib, "curl_multi_info_read", api.multi_info_read) &&
-                  bind(lib, "curl_multi_poll", api.multi_poll) && bind(lib, "curl_easy_init", api.easy_init) &&
-                  bind(lib, "curl_easy_cleanup", api.easy_cleanup) && bind(lib, "curl_easy_setopt", api.easy_setopt) &&
+                  bind(lib, "curl_multi_poll", api.multi_poll) &&
+                  bind(lib, "curl_easy_init", api.easy_init) &&
+                  bind(lib, "curl_easy_cleanup", api.easy_cleanup) &&
+                  bind(lib, "curl_easy_setopt", api.easy_setopt) &&
                   bind(lib, "curl_easy_getinfo", api.easy_getinfo) &&
                   bind(lib, "curl_easy_strerror", api.easy_strerror);
         if (!ok) {
@@ -128,18 +131,19 @@ HttpRequestPtr HttpClient::get(const std::string& url, size_t maxBytes) {
     curl.easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
     if (!settings_.useProxy) curl.easy_setopt(e, CURLOPT_NOPROXY, "*");
     curl.easy_setopt(e, CURLOPT_WRITEDATA, req.get());
-    curl.easy_setopt(e, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* user) -> size_t {
-        auto* r = static_cast<HttpRequest*>(user);
-        size_t n = size * count;
-        // The cap holds whether or not the server announced a length (chunked bodies
-        // do not): returning short makes curl stop with a write error.
-        if (r->body_.size() + n > r->maxBytes_) {
-            r->tooLarge_ = true;
-            return 0;
-        }
-        r->body_.append(data, n);
-        return n;
-    });
+    curl.easy_setopt(
+        e, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* user) -> size_t {
+            auto* r = static_cast<HttpRequest*>(user);
+            size_t n = size * count;
+            // The cap holds whether or not the server announced a length (chunked bodies
+            // do not): returning short makes curl stop with a write error.
+            if (r->body_.size() + n > r->maxBytes_) {
+                r->tooLarge_ = true;
+                return 0;
+            }
+            r->body_.append(data, n);
+            return n;
+        });
     if (curl.multi_add_handle(static_cast<CURLM*>(multi_), e) != CURLM_OK) {
         curl.easy_cleanup(e);
         fail(*req, "cannot start the request");
@@ -186,8 +190,9 @@ void HttpClient::poll() {
     int left = 0;
     while (CURLMsg* msg = curl.multi_info_read(m, &left)) {
         if (msg->msg != CURLMSG_DONE) continue;
-        auto it = std::find_if(transfers_.begin(), transfers_.end(),
-                               [&](const std::unique_ptr<Transfer>& t) { return t->easy == msg->easy_handle; });
+        auto it = std::find_if(
+            transfers_.begin(), transfers_.end(),
+            [&](const std::unique_ptr<Transfer>& t) { return t->easy == msg->easy_handle; });
         if (it == transfers_.end()) continue;
         int code = msg->data.result;
         std::unique_ptr<Transfer> t = std::move(*it);
@@ -199,7 +204,8 @@ void HttpClient::poll() {
 }
 
 void HttpClient::wait(int ms) {
-    if (!transfers_.empty()) curlApi().multi_poll(static_cast<CURLM*>(multi_), nullptr, 0, ms, nullptr);
+    if (!transfers_.empty())
+        curlApi().multi_poll(static_cast<CURLM*>(multi_), nullptr, 0, ms, nullptr);
     poll();
 }
 
@@ -208,7 +214,8 @@ HttpClient& installNet(Engine& engine, const HttpSettings& settings) {
     auto client = std::make_shared<HttpClient>(settings);
     engine.setService<HttpClient>(client);
     engine.addSystem(client.get());
-    if (!engine.service<SystemOpener>()) engine.setService<SystemOpener>(std::make_shared<XdgOpener>());
+    if (!engine.service<SystemOpener>())
+        engine.setService<SystemOpener>(std::make_shared<XdgOpener>());
     return *client;
 }
 

@@ -24,12 +24,12 @@
 namespace lap {
 
 struct HttpSettings {
-    long timeoutMs = 5000;               // whole request, connection included
-    size_t maxBodyBytes = 1 << 20;       // documents
-    size_t maxImageBytes = 8 << 20;      // images
+    long timeoutMs = 5000;           // whole request, connection included
+    size_t maxBodyBytes = 1 << 20;   // documents
+    size_t maxImageBytes = 8 << 20;  // images
     int maxRedirects = 5;
-    bool useProxy = true;                // false: ignore proxy settings (loopback tests)
-    long imageDecodeMs = 3000;           // a downloaded picture not decoded by then is dropped
+    bool useProxy = true;       // false: ignore proxy settings (loopback tests)
+    long imageDecodeMs = 3000;  // a downloaded picture not decoded by then is dropped
 };
 
 class HttpRequest {

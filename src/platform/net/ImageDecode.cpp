@@ -100,7 +100,8 @@ void pngRead(png_structp png, png_bytep out, size_t n) {
 }
 
 bool decodePng(PngContext& c, unsigned char* pixels, uint32_t w, uint32_t h, int maxSide) {
-    png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &c, pngError, pngWarning, &c, pngMalloc, pngFree);
+    png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &c, pngError, pngWarning, &c,
+                                               pngMalloc, pngFree);
     if (!png) {
         std::snprintf(c.message, sizeof c.message, "out of memory");
         return false;
@@ -117,8 +118,8 @@ bool decodePng(PngContext& c, unsigned char* pixels, uint32_t w, uint32_t h, int
     }
     png_set_read_fn(png, &c, pngRead);
     png_set_user_limits(png, png_uint_32(maxSide), png_uint_32(maxSide));
-    png_set_chunk_cache_max(png, 64);            // ancillary chunks kept
-    png_set_chunk_malloc_max(png, 1 << 20);      // and the size of any one of them
+    png_set_chunk_cache_max(png, 64);        // ancillary chunks kept
+    png_set_chunk_malloc_max(png, 1 << 20);  // and the size of any one of them
     png_read_info(png, info);
 
     png_uint_32 iw = 0, ih = 0;
@@ -130,8 +131,10 @@ bool decodePng(PngContext& c, unsigned char* pixels, uint32_t w, uint32_t h, int
     if (color == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
     if (transparency) png_set_tRNS_to_alpha(png);
     if (depth == 16) png_set_strip_16(png);
-    if (color == PNG_COLOR_TYPE_GRAY || color == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
-    if (!(color & PNG_COLOR_MASK_ALPHA) && !transparency) png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+    if (color == PNG_COLOR_TYPE_GRAY || color == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb(png);
+    if (!(color & PNG_COLOR_MASK_ALPHA) && !transparency)
+        png_set_filler(png, 0xff, PNG_FILLER_AFTER);
     const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != size_t(w) * 4) png_error(png, "unexpected row layout");
@@ -160,7 +163,8 @@ bool readPng(std::string_view bytes, Texture& out, std::string& error, const Ima
     std::vector<unsigned char> pixels(size_t(w) * h * 4);
     PngContext c{p, bytes.size(), 0, limits.maxDecoderBytes, 0, &stop, false, {}};
     if (!decodePng(c, pixels.data(), w, h, limits.maxSide)) {
-        error = c.overBudget ? overMemory("PNG", limits) : std::string("corrupt PNG (") + c.message + ")";
+        error = c.overBudget ? overMemory("PNG", limits)
+                             : std::string("corrupt PNG (") + c.message + ")";
         return false;
     }
     out.width = int(w);
@@ -198,7 +202,8 @@ struct JpegProgress {
 
 // Warnings stay quiet, except the end of the data: libjpeg would fill the rest grey.
 void jpegEmit(j_common_ptr cinfo, int level) {
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) jpegFail(cinfo, "the image data ends early");
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
+        jpegFail(cinfo, "the image data ends early");
     if (level < 0) ++cinfo->err->num_warnings;
 }
 
@@ -211,8 +216,9 @@ void jpegProgress(j_common_ptr cinfo) {
 
 // libjpeg reports errors by longjmp too: nothing with a destructor lives in this frame
 // across a library call, and the pixels belong to the caller.
-bool decodeJpeg(std::string_view bytes, const ImageLimits& limits, const std::function<bool()>& stop,
-                std::vector<unsigned char>& pixels, int& width, int& height, std::string& error) {
+bool decodeJpeg(std::string_view bytes, const ImageLimits& limits,
+                const std::function<bool()>& stop, std::vector<unsigned char>& pixels, int& width,
+                int& height, std::string& error) {
     jpeg_decompress_struct cinfo;
     JpegError err;
     JpegProgress progress;
@@ -237,7 +243,8 @@ bool decodeJpeg(std::string_view bytes, const ImageLimits& limits, const std::fu
     jpeg_create_decompress(&cinfo);
     cinfo.mem->max_memory_to_use = long(limits.maxDecoderBytes);
     cinfo.progress = &progress.pub;
-    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()),
+                 static_cast<unsigned long>(bytes.size()));
     // The header first: nothing is allocated for pixels before its size is checked.
     jpeg_read_header(&cinfo, TRUE);
     if (!sizeAllowed(cinfo.image_width, cinfo.image_height, limits, error)) {
@@ -276,26 +283,28 @@ bool readJpeg(std::string_view bytes, Texture& out, std::string& error, const Im
 }  // namespace
 
 ImageFormat imageFormatOf(std::string_view bytes) {
-    if (bytes.size() >= 8 && std::memcmp(bytes.data(), kPngSignature, 8) == 0) return ImageFormat::Png;
-    if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xff && static_cast<unsigned char>(bytes[1]) == 0xd8 &&
+    if (bytes.size() >= 8 && std::memcmp(bytes.data(), kPngSignature, 8) == 0)
+        return ImageFormat::Png;
+    if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xff &&
+        static_cast<unsigned char>(bytes[1]) == 0xd8 &&
         static_cast<unsigned char>(bytes[2]) == 0xff)
         return ImageFormat::Jpeg;
     return ImageFormat::Unknown;
 }
 
-bool decodeImage(std::string_view bytes, Texture& out, std::string& error, const ImageLimits& limits,
-                 const std::function<bool()>& stop) {
+bool decodeImage(std::string_view bytes, Texture& out, std::string& error,
+                 const ImageLimits& limits, const std::function<bool()>& stop) {
     if (bytes.empty()) {
         error = "no image data";
         return false;
     }
     switch (imageFormatOf(bytes)) {
-    case ImageFormat::Png:
-        return readPng(bytes, out, error, limits, stop);
-    case ImageFormat::Jpeg:
-        return readJpeg(bytes, out, error, limits, stop);
-    case ImageFormat::Unknown:
-        break;
+        case ImageFormat::Png:
+            return readPng(bytes, out, error, limits, stop);
+        case ImageFormat::Jpeg:
+            return readJpeg(bytes, out, error, limits, stop);
+        case ImageFormat::Unknown:
+            break;
     }
     error = "not an image (only PNG and JPEG are shown)";
     return false;
@@ -303,9 +312,11 @@ bool decodeImage(std::string_view bytes, Texture& out, std::string& error, const
 
 // ---- ImageDecodeJob -----------------------------------------------------------------
 
-ImageDecodeJob::ImageDecodeJob(std::string bytes, std::chrono::milliseconds timeLimit, const ImageLimits& limits)
+ImageDecodeJob::ImageDecodeJob(std::string bytes, std::chrono::milliseconds timeLimit,
+                               const ImageLimits& limits)
     : deadline_(std::chrono::steady_clock::now() + timeLimit), timeLimit_(timeLimit) {
-    thread_ = std::thread([this, b = std::move(bytes), limits]() mutable { run(std::move(b), limits); });
+    thread_ =
+        std::thread([this, b = std::move(bytes), limits]() mutable { run(std::move(b), limits); });
 }
 
 ImageDecodeJob::~ImageDecodeJob() {
@@ -319,9 +330,12 @@ void ImageDecodeJob::run(std::string bytes, ImageLimits limits) {
     auto stop = [this] { return stop_.load() || std::chrono::steady_clock::now() >= deadline_; };
     const bool ok = decodeImage(bytes, *texture, error, limits, stop);
     std::lock_guard lock(mutex_);
-    if (ok) texture_ = std::move(texture);
-    else if (std::chrono::steady_clock::now() >= deadline_) timedOut_ = true;
-    else error_ = error;
+    if (ok)
+        texture_ = std::move(texture);
+    else if (std::chrono::steady_clock::now() >= deadline_)
+        timedOut_ = true;
+    else
+        error_ = error;
     finished_ = true;
 }
 

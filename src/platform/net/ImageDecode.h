@@ -26,10 +26,10 @@ namespace lap {
 inline constexpr int kMaxImageSide = 4096;
 
 struct ImageLimits {
-    int maxSide = kMaxImageSide;                 // pixels in either direction
-    int64_t maxPixels = int64_t(8) << 20;        // width * height
-    size_t maxDecoderBytes = size_t(64) << 20;   // what the decoder itself may allocate
-    int maxScans = 100;                          // progressive JPEG scans
+    int maxSide = kMaxImageSide;                // pixels in either direction
+    int64_t maxPixels = int64_t(8) << 20;       // width * height
+    size_t maxDecoderBytes = size_t(64) << 20;  // what the decoder itself may allocate
+    int maxScans = 100;                         // progressive JPEG scans
 };
 
 enum class ImageFormat { Unknown, Png, Jpeg };
@@ -40,15 +40,16 @@ ImageFormat imageFormatOf(std::string_view bytes);
 // False (with `error`, `out` untouched) for data that is not a PNG or JPEG, is corrupt,
 // or is larger than the limits allow. `stop`, when given, is looked at before each row
 // (and during JPEG's scans); once it returns true the decode ends with "stopped".
-bool decodeImage(std::string_view bytes, Texture& out, std::string& error, const ImageLimits& limits = {},
-                 const std::function<bool()>& stop = {});
+bool decodeImage(std::string_view bytes, Texture& out, std::string& error,
+                 const ImageLimits& limits = {}, const std::function<bool()>& stop = {});
 
 // One decode on a thread of its own. The owner polls done(); past `timeLimit` the job
 // reports failure at once and the thread stops at its next row. The destructor asks the
 // thread to stop and waits for it (at most one row).
 class ImageDecodeJob {
 public:
-    ImageDecodeJob(std::string bytes, std::chrono::milliseconds timeLimit, const ImageLimits& limits = {});
+    ImageDecodeJob(std::string bytes, std::chrono::milliseconds timeLimit,
+                   const ImageLimits& limits = {});
     ~ImageDecodeJob();
     ImageDecodeJob(const ImageDecodeJob&) = delete;
     ImageDecodeJob& operator=(const ImageDecodeJob&) = delete;

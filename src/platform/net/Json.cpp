@@ -20,7 +20,8 @@ bool wrongType(const char* key, const char* wanted, const nlohmann::json& v, std
 }  // namespace
 
 bool parseObject(std::string_view text, nlohmann::json& out, std::string& error) {
-    nlohmann::json doc = nlohmann::json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+    nlohmann::json doc =
+        nlohmann::json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
     if (doc.is_discarded()) {
         error = "not valid JSON";
         return false;

@@ -34,14 +34,17 @@ bool isWebAddress(std::string_view url) {
     else
         return false;
     size_t end = url.find_first_of("/?#", rest);
-    std::string_view authority = url.substr(rest, end == std::string_view::npos ? std::string_view::npos : end - rest);
+    std::string_view authority =
+        url.substr(rest, end == std::string_view::npos ? std::string_view::npos : end - rest);
     // Credentials before '@' are allowed by URLs; the host after them must be there.
     size_t at = authority.rfind('@');
     std::string_view host = at == std::string_view::npos ? authority : authority.substr(at + 1);
     return !host.empty() && host[0] != ':';
 }
 
-bool SystemOpener::openAddress(const std::string& url) { return isWebAddress(url) && launch(url); }
+bool SystemOpener::openAddress(const std::string& url) {
+    return isWebAddress(url) && launch(url);
+}
 
 bool XdgOpener::launch(const std::string& url) {
     std::string program = program_, arg = url;

@@ -34,8 +34,8 @@ inline bool footprintTouches(const float px[3], const float pz[3], float x0, flo
 // add(c) once for every cell c that item i (0 <= i < count) goes into; it is called twice
 // per item and must give the same cells both times.
 template <class CellsOf>
-void fillCells(size_t count, size_t cells, std::vector<uint32_t>& start, std::vector<uint32_t>& items,
-               CellsOf&& cellsOf) {
+void fillCells(size_t count, size_t cells, std::vector<uint32_t>& start,
+               std::vector<uint32_t>& items, CellsOf&& cellsOf) {
     std::vector<uint32_t> counts(cells, 0);
     for (size_t i = 0; i < count; ++i) cellsOf(i, [&](size_t c) { ++counts[c]; });
     start.assign(cells + 1, 0);
@@ -47,7 +47,8 @@ void fillCells(size_t count, size_t cells, std::vector<uint32_t>& start, std::ve
     start.back() = sum;
     items.assign(sum, 0);
     std::vector<uint32_t> fill(start.begin(), start.end() - 1);
-    for (size_t i = 0; i < count; ++i) cellsOf(i, [&](size_t c) { items[fill[c]++] = uint32_t(i); });
+    for (size_t i = 0; i < count; ++i)
+        cellsOf(i, [&](size_t c) { items[fill[c]++] = uint32_t(i); });
 }
 
 // Sorts each cell's items, keeping the order of equal ones.

@@ -90,13 +90,14 @@ MeshShape::MeshShape(const std::vector<btScalar>& vertices, const std::vector<in
         int z1 = std::clamp(int(std::floor((float(t.mx.z()) + M - minZ_) / cell_)), 0, nz_ - 1);
         for (int z = z0; z <= z1; ++z)
             for (int x = x0; x <= x1; ++x)
-                if (footprintTouches(px, pz, minX_ + float(x) * cell_ - M, minZ_ + float(z) * cell_ - M,
-                                     cell_ + 2 * M))
+                if (footprintTouches(px, pz, minX_ + float(x) * cell_ - M,
+                                     minZ_ + float(z) * cell_ - M, cell_ + 2 * M))
                     add(size_t(z) * size_t(nx_) + size_t(x));
     });
     // Highest first within a cell: a query stops at the first triangle wholly below it (a
     // car's body rides above the road and the ground under it).
-    sortCells(cellStart_, items_, [&](uint32_t a, uint32_t b) { return tris_[a].mx.y() > tris_[b].mx.y(); });
+    sortCells(cellStart_, items_,
+              [&](uint32_t a, uint32_t b) { return tris_[a].mx.y() > tris_[b].mx.y(); });
 }
 
 template <class F>
@@ -107,8 +108,8 @@ bool MeshShape::visit(const btVector3& mn, const btVector3& mx, F&& fn) const {
         query_ = 1;
     }
     auto overlaps = [&](const Tri& t) {
-        return t.mn.x() <= mx.x() && t.mx.x() >= mn.x() && t.mn.y() <= mx.y() && t.mx.y() >= mn.y() &&
-               t.mn.z() <= mx.z() && t.mx.z() >= mn.z();
+        return t.mn.x() <= mx.x() && t.mx.x() >= mn.x() && t.mn.y() <= mx.y() &&
+               t.mx.y() >= mn.y() && t.mn.z() <= mx.z() && t.mx.z() >= mn.z();
     };
     for (uint32_t k : big_)
         if (overlaps(tris_[k]) && fn(tris_[k])) return true;
@@ -150,10 +151,12 @@ void MeshShape::processAllTriangles(btTriangleCallback* callback, const btVector
 }
 
 void MeshShape::getAabb(const btTransform& t, btVector3& aabbMin, btVector3& aabbMax) const {
-    btVector3 half = 0.5f * (aabbMax_ - aabbMin_) + btVector3(getMargin(), getMargin(), getMargin());
+    btVector3 half =
+        0.5f * (aabbMax_ - aabbMin_) + btVector3(getMargin(), getMargin(), getMargin());
     btVector3 centre = t(0.5f * (aabbMax_ + aabbMin_));
     const btMatrix3x3& b = t.getBasis();
-    btVector3 extent(b[0].absolute().dot(half), b[1].absolute().dot(half), b[2].absolute().dot(half));
+    btVector3 extent(b[0].absolute().dot(half), b[1].absolute().dot(half),
+                     b[2].absolute().dot(half));
     aabbMin = centre - extent;
     aabbMax = centre + extent;
 }
@@ -164,7 +167,8 @@ bool MeshShape::mayTouch(const btConvexShape& convex, const btTransform& convexI
     const btMatrix3x3& basis = convexInMesh.getBasis();
     const btVector3& origin = convexInMesh.getOrigin();
     const bool box = convex.getShapeType() == BOX_SHAPE_PROXYTYPE;
-    const btVector3 half = box ? static_cast<const btBoxShape&>(convex).getHalfExtentsWithMargin() : btVector3();
+    const btVector3 half =
+        box ? static_cast<const btBoxShape&>(convex).getHalfExtentsWithMargin() : btVector3();
     return visit(aabbMin, aabbMax, [&](const Tri& t) {
         if (t.normal.isZero()) return true;  // no plane to be on one side of
         btVector3 local = t.normal * basis;  // the normal in the convex's own frame
@@ -195,7 +199,8 @@ MeshContactAlgorithm::MeshContactAlgorithm(const btCollisionAlgorithmConstructio
 
 void MeshContactAlgorithm::processCollision(const btCollisionObjectWrapper* body0,
                                             const btCollisionObjectWrapper* body1,
-                                            const btDispatcherInfo& info, btManifoldResult* result) {
+                                            const btDispatcherInfo& info,
+                                            btManifoldResult* result) {
     const btCollisionObjectWrapper* convexWrap = swapped_ ? body1 : body0;
     const btCollisionObjectWrapper* meshWrap = swapped_ ? body0 : body1;
     const btCollisionShape* shape = convexWrap->getCollisionShape();
@@ -204,7 +209,8 @@ void MeshContactAlgorithm::processCollision(const btCollisionObjectWrapper* body
         meshWrap->getCollisionShape()->getShapeType() == kMeshShapeType) {
         const auto& mesh = static_cast<const MeshShape&>(*meshWrap->getCollisionShape());
         // The same box the full test gathers its triangles with.
-        btTransform convexInMesh = meshWrap->getWorldTransform().inverse() * convexWrap->getWorldTransform();
+        btTransform convexInMesh =
+            meshWrap->getWorldTransform().inverse() * convexWrap->getWorldTransform();
         btVector3 mn, mx;
         shape->getAabb(convexInMesh, mn, mx);
         btScalar extra = mesh.getMargin() + result->m_closestPointDistanceThreshold + kSlack;
@@ -212,7 +218,8 @@ void MeshContactAlgorithm::processCollision(const btCollisionObjectWrapper* body
         mx += btVector3(extra, extra, extra);
         // A contact point is kept only within the contact breaking distance.
         btScalar reach = manifold_->getContactBreakingThreshold() + extra + kSlack;
-        if (!mesh.mayTouch(static_cast<const btConvexShape&>(*shape), convexInMesh, mn, mx, reach)) return;
+        if (!mesh.mayTouch(static_cast<const btConvexShape&>(*shape), convexInMesh, mn, mx, reach))
+            return;
     }
     inner_.processCollision(body0, body1, info, result);
 }
@@ -223,20 +230,22 @@ namespace {
 
 // Whether two boxes (half extents with their margins) lie apart along one of their face
 // axes by more than `reach`: then the box-against-box test finds no contact.
-bool boxesApart(const btVector3& ha, const btTransform& a, const btVector3& hb, const btTransform& b,
-                btScalar reach) {
+bool boxesApart(const btVector3& ha, const btTransform& a, const btVector3& hb,
+                const btTransform& b, btScalar reach) {
     const btMatrix3x3& ra = a.getBasis();
     const btMatrix3x3& rb = b.getBasis();
     btVector3 d = b.getOrigin() - a.getOrigin();
     for (int i = 0; i < 3; ++i) {
         btVector3 axis = ra.getColumn(i);
-        btScalar rB = hb.x() * btFabs(axis.dot(rb.getColumn(0))) + hb.y() * btFabs(axis.dot(rb.getColumn(1))) +
+        btScalar rB = hb.x() * btFabs(axis.dot(rb.getColumn(0))) +
+                      hb.y() * btFabs(axis.dot(rb.getColumn(1))) +
                       hb.z() * btFabs(axis.dot(rb.getColumn(2)));
         if (btFabs(axis.dot(d)) - ha[i] - rB > reach) return true;
     }
     for (int i = 0; i < 3; ++i) {
         btVector3 axis = rb.getColumn(i);
-        btScalar rA = ha.x() * btFabs(axis.dot(ra.getColumn(0))) + ha.y() * btFabs(axis.dot(ra.getColumn(1))) +
+        btScalar rA = ha.x() * btFabs(axis.dot(ra.getColumn(0))) +
+                      ha.y() * btFabs(axis.dot(ra.getColumn(1))) +
                       ha.z() * btFabs(axis.dot(ra.getColumn(2)));
         if (btFabs(axis.dot(d)) - hb[i] - rA > reach) return true;
     }
@@ -246,7 +255,8 @@ bool boxesApart(const btVector3& ha, const btTransform& a, const btVector3& hb, 
 }  // namespace
 
 bool QuietCompoundSteps::quietStep(const btCollisionObjectWrapper* compoundWrap,
-                                   const btCollisionObjectWrapper* otherWrap, const btManifoldResult& result) {
+                                   const btCollisionObjectWrapper* otherWrap,
+                                   const btManifoldResult& result) {
     const btCollisionShape* otherShape = otherWrap->getCollisionShape();
     const bool mesh = otherShape->getShapeType() == kMeshShapeType;
     if (compoundWrap->getCollisionShape()->getShapeType() != COMPOUND_SHAPE_PROXYTYPE ||
@@ -270,9 +280,10 @@ bool QuietCompoundSteps::quietStep(const btCollisionObjectWrapper* compoundWrap,
     // The contact distance a part's contacts would be kept within: the pair's own, as the
     // library works it out when it makes a part's contact list, or the global one.
     if (breakingRevision_ != compound.getUpdateRevision()) {
-        breaking_ = btMax(gContactBreakingThreshold,
-                          btMin(compound.getContactBreakingThreshold(gContactBreakingThreshold),
-                                otherShape->getContactBreakingThreshold(gContactBreakingThreshold)));
+        breaking_ =
+            btMax(gContactBreakingThreshold,
+                  btMin(compound.getContactBreakingThreshold(gContactBreakingThreshold),
+                        otherShape->getContactBreakingThreshold(gContactBreakingThreshold)));
         breakingRevision_ = compound.getUpdateRevision();
     }
     btScalar extra = (mesh ? otherShape->getMargin() : 0) + kSlack;
@@ -281,7 +292,8 @@ bool QuietCompoundSteps::quietStep(const btCollisionObjectWrapper* compoundWrap,
     const btTransform& otherWorld = otherWrap->getWorldTransform();
     // Static meshes sit at the origin (their triangles are in world units): then a part's
     // pose and box in the mesh's frame are those in the world.
-    const bool otherAtOrigin = otherWorld.getOrigin().isZero() && otherWorld.getBasis() == btMatrix3x3::getIdentity();
+    const bool otherAtOrigin =
+        otherWorld.getOrigin().isZero() && otherWorld.getBasis() == btMatrix3x3::getIdentity();
     btTransform otherInverse = otherWorld.inverse();
     btVector3 otherMin, otherMax;
     otherShape->getAabb(otherWorld, otherMin, otherMax);
@@ -304,26 +316,32 @@ bool QuietCompoundSteps::quietStep(const btCollisionObjectWrapper* compoundWrap,
             }
             mn -= btVector3(extra, extra, extra);
             mx += btVector3(extra, extra, extra);
-            if (m.mayTouch(static_cast<const btConvexShape&>(*child), childInMesh, mn, mx, reach)) return false;
+            if (m.mayTouch(static_cast<const btConvexShape&>(*child), childInMesh, mn, mx, reach))
+                return false;
         } else {
             if (child->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
-            if (!boxesApart(static_cast<const btBoxShape&>(*child).getHalfExtentsWithMargin(), childWorld,
-                            static_cast<const btBoxShape&>(*otherShape).getHalfExtentsWithMargin(), otherWorld, reach))
+            if (!boxesApart(static_cast<const btBoxShape&>(*child).getHalfExtentsWithMargin(),
+                            childWorld,
+                            static_cast<const btBoxShape&>(*otherShape).getHalfExtentsWithMargin(),
+                            otherWorld, reach))
                 return false;
         }
         // Nothing to touch, but the part's algorithm exists from here on, as it would.
         if (!m_childCollisionAlgorithms[i]) {
             btTransform preTransform = childTrans;
-            if (compoundWrap->m_preTransform) preTransform = preTransform * (*compoundWrap->m_preTransform);
-            btCollisionObjectWrapper childWrap(compoundWrap, child, compoundWrap->getCollisionObject(), childWorld,
+            if (compoundWrap->m_preTransform)
+                preTransform = preTransform * (*compoundWrap->m_preTransform);
+            btCollisionObjectWrapper childWrap(compoundWrap, child,
+                                               compoundWrap->getCollisionObject(), childWorld,
                                                preTransform, -1, i);
-            m_childCollisionAlgorithms[i] =
-                m_dispatcher->findAlgorithm(&childWrap, otherWrap, m_sharedManifold, BT_CONTACT_POINT_ALGORITHMS);
+            m_childCollisionAlgorithms[i] = m_dispatcher->findAlgorithm(
+                &childWrap, otherWrap, m_sharedManifold, BT_CONTACT_POINT_ALGORITHMS);
         }
     }
     // Parts whose box left the other's box lose their algorithms, as they would.
     for (int i = 0; i < parts; ++i) {
-        if (!m_childCollisionAlgorithms[i] || TestAabbAgainstAabb2(partMin[i], partMax[i], otherMin, otherMax))
+        if (!m_childCollisionAlgorithms[i] ||
+            TestAabbAgainstAabb2(partMin[i], partMax[i], otherMin, otherMax))
             continue;
         m_childCollisionAlgorithms[i]->~btCollisionAlgorithm();
         m_dispatcher->freeCollisionAlgorithm(m_childCollisionAlgorithms[i]);
@@ -333,8 +351,9 @@ bool QuietCompoundSteps::quietStep(const btCollisionObjectWrapper* compoundWrap,
 }
 
 void QuietCompoundAlgorithm::processCollision(const btCollisionObjectWrapper* body0,
-                                             const btCollisionObjectWrapper* body1,
-                                             const btDispatcherInfo& info, btManifoldResult* result) {
+                                              const btCollisionObjectWrapper* body1,
+                                              const btDispatcherInfo& info,
+                                              btManifoldResult* result) {
     if (inner_.quietStep(swapped_ ? body1 : body0, swapped_ ? body0 : body1, *result)) return;
     inner_.processCollision(body0, body1, info, result);
 }
@@ -359,7 +378,8 @@ void registerMeshContacts(btCollisionDispatcher& dispatcher, MeshContactFuncs& f
     }
     for (int other : {kMeshShapeType, int(BOX_SHAPE_PROXYTYPE)}) {
         dispatcher.registerCollisionCreateFunc(COMPOUND_SHAPE_PROXYTYPE, other, &funcs.compound);
-        dispatcher.registerCollisionCreateFunc(other, COMPOUND_SHAPE_PROXYTYPE, &funcs.compoundSwapped);
+        dispatcher.registerCollisionCreateFunc(other, COMPOUND_SHAPE_PROXYTYPE,
+                                               &funcs.compoundSwapped);
     }
 }
 

@@ -81,20 +81,24 @@ private:
 template <class Self, class Inner>
 class GatedAlgorithm : public btCollisionAlgorithm {
 public:
-    GatedAlgorithm(const btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* body0,
-                   const btCollisionObjectWrapper* body1, bool swapped)
+    GatedAlgorithm(const btCollisionAlgorithmConstructionInfo& ci,
+                   const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
+                   bool swapped)
         : btCollisionAlgorithm(ci), inner_(ci, body0, body1, swapped), swapped_(swapped) {}
     btScalar calculateTimeOfImpact(btCollisionObject* body0, btCollisionObject* body1,
-                                   const btDispatcherInfo& info, btManifoldResult* result) override {
+                                   const btDispatcherInfo& info,
+                                   btManifoldResult* result) override {
         return inner_.calculateTimeOfImpact(body0, body1, info, result);
     }
-    void getAllContactManifolds(btManifoldArray& manifolds) override { inner_.getAllContactManifolds(manifolds); }
+    void getAllContactManifolds(btManifoldArray& manifolds) override {
+        inner_.getAllContactManifolds(manifolds);
+    }
 
     struct CreateFunc : public btCollisionAlgorithmCreateFunc {
         explicit CreateFunc(bool swapped) { m_swapped = swapped; }
-        btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
-                                                       const btCollisionObjectWrapper* body0,
-                                                       const btCollisionObjectWrapper* body1) override {
+        btCollisionAlgorithm* CreateCollisionAlgorithm(
+            btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* body0,
+            const btCollisionObjectWrapper* body1) override {
             void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(int(sizeof(Self)));
             return new (mem) Self(ci, body0, body1, m_swapped);
         }
@@ -107,13 +111,15 @@ protected:
 
 // Contacts of a convex shape with a MeshShape: the library's convex-against-triangles
 // algorithm, run only when MeshShape::mayTouch says it could find something.
-class MeshContactAlgorithm : public GatedAlgorithm<MeshContactAlgorithm, btConvexConcaveCollisionAlgorithm> {
+class MeshContactAlgorithm
+    : public GatedAlgorithm<MeshContactAlgorithm, btConvexConcaveCollisionAlgorithm> {
 public:
     MeshContactAlgorithm(const btCollisionAlgorithmConstructionInfo& ci,
-                         const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
-                         bool swapped);
-    void processCollision(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
-                          const btDispatcherInfo& info, btManifoldResult* result) override;
+                         const btCollisionObjectWrapper* body0,
+                         const btCollisionObjectWrapper* body1, bool swapped);
+    void processCollision(const btCollisionObjectWrapper* body0,
+                          const btCollisionObjectWrapper* body1, const btDispatcherInfo& info,
+                          btManifoldResult* result) override;
 
 private:
     btPersistentManifold* manifold_ = nullptr;
@@ -125,8 +131,8 @@ private:
 class QuietCompoundSteps : public btCompoundCollisionAlgorithm {
 public:
     using btCompoundCollisionAlgorithm::btCompoundCollisionAlgorithm;
-    bool quietStep(const btCollisionObjectWrapper* compoundWrap, const btCollisionObjectWrapper* otherWrap,
-                   const btManifoldResult& result);
+    bool quietStep(const btCollisionObjectWrapper* compoundWrap,
+                   const btCollisionObjectWrapper* otherWrap, const btManifoldResult& result);
 
 private:
     btManifoldArray manifolds_;
@@ -142,8 +148,9 @@ private:
 class QuietCompoundAlgorithm : public GatedAlgorithm<QuietCompoundAlgorithm, QuietCompoundSteps> {
 public:
     using GatedAlgorithm::GatedAlgorithm;
-    void processCollision(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
-                          const btDispatcherInfo& info, btManifoldResult* result) override;
+    void processCollision(const btCollisionObjectWrapper* body0,
+                          const btCollisionObjectWrapper* body1, const btDispatcherInfo& info,
+                          btManifoldResult* result) override;
 };
 
 struct MeshContactFuncs {

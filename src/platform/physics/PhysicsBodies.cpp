@@ -99,7 +99,9 @@ bool buildMeshData(ColliderRecord& r) {
     size_t triCount = mesh.indices.size() / 3;
     indices.reserve(triCount * 3);
     r.triangles.reserve(triCount);
-    auto vert = [&](uint32_t i) { return Vec3(vertices[3 * i], vertices[3 * i + 1], vertices[3 * i + 2]); };
+    auto vert = [&](uint32_t i) {
+        return Vec3(vertices[3 * i], vertices[3 * i + 1], vertices[3 * i + 2]);
+    };
     for (size_t k = 0; k < triCount; ++k) {
         uint32_t ia = mesh.indices[3 * k], ib = mesh.indices[3 * k + 1],
                  ic = mesh.indices[3 * k + 2];
@@ -153,7 +155,8 @@ void World::createPredictiveContacts(btScalar timeStep) {
         return;
     }
     releasePredictiveContacts();
-    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1.f);
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+        m_nonStaticRigidBodies[i]->setHitFraction(1.f);
 }
 
 bool Dispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
@@ -372,8 +375,9 @@ void PhysicsWorld::Impl::rebuildGroups() {
             it = staticGroups.erase(it);
             continue;
         }
-        std::sort(g.members.begin(), g.members.end(),
-                  [](const ColliderRecord* a, const ColliderRecord* b) { return a->serial < b->serial; });
+        std::sort(
+            g.members.begin(), g.members.end(),
+            [](const ColliderRecord* a, const ColliderRecord* b) { return a->serial < b->serial; });
         btCollisionShape* shape;
         btTransform xf = btTransform::getIdentity();
         ColliderRecord& first = *g.members.front();
@@ -384,7 +388,8 @@ void PhysicsWorld::Impl::rebuildGroups() {
         } else {
             g.compound = std::make_unique<btCompoundShape>(true, int(g.members.size()));
             for (ColliderRecord* m : g.members)
-                g.compound->addChildShape(btTransform(toBt(m->worldRot), toBt(m->worldPos)), m->shapeObject.get());
+                g.compound->addChildShape(btTransform(toBt(m->worldRot), toBt(m->worldPos)),
+                                          m->shapeObject.get());
             shape = g.compound.get();
         }
         btRigidBody::btRigidBodyConstructionInfo ci(0.0f, nullptr, shape, btVector3(0, 0, 0));

@@ -52,9 +52,9 @@ struct ColliderRecord {
     Collider* collider = nullptr;
     uint64_t serial = 0;
     Role role = Role::Unassigned;
-    BodyRecord* body = nullptr;  // owner body (body colliders, wheels, attached triggers)
+    BodyRecord* body = nullptr;    // owner body (body colliders, wheels, attached triggers)
     StaticGroup* group = nullptr;  // static boxes, spheres and capsules: the body they share
-    int childIndex = -1;         // index in the body's compound
+    int childIndex = -1;           // index in the body's compound
     bool needsBuild = true;
 
     // Geometry in world units (scale applied).
@@ -116,10 +116,10 @@ struct BodyRecord {
     Vec3 lastPos{0.0f};
     Quat lastRot = identityQuat();
     Vec3 aabbMin{0.0f}, aabbMax{0.0f};  // of all colliders, for rays
-    float boundRadius = 0;  // of all colliders about the centre of mass
+    float boundRadius = 0;              // of all colliders about the centre of mass
     uint64_t rayEpoch = ~0ull;
 
-    Quat objectRotation() const;  // from the simulation pose
+    Quat objectRotation() const;                            // from the simulation pose
     void objectPose(Vec3& position, Quat& rotation) const;  // both at once
 };
 
@@ -192,7 +192,8 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<physics_detail::ColliderRecord>> colliders;  // registration order
     std::vector<std::unique_ptr<physics_detail::BodyRecord>> bodies;
     std::vector<physics_detail::ColliderRecord*> triggers;  // by serial
-    std::map<physics_detail::StaticGroup::Key, std::unique_ptr<physics_detail::StaticGroup>> staticGroups;
+    std::map<physics_detail::StaticGroup::Key, std::unique_ptr<physics_detail::StaticGroup>>
+        staticGroups;
     uint64_t nextSerial = 1;
     bool structureDirty = false;
     bool gridDirty = true;

@@ -253,7 +253,8 @@ void RayGrid::build(std::vector<RayTriangle> triangles, std::vector<ColliderReco
         const float pz[3] = {tr.a.z, tr.a.z + tr.e1.z, tr.a.z + tr.e2.z};
         for (int z = z0; z <= z1; ++z)
             for (int x = x0; x <= x1; ++x)
-                if (footprintTouches(px, pz, minX_ + float(x) * cell_, minZ_ + float(z) * cell_, cell_))
+                if (footprintTouches(px, pz, minX_ + float(x) * cell_, minZ_ + float(z) * cell_,
+                                     cell_))
                     add(size_t(z) * nx_ + x);
     });
     // Highest first: a ray's walk through a cell stops at the first item wholly below the

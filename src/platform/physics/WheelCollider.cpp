@@ -211,7 +211,8 @@ void PhysicsWorld::Impl::finishWheels(BodyRecord& b, float dt) {
             }
         }
         float spin = s.spinDegrees + s.angularVelocity * dt * kRadToDeg;
-        s.spinDegrees = std::abs(spin) < 360.0f ? spin : std::fmod(spin, 360.0f);  // fmod would give it back
+        s.spinDegrees =
+            std::abs(spin) < 360.0f ? spin : std::fmod(spin, 360.0f);  // fmod would give it back
     }
 }
 

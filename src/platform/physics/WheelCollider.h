@@ -26,7 +26,7 @@ struct WheelState {
     Vec3 contactPoint{0.0f};
     Vec3 contactNormal{0.0f, 1.0f, 0.0f};
     Vec3 forward{0.0f, 0.0f, 1.0f};  // tyre's rolling direction on the ground
-    Vec3 contactOffset{0.0f};  // contact point from the centre of mass, before the step
+    Vec3 contactOffset{0.0f};        // contact point from the centre of mass, before the step
     float forwardForce = 0, sidewaysForce = 0;
     Collider* ground = nullptr;
 };

@@ -24,10 +24,23 @@ const std::vector<Glyph>& font() {
         {'I', {{{2, 0}, {2, 6}}, {{0.8f, 0}, {3.2f, 0}}, {{0.8f, 6}, {3.2f, 6}}}},
         {'L', {{{0, 0}, {0, 6}, {4, 6}}}},
         {'N', {{{0, 6}, {0, 0}, {4, 6}, {4, 0}}}},
-        {'O', {{{0.9f, 0}, {3.1f, 0}, {4, 1}, {4, 5}, {3.1f, 6}, {0.9f, 6}, {0, 5}, {0, 1}, {0.9f, 0}}}},
+        {'O',
+         {{{0.9f, 0}, {3.1f, 0}, {4, 1}, {4, 5}, {3.1f, 6}, {0.9f, 6}, {0, 5}, {0, 1}, {0.9f, 0}}}},
         {'P', {{{0, 6}, {0, 0}, {3, 0}, {4, 0.9f}, {4, 2.3f}, {3, 3.2f}, {0, 3.2f}}}},
-        {'R', {{{0, 6}, {0, 0}, {3, 0}, {4, 0.9f}, {4, 2.3f}, {3, 3.2f}, {0, 3.2f}}, {{2, 3.2f}, {4, 6}}}},
-        {'S', {{{4, 0.7f}, {3.2f, 0}, {0.8f, 0}, {0, 0.9f}, {0, 2.2f}, {4, 3.8f}, {4, 5.1f}, {3.2f, 6}, {0.8f, 6}, {0, 5.3f}}}},
+        {'R',
+         {{{0, 6}, {0, 0}, {3, 0}, {4, 0.9f}, {4, 2.3f}, {3, 3.2f}, {0, 3.2f}},
+          {{2, 3.2f}, {4, 6}}}},
+        {'S',
+         {{{4, 0.7f},
+           {3.2f, 0},
+           {0.8f, 0},
+           {0, 0.9f},
+           {0, 2.2f},
+           {4, 3.8f},
+           {4, 5.1f},
+           {3.2f, 6},
+           {0.8f, 6},
+           {0, 5.3f}}}},
         {'T', {{{0, 0}, {4, 0}}, {{2, 0}, {2, 6}}}},
         {'V', {{{0, 0}, {2, 6}, {4, 0}}}},
         {'X', {{{0, 0}, {4, 6}}, {{4, 0}, {0, 6}}}},
@@ -43,7 +56,8 @@ const Glyph* glyphOf(char c) {
 
 float segmentDistance(Vec2 p, Vec2 a, Vec2 b) {
     Vec2 ab = b - a;
-    float t = glm::dot(ab, ab) > 0 ? std::clamp(glm::dot(p - a, ab) / glm::dot(ab, ab), 0.0f, 1.0f) : 0.0f;
+    float t = glm::dot(ab, ab) > 0 ? std::clamp(glm::dot(p - a, ab) / glm::dot(ab, ab), 0.0f, 1.0f)
+                                   : 0.0f;
     return glm::length(p - (a + t * ab));
 }
 
@@ -75,7 +89,9 @@ const std::array<Brand, kBoardBrands> kBrands = {{
 
 }  // namespace
 
-std::string_view boardBrand(int brand) { return kBrands[size_t(((brand % kBoardBrands) + kBoardBrands) % kBoardBrands)].name; }
+std::string_view boardBrand(int brand) {
+    return kBrands[size_t(((brand % kBoardBrands) + kBoardBrands) % kBoardBrands)].name;
+}
 
 float boardV(int brand, float t) {
     int b = ((brand % kBoardBrands) + kBoardBrands) % kBoardBrands;
@@ -84,8 +100,8 @@ float boardV(int brand, float t) {
     return (float(b) + inset + std::clamp(t, 0.0f, 1.0f) * (1 - 2 * inset)) / float(kBoardBrands);
 }
 
-int drawStrokeText(RgbaImage& img, std::string_view text, float x, float y, float height, float weight,
-                   const Color& color) {
+int drawStrokeText(RgbaImage& img, std::string_view text, float x, float y, float height,
+                   float weight, const Color& color) {
     const float unit = height / 6.0f, advance = 5.4f * unit, space = 3.0f * unit;
     float pen = x;
     for (char ch : text) {
@@ -102,7 +118,8 @@ int drawStrokeText(RgbaImage& img, std::string_view text, float x, float y, floa
                     Vec2 p((float(px) + 0.5f - pen) / unit, (float(py) + 0.5f - y) / unit);
                     float d = 1e9f;
                     for (const auto& line : g->lines)
-                        for (size_t i = 1; i < line.size(); ++i) d = std::min(d, segmentDistance(p, line[i - 1], line[i]));
+                        for (size_t i = 1; i < line.size(); ++i)
+                            d = std::min(d, segmentDistance(p, line[i - 1], line[i]));
                     // Coverage of a pixel by a line `weight` wide, antialiased over a pixel.
                     float cover = std::clamp(0.5f * weight - d * unit + 0.5f, 0.0f, 1.0f);
                     blend(img, px, py, color, cover);
@@ -134,7 +151,8 @@ RgbaImage makeBoardAtlas(int width) {
             weight = std::max(1.5f, h * 0.16f);
             w = 0.9f * float(width);
         }
-        drawStrokeText(img, br.name, 0.5f * (float(width) - w), float(top) + 0.2f * float(panel), h, weight, br.letters);
+        drawStrokeText(img, br.name, 0.5f * (float(width) - w), float(top) + 0.2f * float(panel), h,
+                       weight, br.letters);
     }
     return img;
 }
@@ -146,10 +164,13 @@ RgbaImage makeCrowdTexture(int size) {
     // people keep their shape on the stretched picture.
     const float wide = 3.6f, high = 0.95f, sx = float(size) / wide, sy = float(size) / high;
     fill(img, 0, 0, size, size, {0.16f, 0.2f, 0.3f, 1});  // the seat backs behind them
-    const Color shirts[] = {{0.85f, 0.15f, 0.12f, 1}, {0.95f, 0.8f, 0.15f, 1}, {0.15f, 0.4f, 0.85f, 1},
-                            {0.95f, 0.95f, 0.95f, 1}, {0.2f, 0.6f, 0.3f, 1},   {0.95f, 0.5f, 0.1f, 1},
+    const Color shirts[] = {{0.85f, 0.15f, 0.12f, 1}, {0.95f, 0.8f, 0.15f, 1},
+                            {0.15f, 0.4f, 0.85f, 1},  {0.95f, 0.95f, 0.95f, 1},
+                            {0.2f, 0.6f, 0.3f, 1},    {0.95f, 0.5f, 0.1f, 1},
                             {0.12f, 0.12f, 0.14f, 1}, {0.6f, 0.2f, 0.6f, 1}};
-    const Color skin[] = {{0.93f, 0.76f, 0.62f, 1}, {0.78f, 0.57f, 0.42f, 1}, {0.55f, 0.38f, 0.26f, 1},
+    const Color skin[] = {{0.93f, 0.76f, 0.62f, 1},
+                          {0.78f, 0.57f, 0.42f, 1},
+                          {0.55f, 0.38f, 0.26f, 1},
                           {0.98f, 0.84f, 0.72f, 1}};
     uint32_t seed = 12345;
     auto next = [&] {
@@ -164,14 +185,16 @@ RgbaImage makeCrowdTexture(int size) {
         const Color& face = skin[next() % 4];
         const bool hair = next() % 2 == 0;
         // Heights from the top of the picture, in metres.
-        const float headY = 0.2f + 0.03f * float(next() % 3), headR = 0.105f, shoulderY = headY + 0.16f;
+        const float headY = 0.2f + 0.03f * float(next() % 3), headR = 0.105f,
+                    shoulderY = headY + 0.16f;
         for (int y = 0; y < size; ++y)
             for (int x = 0; x < size; ++x) {
                 float mx = (float(x) + 0.5f) / sx, my = (float(y) + 0.5f) / sy;
                 float dx = mx - cx;
                 if (my > shoulderY) {
                     float half = 0.21f * std::min(1.0f, 0.8f + (my - shoulderY) / 0.3f);
-                    blend(img, x, y, shirt, std::clamp((half - std::abs(dx)) * sx + 0.5f, 0.0f, 1.0f));
+                    blend(img, x, y, shirt,
+                          std::clamp((half - std::abs(dx)) * sx + 0.5f, 0.0f, 1.0f));
                 }
                 float d = std::hypot(dx, my - headY);
                 float cover = std::clamp((headR - d) * sx + 0.5f, 0.0f, 1.0f);

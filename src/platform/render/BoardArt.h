@@ -27,7 +27,7 @@ RgbaImage makeCrowdTexture(int size = 256);
 // Draws `text` with the stroke font into `image`, `height` pixels tall from (x, y) at the
 // top left, lines `weight` pixels thick; returns the width drawn. Letters the font lacks
 // leave a gap.
-int drawStrokeText(RgbaImage& image, std::string_view text, float x, float y, float height, float weight,
-                   const Color& color);
+int drawStrokeText(RgbaImage& image, std::string_view text, float x, float y, float height,
+                   float weight, const Color& color);
 
 }  // namespace lap

@@ -28,11 +28,13 @@ void keepLibrariesLoadedToTheEnd() {
     std::vector<std::string> names;
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void* out) {
-            if (info->dlpi_name && *info->dlpi_name) static_cast<std::vector<std::string>*>(out)->push_back(info->dlpi_name);
+            if (info->dlpi_name && *info->dlpi_name)
+                static_cast<std::vector<std::string>*>(out)->push_back(info->dlpi_name);
             return 0;
         },
         &names);
-    for (const std::string& name : names) dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    for (const std::string& name : names)
+        dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 #endif
 }
 
@@ -48,7 +50,8 @@ std::unique_ptr<GlContext> GlContext::create(const GlContextOptions& o, std::str
         if (error) *error = why;
         return nullptr;
     };
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("SDL video: ") + SDL_GetError());
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return fail(std::string("SDL video: ") + SDL_GetError());
 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -67,17 +70,17 @@ std::unique_ptr<GlContext> GlContext::create(const GlContextOptions& o, std::str
     flags |= o.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
     if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_Window* w = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
-                                     o.height, flags);
+    SDL_Window* w = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                     SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
     if (!w) {
         std::string why = std::string("SDL window: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return fail(why);
     }
     if (!o.icon.empty()) {
-        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(o.icon.pixels.data()), o.icon.width,
-                                                               o.icon.height, 32, o.icon.width * 4,
-                                                               SDL_PIXELFORMAT_RGBA32);
+        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<uint8_t*>(o.icon.pixels.data()), o.icon.width, o.icon.height, 32,
+            o.icon.width * 4, SDL_PIXELFORMAT_RGBA32);
         if (icon) {
             SDL_SetWindowIcon(w, icon);  // SDL keeps its own copy
             SDL_FreeSurface(icon);
@@ -96,7 +99,8 @@ std::unique_ptr<GlContext> GlContext::create(const GlContextOptions& o, std::str
     c->fullscreen_ = o.fullscreen;
     SDL_GL_MakeCurrent(w, ctx);
     if (epoxy_gl_version() < 33) {
-        std::string why = "OpenGL 3.3 is not available (version " + std::to_string(epoxy_gl_version()) + ")";
+        std::string why =
+            "OpenGL 3.3 is not available (version " + std::to_string(epoxy_gl_version()) + ")";
         return fail(why);  // the destructor releases the window and context
     }
     const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
@@ -112,13 +116,21 @@ GlContext::~GlContext() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-void GlContext::makeCurrent() { SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_)); }
-void GlContext::swap() { SDL_GL_SwapWindow(window_); }
-void GlContext::drawableSize(int& w, int& h) const { SDL_GL_GetDrawableSize(window_, &w, &h); }
+void GlContext::makeCurrent() {
+    SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+}
+void GlContext::swap() {
+    SDL_GL_SwapWindow(window_);
+}
+void GlContext::drawableSize(int& w, int& h) const {
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+}
 
 void GlContext::setFullscreen(bool on) {
-    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreen_ = on;
-    else log::warning(std::string("fullscreen switch refused: ") + SDL_GetError());
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
+        fullscreen_ = on;
+    else
+        log::warning(std::string("fullscreen switch refused: ") + SDL_GetError());
 }
 
 bool GlContext::setVsync(bool on) {

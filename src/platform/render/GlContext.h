@@ -24,7 +24,8 @@ struct GlContextOptions {
 class GlContext {
 public:
     // Null with the reason in `error` when no window or no 3.3 context can be made.
-    static std::unique_ptr<GlContext> create(const GlContextOptions& options, std::string* error = nullptr);
+    static std::unique_ptr<GlContext> create(const GlContextOptions& options,
+                                             std::string* error = nullptr);
     ~GlContext();
     GlContext(const GlContext&) = delete;
     GlContext& operator=(const GlContext&) = delete;

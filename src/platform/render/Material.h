@@ -10,13 +10,13 @@
 namespace lap {
 
 enum class SurfaceKind {
-    Plain,     // colour only
+    Plain,  // colour only
     Asphalt,
     Grass,
-    Kerb,      // red and white stripes along u
+    Kerb,  // red and white stripes along u
     Barrier,
     Dirt,
-    Paint,     // car body paint (glossy)
+    Paint,  // car body paint (glossy)
     Glass,
     Rubber,
     Chrome,

@@ -13,9 +13,11 @@ namespace lap {
 struct Mesh {
     std::string name;
     std::vector<Vec3> positions;
-    std::vector<Vec3> normals;   // one per position (may be empty: the renderer derives flat normals)
-    std::vector<Vec2> uvs;       // one per position in world units (see Material::textureScale), or empty
-    std::vector<Color> colors;   // one per position (vertex tint, multiplies the material), or empty
+    std::vector<Vec3>
+        normals;  // one per position (may be empty: the renderer derives flat normals)
+    std::vector<Vec2>
+        uvs;  // one per position in world units (see Material::textureScale), or empty
+    std::vector<Color> colors;  // one per position (vertex tint, multiplies the material), or empty
     // Triangles wound so that cross(b - a, c - a) points out of the face. The world is
     // left-handed, so seen from outside the corners turn clockwise on the screen.
     std::vector<uint32_t> indices;

@@ -11,11 +11,15 @@ constexpr float kTwoPi = 6.2831853f;
 
 // The engine's winding: cross(b - a, c - a) points the way the face looks (seen from
 // outside in this left-handed world, the corners turn clockwise on the screen).
-Vec3 faceNormal(const Vec3& a, const Vec3& b, const Vec3& c) { return normalizedOrZero(glm::cross(b - a, c - a)); }
+Vec3 faceNormal(const Vec3& a, const Vec3& b, const Vec3& c) {
+    return normalizedOrZero(glm::cross(b - a, c - a));
+}
 
 }  // namespace
 
-Vec3 outwardNormal(const Vec3& a, const Vec3& b, const Vec3& c) { return faceNormal(a, b, c); }
+Vec3 outwardNormal(const Vec3& a, const Vec3& b, const Vec3& c) {
+    return faceNormal(a, b, c);
+}
 
 uint32_t MeshBuilder::vertex(const Vec3& p, const Vec3& n, const Vec2& uv) {
     mesh_.positions.push_back(p);
@@ -25,8 +29,8 @@ uint32_t MeshBuilder::vertex(const Vec3& p, const Vec3& n, const Vec2& uv) {
     return uint32_t(mesh_.positions.size() - 1);
 }
 
-MeshBuilder& MeshBuilder::triangle(const Vec3& a, const Vec3& b, const Vec3& c, const Vec2& ua, const Vec2& ub,
-                           const Vec2& uc) {
+MeshBuilder& MeshBuilder::triangle(const Vec3& a, const Vec3& b, const Vec3& c, const Vec2& ua,
+                                   const Vec2& ub, const Vec2& uc) {
     Vec3 n = faceNormal(a, b, c);
     uint32_t i = vertex(a, n, ua), j = vertex(b, n, ub), k = vertex(c, n, uc);
     mesh_.indices.insert(mesh_.indices.end(), {i, j, k});
@@ -39,33 +43,45 @@ MeshBuilder& MeshBuilder::quad(const Vec3& a, const Vec3& b, const Vec3& c, cons
     Vec3 ex = normalizedOrZero(b - a);
     Vec3 ey = normalizedOrZero((d - a) - ex * glm::dot(d - a, ex));
     auto uv = [&](const Vec3& p) { return Vec2(glm::dot(p - a, ex), glm::dot(p - a, ey)); };
-    uint32_t i = vertex(a, n, uv(a)), j = vertex(b, n, uv(b)), k = vertex(c, n, uv(c)), l = vertex(d, n, uv(d));
+    uint32_t i = vertex(a, n, uv(a)), j = vertex(b, n, uv(b)), k = vertex(c, n, uv(c)),
+             l = vertex(d, n, uv(d));
     mesh_.indices.insert(mesh_.indices.end(), {i, j, k, i, k, l});
     return *this;
 }
 
-MeshBuilder& MeshBuilder::triangleFacing(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& outward, const Vec2& ua,
-                                 const Vec2& ub, const Vec2& uc) {
-    if (glm::dot(faceNormal(a, b, c), outward) >= 0) triangle(a, b, c, ua, ub, uc);
-    else triangle(a, c, b, ua, uc, ub);
+MeshBuilder& MeshBuilder::triangleFacing(const Vec3& a, const Vec3& b, const Vec3& c,
+                                         const Vec3& outward, const Vec2& ua, const Vec2& ub,
+                                         const Vec2& uc) {
+    if (glm::dot(faceNormal(a, b, c), outward) >= 0)
+        triangle(a, b, c, ua, ub, uc);
+    else
+        triangle(a, c, b, ua, uc, ub);
     return *this;
 }
 
-MeshBuilder& MeshBuilder::quadFacing(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, const Vec3& outward) {
-    if (glm::dot(faceNormal(a, b, c), outward) >= 0) quad(a, b, c, d);
-    else quad(d, c, b, a);
+MeshBuilder& MeshBuilder::quadFacing(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d,
+                                     const Vec3& outward) {
+    if (glm::dot(faceNormal(a, b, c), outward) >= 0)
+        quad(a, b, c, d);
+    else
+        quad(d, c, b, a);
     return *this;
 }
 
-void MeshBuilder::orientedQuad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, const Vec3& inside) {
-    if (glm::dot(faceNormal(a, b, c), (a + b + c + d) * 0.25f - inside) >= 0) quad(a, b, c, d);
-    else quad(d, c, b, a);
+void MeshBuilder::orientedQuad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d,
+                               const Vec3& inside) {
+    if (glm::dot(faceNormal(a, b, c), (a + b + c + d) * 0.25f - inside) >= 0)
+        quad(a, b, c, d);
+    else
+        quad(d, c, b, a);
 }
 
 void MeshBuilder::orientedTriangle(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& inside,
                                    const Vec2& ua, const Vec2& ub, const Vec2& uc) {
-    if (glm::dot(faceNormal(a, b, c), (a + b + c) / 3.0f - inside) >= 0) triangle(a, b, c, ua, ub, uc);
-    else triangle(a, c, b, ua, uc, ub);
+    if (glm::dot(faceNormal(a, b, c), (a + b + c) / 3.0f - inside) >= 0)
+        triangle(a, b, c, ua, ub, uc);
+    else
+        triangle(a, c, b, ua, uc, ub);
 }
 
 MeshBuilder& MeshBuilder::hexahedron(const Vec3 v[8]) {
@@ -93,7 +109,8 @@ MeshBuilder& MeshBuilder::box(const Vec3& c, const Vec3& s, const Quat& r) {
     return *this;
 }
 
-MeshBuilder& MeshBuilder::sideProfile(const std::vector<Vec2>& o, float wb, float wt, const Vec3& off) {
+MeshBuilder& MeshBuilder::sideProfile(const std::vector<Vec2>& o, float wb, float wt,
+                                      const Vec3& off) {
     if (o.size() < 3) return *this;
     float lo = o[0].y, hi = o[0].y;
     Vec2 mid(0);
@@ -104,7 +121,9 @@ MeshBuilder& MeshBuilder::sideProfile(const std::vector<Vec2>& o, float wb, floa
     }
     mid /= float(o.size());
     auto halfWidth = [&](float y) { return hi > lo ? wb + (wt - wb) * (y - lo) / (hi - lo) : wb; };
-    auto at = [&](const Vec2& p, float side) { return off + Vec3(side * halfWidth(p.y), p.y, p.x); };
+    auto at = [&](const Vec2& p, float side) {
+        return off + Vec3(side * halfWidth(p.y), p.y, p.x);
+    };
     Vec3 inside = off + Vec3(0, mid.y, mid.x);
     size_t n = o.size();
     for (size_t i = 1; i + 1 < n; ++i)
@@ -134,12 +153,14 @@ MeshBuilder& MeshBuilder::cylinderX(const Vec3& c, float radius, float width, in
         const Vec3& ri = ring[size_t(i)];
         const Vec3& rj = ring[size_t(i) + 1];
         Vec3 ni = normalizedOrZero(ri), nj = normalizedOrZero(rj);
-        float ui = circumference * float(i) / float(segments), uj = circumference * float(i + 1) / float(segments);
+        float ui = circumference * float(i) / float(segments),
+              uj = circumference * float(i + 1) / float(segments);
         uint32_t a = vertex(c + Vec3(-hx, 0, 0) + ri, ni, {ui, 0});
         uint32_t b = vertex(c + Vec3(hx, 0, 0) + ri, ni, {ui, width});
         uint32_t d = vertex(c + Vec3(-hx, 0, 0) + rj, nj, {uj, 0});
         uint32_t e = vertex(c + Vec3(hx, 0, 0) + rj, nj, {uj, width});
-        if (glm::dot(faceNormal(mesh_.positions[a], mesh_.positions[d], mesh_.positions[e]), ni + nj) > 0)
+        if (glm::dot(faceNormal(mesh_.positions[a], mesh_.positions[d], mesh_.positions[e]),
+                     ni + nj) > 0)
             mesh_.indices.insert(mesh_.indices.end(), {a, d, e, a, e, b});
         else
             mesh_.indices.insert(mesh_.indices.end(), {a, e, d, a, b, e});
@@ -149,7 +170,8 @@ MeshBuilder& MeshBuilder::cylinderX(const Vec3& c, float radius, float width, in
         for (int i = 0; i < segments; ++i) {
             const Vec3& ri = ring[size_t(i)];
             const Vec3& rj = ring[size_t(i) + 1];
-            orientedTriangle(centre, centre + ri, centre + rj, c, {0, 0}, {ri.z, ri.y}, {rj.z, rj.y});
+            orientedTriangle(centre, centre + ri, centre + rj, c, {0, 0}, {ri.z, ri.y},
+                             {rj.z, rj.y});
         }
     }
     return *this;
@@ -182,7 +204,8 @@ MeshBuilder& MeshBuilder::grid(const Vec3& c, float sx, float sz, int nx, int nz
     uint32_t first = uint32_t(mesh_.positions.size());
     for (int j = 0; j <= nz; ++j)
         for (int i = 0; i <= nx; ++i) {
-            Vec3 p = c + Vec3(-sx * 0.5f + sx * float(i) / float(nx), 0, -sz * 0.5f + sz * float(j) / float(nz));
+            Vec3 p = c + Vec3(-sx * 0.5f + sx * float(i) / float(nx), 0,
+                              -sz * 0.5f + sz * float(j) / float(nz));
             vertex(p, kUp, {p.x, p.z});
         }
     auto idx = [&](int i, int j) { return first + uint32_t(j * (nx + 1) + i); };
@@ -190,7 +213,8 @@ MeshBuilder& MeshBuilder::grid(const Vec3& c, float sx, float sz, int nx, int nz
     for (int j = 0; j < nz; ++j)
         for (int i = 0; i < nx; ++i)
             mesh_.indices.insert(mesh_.indices.end(),
-                                 {idx(i, j), idx(i, j + 1), idx(i + 1, j + 1), idx(i, j), idx(i + 1, j + 1), idx(i + 1, j)});
+                                 {idx(i, j), idx(i, j + 1), idx(i + 1, j + 1), idx(i, j),
+                                  idx(i + 1, j + 1), idx(i + 1, j)});
     return *this;
 }
 
@@ -205,7 +229,8 @@ MeshBuilder& MeshBuilder::append(const Mesh& m, const Mat4& t) {
         mesh_.colors.push_back(i < m.colors.size() ? m.colors[i] : color_);
     }
     for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
-        uint32_t a = first + m.indices[i], b = first + m.indices[i + 1], c = first + m.indices[i + 2];
+        uint32_t a = first + m.indices[i], b = first + m.indices[i + 1],
+                 c = first + m.indices[i + 2];
         if (flip) std::swap(b, c);  // a mirror turns the winding; keep faces outward
         mesh_.indices.insert(mesh_.indices.end(), {a, b, c});
     }
@@ -232,7 +257,8 @@ Mesh withFlatNormals(const Mesh& src) {
             m.positions.push_back(src.positions[k]);
             m.normals.push_back(nrm);
             if (!src.uvs.empty()) m.uvs.push_back(k < src.uvs.size() ? src.uvs[k] : Vec2(0));
-            if (!src.colors.empty()) m.colors.push_back(k < src.colors.size() ? src.colors[k] : Color{1, 1, 1, 1});
+            if (!src.colors.empty())
+                m.colors.push_back(k < src.colors.size() ? src.colors[k] : Color{1, 1, 1, 1});
             m.indices.push_back(uint32_t(m.positions.size() - 1));
         }
     }

@@ -8,8 +8,8 @@ namespace lap {
 
 class MeshRenderer : public Cloneable<MeshRenderer> {
 public:
-    MeshPtr mesh;        // shared between copies (geometry is not duplicated)
-    Material material;   // copied per renderer
+    MeshPtr mesh;       // shared between copies (geometry is not duplicated)
+    Material material;  // copied per renderer
     bool visible = true;
 
     // The colour of this renderer's own material.

@@ -7,7 +7,8 @@
 
 namespace lap {
 
-std::unique_ptr<OffscreenRenderer> OffscreenRenderer::create(int width, int height, std::string* error) {
+std::unique_ptr<OffscreenRenderer> OffscreenRenderer::create(int width, int height,
+                                                             std::string* error) {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) preferOffscreenVideo();
     GlContextOptions o;
     o.width = width;
@@ -37,6 +38,8 @@ RgbaImage OffscreenRenderer::render(Engine& engine) {
     return readFramebuffer(width_, height_);
 }
 
-bool OffscreenRenderer::renderToPng(Engine& engine, const std::string& path) { return writePng(path, render(engine)); }
+bool OffscreenRenderer::renderToPng(Engine& engine, const std::string& path) {
+    return writePng(path, render(engine));
+}
 
 }  // namespace lap

@@ -16,7 +16,8 @@ class SceneRenderer;
 class OffscreenRenderer {
 public:
     // Null, with the reason in `error`, when no OpenGL 3.3 context can be made.
-    static std::unique_ptr<OffscreenRenderer> create(int width, int height, std::string* error = nullptr);
+    static std::unique_ptr<OffscreenRenderer> create(int width, int height,
+                                                     std::string* error = nullptr);
     ~OffscreenRenderer();
 
     // Draws what the engine holds now (no frame is run) and reads it back.

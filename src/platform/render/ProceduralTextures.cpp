@@ -1,9 +1,9 @@
 #include "platform/render/ProceduralTextures.h"
 
-#include "platform/render/BoardArt.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "platform/render/BoardArt.h"
 
 namespace lap {
 
@@ -16,16 +16,26 @@ uint32_t hash(uint32_t x, uint32_t y, uint32_t seed) {
     h ^= h >> 15;
     return h;
 }
-float hash01(uint32_t x, uint32_t y, uint32_t seed) { return float(hash(x, y, seed) & 0xffffff) / float(0xffffff); }
+float hash01(uint32_t x, uint32_t y, uint32_t seed) {
+    return float(hash(x, y, seed) & 0xffffff) / float(0xffffff);
+}
 
-float smooth(float t) { return t * t * (3.0f - 2.0f * t); }
-float mix(float a, float b, float t) { return a + (b - a) * t; }
+float smooth(float t) {
+    return t * t * (3.0f - 2.0f * t);
+}
+float mix(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 
 struct Rgb {
     float r, g, b;
 };
-Rgb mixRgb(Rgb a, Rgb b, float t) { return {mix(a.r, b.r, t), mix(a.g, b.g, t), mix(a.b, b.b, t)}; }
-Rgb scale(Rgb a, float s) { return {a.r * s, a.g * s, a.b * s}; }
+Rgb mixRgb(Rgb a, Rgb b, float t) {
+    return {mix(a.r, b.r, t), mix(a.g, b.g, t), mix(a.b, b.b, t)};
+}
+Rgb scale(Rgb a, float s) {
+    return {a.r * s, a.g * s, a.b * s};
+}
 
 void put(RgbaImage& img, int x, int y, Rgb c, float a = 1.0f) {
     uint8_t* p = img.at(x, y);
@@ -41,12 +51,15 @@ RgbaImage paint(int size, F&& f) {
     RgbaImage img(size, size);
     float inv = 1.0f / float(size);
     for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) put(img, x, y, f((float(x) + 0.5f) * inv, (float(y) + 0.5f) * inv, x, y));
+        for (int x = 0; x < size; ++x)
+            put(img, x, y, f((float(x) + 0.5f) * inv, (float(y) + 0.5f) * inv, x, y));
     return img;
 }
 
 // Fine grain that is independent per texel (gravel, paint flakes).
-float grain(int x, int y, uint32_t seed) { return hash01(uint32_t(x), uint32_t(y), seed); }
+float grain(int x, int y, uint32_t seed) {
+    return hash01(uint32_t(x), uint32_t(y), seed);
+}
 
 RgbaImage asphalt(int n) {
     return paint(n, [](float u, float v, int x, int y) {
@@ -54,7 +67,8 @@ RgbaImage asphalt(int n) {
         float mid = tileNoise(u, v, 32, 12);
         float g = grain(x, y, 13);
         float stone = g > 0.93f ? 0.10f : (g < 0.05f ? -0.06f : 0.0f);
-        float l = 0.26f + 0.06f * (patches - 0.5f) + 0.035f * (mid - 0.5f) + 0.05f * (g - 0.5f) + stone;
+        float l =
+            0.26f + 0.06f * (patches - 0.5f) + 0.035f * (mid - 0.5f) + 0.05f * (g - 0.5f) + stone;
         return Rgb{l * 0.97f, l, l * 1.04f};
     });
 }
@@ -90,7 +104,8 @@ RgbaImage kerb(int n) {
     return paint(n, [&](float u, float v, int x, int y) {
         float edge = std::min(v, 1.0f - v);
         float bevel = std::clamp(edge * 8.0f, 0.0f, 1.0f);
-        float seam = std::abs(std::fmod(u * 2.0f + 1.0f, 1.0f) - 0.5f);  // distance from a block join
+        float seam =
+            std::abs(std::fmod(u * 2.0f + 1.0f, 1.0f) - 0.5f);  // distance from a block join
         Rgb c = u < 0.5f ? red : white;
         float shade = 0.72f + 0.28f * bevel;
         if (seam > 0.485f) shade *= 0.8f;
@@ -108,9 +123,12 @@ RgbaImage barrier(int n) {
         float seam = std::abs(std::fmod(u * 2.0f + 1.0f, 1.0f) - 0.5f);
         if (seam > 0.48f) c = scale(c, 0.6f);
         float h = v;  // v = 0 at the foot
-        if (h < 0.16f) c = foot;
-        else if (h > 0.88f) c = scale(rail, 0.9f + 0.1f * std::sin(h * 60.0f));
-        else if (std::abs(h - 0.52f) < 0.025f && std::fmod(u * 8.0f, 1.0f) < 0.12f) c = scale(c, 0.5f);
+        if (h < 0.16f)
+            c = foot;
+        else if (h > 0.88f)
+            c = scale(rail, 0.9f + 0.1f * std::sin(h * 60.0f));
+        else if (std::abs(h - 0.52f) < 0.025f && std::fmod(u * 8.0f, 1.0f) < 0.12f)
+            c = scale(c, 0.5f);
         return scale(c, 0.94f + 0.1f * grain(x, y, 51));
     });
 }
@@ -187,20 +205,31 @@ RgbaImage flipped(RgbaImage img) {
 
 RgbaImage makeSurfaceTexture(SurfaceKind kind, int size) {
     switch (kind) {
-        case SurfaceKind::Asphalt: return asphalt(size);
-        case SurfaceKind::Grass: return grass(size);
-        case SurfaceKind::Dirt: return dirt(size);
-        case SurfaceKind::Kerb: return kerb(std::max(16, size / 4));
-        case SurfaceKind::Barrier: return barrier(std::max(16, size / 2));
-        case SurfaceKind::Checker: return checker(std::max(16, size / 4));
-        case SurfaceKind::Rubber: return rubber(std::max(16, size / 4));
-        case SurfaceKind::Paint: return paintFlakes(std::max(16, size / 4));
-        case SurfaceKind::Boards: return flipped(makeBoardAtlas(std::max(64, 2 * size)));
-        case SurfaceKind::Crowd: return flipped(makeCrowdTexture(size));
+        case SurfaceKind::Asphalt:
+            return asphalt(size);
+        case SurfaceKind::Grass:
+            return grass(size);
+        case SurfaceKind::Dirt:
+            return dirt(size);
+        case SurfaceKind::Kerb:
+            return kerb(std::max(16, size / 4));
+        case SurfaceKind::Barrier:
+            return barrier(std::max(16, size / 2));
+        case SurfaceKind::Checker:
+            return checker(std::max(16, size / 4));
+        case SurfaceKind::Rubber:
+            return rubber(std::max(16, size / 4));
+        case SurfaceKind::Paint:
+            return paintFlakes(std::max(16, size / 4));
+        case SurfaceKind::Boards:
+            return flipped(makeBoardAtlas(std::max(64, 2 * size)));
+        case SurfaceKind::Crowd:
+            return flipped(makeCrowdTexture(size));
         case SurfaceKind::Plain:
         case SurfaceKind::Glass:
         case SurfaceKind::Chrome:
-        case SurfaceKind::Emissive: return white4();
+        case SurfaceKind::Emissive:
+            return white4();
     }
     return white4();
 }

@@ -5,12 +5,12 @@ namespace lap {
 
 struct QualityProfile {
     int level = 2;
-    float renderScale = 1.0f;   // 3D scene resolution relative to the window
-    int msaaSamples = 0;        // 0: no multisampling
-    int shadowMapSize = 0;      // texels per side; 0: no shadow map (blob shadows only)
-    int shadowTaps = 1;         // filter taps per shadowed pixel (softness)
-    float shadowDistance = 0;   // metres around the view that receive map shadows
-    float drawDistance = 300;   // objects beyond are not drawn (the fog hides the edge)
+    float renderScale = 1.0f;  // 3D scene resolution relative to the window
+    int msaaSamples = 0;       // 0: no multisampling
+    int shadowMapSize = 0;     // texels per side; 0: no shadow map (blob shadows only)
+    int shadowTaps = 1;        // filter taps per shadowed pixel (softness)
+    float shadowDistance = 0;  // metres around the view that receive map shadows
+    float drawDistance = 300;  // objects beyond are not drawn (the fog hides the edge)
     bool clouds = true;
 };
 

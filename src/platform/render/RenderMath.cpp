@@ -17,14 +17,16 @@ Mat4 viewMatrix(const Vec3& position, const Quat& rotation) {
 
 Mat4 projectionMatrix(float fovYDegrees, float aspect, float nearClip, float farClip) {
     // Left-handed: view z grows into the screen, as the world's forward does.
-    return glm::perspectiveLH_NO(fovYDegrees * kDegToRad, std::max(aspect, 1e-4f), nearClip, farClip);
+    return glm::perspectiveLH_NO(fovYDegrees * kDegToRad, std::max(aspect, 1e-4f), nearClip,
+                                 farClip);
 }
 
 Mat4 orthoMatrix(float left, float right, float bottom, float top, float nearClip, float farClip) {
     return glm::orthoLH_NO(left, right, bottom, top, nearClip, farClip);
 }
 
-ScreenPoint projectToViewport(const Mat4& viewProjection, const Vec3& world, int width, int height) {
+ScreenPoint projectToViewport(const Mat4& viewProjection, const Vec3& world, int width,
+                              int height) {
     Vec4 c = viewProjection * Vec4(world, 1.0f);
     ScreenPoint p;
     p.w = c.w;

@@ -40,6 +40,8 @@ private:
 };
 
 // A mirroring transform (an odd number of negative scales) turns the triangles' winding.
-inline bool mirrors(const Mat4& m) { return glm::determinant(glm::mat3(m)) < 0.0f; }
+inline bool mirrors(const Mat4& m) {
+    return glm::determinant(glm::mat3(m)) < 0.0f;
+}
 
 }  // namespace lap

@@ -14,8 +14,8 @@ public:
     Color groundHaze{0.62f, 0.68f, 0.70f, 1};  // below the horizon line
     Color fogColor{0.70f, 0.80f, 0.90f, 1};
     float fogDensity = 0.0035f;  // exponential-squared fog, per metre
-    float cloudCover = 0.45f;  // 0 clear sky .. 1 overcast
-    bool distantHills = true;  // a ring of low hills on the horizon
+    float cloudCover = 0.45f;    // 0 clear sky .. 1 overcast
+    bool distantHills = true;    // a ring of low hills on the horizon
     Color hillColor{0.46f, 0.58f, 0.52f, 1};
 };
 

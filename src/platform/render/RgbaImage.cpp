@@ -11,7 +11,8 @@ bool writePng(const std::string& path, const RgbaImage& image) {
         log::error("screenshot: no picture to write to " + path);
         return false;
     }
-    if (!stbi_write_png(path.c_str(), image.width, image.height, 4, image.pixels.data(), image.width * 4)) {
+    if (!stbi_write_png(path.c_str(), image.width, image.height, 4, image.pixels.data(),
+                        image.width * 4)) {
         log::error("screenshot: cannot write " + path);
         return false;
     }

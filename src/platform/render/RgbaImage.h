@@ -14,7 +14,9 @@ struct RgbaImage {
     RgbaImage(int w, int h) : width(w), height(h), pixels(size_t(w) * size_t(h) * 4, 0) {}
     bool empty() const { return width <= 0 || height <= 0; }
     uint8_t* at(int x, int y) { return &pixels[(size_t(y) * size_t(width) + size_t(x)) * 4]; }
-    const uint8_t* at(int x, int y) const { return &pixels[(size_t(y) * size_t(width) + size_t(x)) * 4]; }
+    const uint8_t* at(int x, int y) const {
+        return &pixels[(size_t(y) * size_t(width) + size_t(x)) * 4];
+    }
 };
 
 // Writes a PNG; false (and one logged error) when the file cannot be written.

@@ -17,13 +17,13 @@ struct RenderStats {
     int framebufferWidth = 0, framebufferHeight = 0;
     int renderWidth = 0, renderHeight = 0;  // the 3D scene's own resolution
     int msaaSamples = 0;
-    int shadowMapSize = 0;                  // 0: no shadow map this frame
+    int shadowMapSize = 0;  // 0: no shadow map this frame
     int qualityLevel = -1;
     bool cameraFound = false;
-    int drawCalls = 0;        // scene meshes drawn (not counting shadows, sky, lines)
+    int drawCalls = 0;  // scene meshes drawn (not counting shadows, sky, lines)
     int shadowDrawCalls = 0;
     long triangles = 0;
-    int culled = 0;           // renderers skipped as out of view or beyond the draw distance
+    int culled = 0;  // renderers skipped as out of view or beyond the draw distance
     int debugVertices = 0;
     // With pass timing on: milliseconds of each pass, each waited for with glFinish.
     double shadowMs = 0, opaqueMs = 0, skyMs = 0, transparentMs = 0, presentMs = 0;

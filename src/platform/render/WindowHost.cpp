@@ -34,7 +34,8 @@ int WindowHooks::addGlLifecycle(GlHook ready, GlHook shutdown) {
 }
 
 void WindowHooks::remove(int id) {
-    entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [id](const Entry& e) { return e.id == id; }),
+    entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
+                                  [id](const Entry& e) { return e.id == id; }),
                    entries_.end());
 }
 
@@ -138,7 +139,8 @@ int runWindowed(Engine& engine, const WindowHostOptions& o, WindowRunStats* stat
         while (SDL_PollEvent(&ev)) {
             hooks->dispatch(ev);
             if (ev.type == SDL_QUIT) running = false;
-            if (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_F11 && !ev.key.repeat) ctx->toggleFullscreen();
+            if (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_F11 && !ev.key.repeat)
+                ctx->toggleFullscreen();
         }
         if (!running) break;
 
@@ -151,14 +153,16 @@ int runWindowed(Engine& engine, const WindowHostOptions& o, WindowRunStats* stat
             fixedMicrosDone = end;
         } else {
             // The first frame and any stall count as at most one capped frame.
-            micros = frame == 0 ? kMicrosPerSecond / 60 : std::clamp<int64_t>(microsBetween(last, now), 0, kMaxFrameMicros);
+            micros = frame == 0 ? kMicrosPerSecond / 60
+                                : std::clamp<int64_t>(microsBetween(last, now), 0, kMaxFrameMicros);
         }
         last = now;
         ++frame;
 
         int fbW = 0, fbH = 0;
         ctx->drawableSize(fbW, fbH);
-        bool shotDue = !o.screenshotPath.empty() && frame == std::max<int64_t>(o.screenshotFrame, 1);
+        bool shotDue =
+            !o.screenshotPath.empty() && frame == std::max<int64_t>(o.screenshotFrame, 1);
         engine.frame(micros, [&] {
             // Objects moved by physics are drawn between their last two poses.
             engine.beginRender();
@@ -168,8 +172,10 @@ int runWindowed(Engine& engine, const WindowHostOptions& o, WindowRunStats* stat
             if (shotDue) {
                 RgbaImage img = readFramebuffer(fbW, fbH);
                 stats.screenshotWritten = writePng(o.screenshotPath, img);
-                if (stats.screenshotWritten) log::info("screenshot: " + o.screenshotPath);
-                else exitCode = 1;
+                if (stats.screenshotWritten)
+                    log::info("screenshot: " + o.screenshotPath);
+                else
+                    exitCode = 1;
             }
         });
         ctx->swap();
@@ -178,7 +184,8 @@ int runWindowed(Engine& engine, const WindowHostOptions& o, WindowRunStats* stat
             stats.startToFirstFrameMs = double(microsBetween(start, Clock::now())) / 1000.0;
             stats.programStartToFirstFrameMs = msSinceProgramStart();
             lastSwap = Clock::now();
-            log::info("window: first frame after " + std::to_string(int(stats.startToFirstFrameMs)) + " ms");
+            log::info("window: first frame after " +
+                      std::to_string(int(stats.startToFirstFrameMs)) + " ms");
         } else if (o.recordFrameTimes) {
             Clock::time_point swapped = Clock::now();
             stats.frameMs.push_back(double(microsBetween(lastSwap, swapped)) / 1000.0);

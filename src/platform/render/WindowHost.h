@@ -32,7 +32,7 @@ struct WindowHostOptions {
     // Every frame counts as exactly 1/60 s, as in the headless host, so a picture of
     // frame N always shows the same moment. A screenshot run implies it.
     bool fixedTimeStep = false;
-    bool visible = true;  // false: a hidden window (offscreen runs)
+    bool visible = true;            // false: a hidden window (offscreen runs)
     bool recordFrameTimes = false;  // fills WindowRunStats::frameMs
     // Asked after every frame: true ends the run (a scripted race that is over, say).
     std::function<bool()> stopWhen;

@@ -46,8 +46,12 @@ float SettingsStore::getFloat(const std::string& key, float def) const {
     return float(std::get<int>(it->second));
 }
 
-void SettingsStore::setInt(const std::string& key, int value) { set(key, value); }
-void SettingsStore::setFloat(const std::string& key, float value) { set(key, value); }
+void SettingsStore::setInt(const std::string& key, int value) {
+    set(key, value);
+}
+void SettingsStore::setFloat(const std::string& key, float value) {
+    set(key, value);
+}
 
 std::optional<double> SettingsStore::baseOf(const std::string& key) const {
     auto b = base_.find(key);
@@ -75,7 +79,8 @@ bool SettingsStore::save() {
     if (dirtyOrder_.empty()) return true;
     std::vector<Change> changes;
     changes.reserve(dirtyOrder_.size());
-    for (const std::string& key : dirtyOrder_) changes.push_back({key, values_.at(key), baseOf(key), ruleOf(key)});
+    for (const std::string& key : dirtyOrder_)
+        changes.push_back({key, values_.at(key), baseOf(key), ruleOf(key)});
     if (!persist(changes)) {
         ++failedSaves_;
         return false;
@@ -91,7 +96,8 @@ bool SettingsStore::save() {
 void SettingsStore::declare(const std::string& key, const StoreRule& rule) {
     rules_[key] = rule;
     auto b = base_.find(key);
-    if (b != base_.end() && !rule.inRange(b->second)) refuse(key, shown(b->second) + " is outside its range");
+    if (b != base_.end() && !rule.inRange(b->second))
+        refuse(key, shown(b->second) + " is outside its range");
 }
 
 const StoreRule* SettingsStore::ruleOf(const std::string& key) const {
@@ -117,7 +123,8 @@ void SettingsStore::refuse(const std::string& key, const std::string& why) {
     values_.erase(key);
     base_.erase(key);
     refused_.insert(key);
-    std::string line = "settings store: the stored " + key + " is not used (" + why + "); it reads as its default";
+    std::string line =
+        "settings store: the stored " + key + " is not used (" + why + "); it reads as its default";
     if (saidRefused_) {
         log::debug(line);
     } else {
@@ -150,20 +157,27 @@ Trouble classify(int rc) {
     switch (rc & 0xff) {
         case SQLITE_OK:
         case SQLITE_ROW:
-        case SQLITE_DONE: return Trouble::None;
+        case SQLITE_DONE:
+            return Trouble::None;
         case SQLITE_CORRUPT:
-        case SQLITE_NOTADB: return Trouble::Damaged;
+        case SQLITE_NOTADB:
+            return Trouble::Damaged;
         case SQLITE_BUSY:
-        case SQLITE_LOCKED: return Trouble::Locked;
-        case SQLITE_FULL: return Trouble::DiskFull;
-        default: return Trouble::CannotWrite;
+        case SQLITE_LOCKED:
+            return Trouble::Locked;
+        case SQLITE_FULL:
+            return Trouble::DiskFull;
+        default:
+            return Trouble::CannotWrite;
     }
 }
 
 int exec(sqlite3* db, const char* sql) {
     char* err = nullptr;
     int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
-    if (rc != SQLITE_OK) log::debug(std::string("settings store: ") + (err ? err : sqlite3_errstr(rc)) + " in: " + sql);
+    if (rc != SQLITE_OK)
+        log::debug(std::string("settings store: ") + (err ? err : sqlite3_errstr(rc)) +
+                   " in: " + sql);
     sqlite3_free(err);
     return rc;
 }
@@ -171,7 +185,9 @@ int exec(sqlite3* db, const char* sql) {
 // A statement finalised when it goes out of scope.
 struct Statement {
     sqlite3_stmt* st = nullptr;
-    Statement(sqlite3* db, const char* sql, int* rc) { *rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr); }
+    Statement(sqlite3* db, const char* sql, int* rc) {
+        *rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    }
     ~Statement() { sqlite3_finalize(st); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -190,14 +206,16 @@ std::optional<SettingsStore::Value> columnValue(sqlite3_stmt* st, int col) {
             if (!std::isfinite(v) || std::fabs(v) > 3.0e38) return std::nullopt;
             return SettingsStore::Value(float(v));
         }
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
     }
 }
 }  // namespace
 
 SqliteStore::~SqliteStore() {
     if (failedSaves() > 0 && !options_.readOnly)
-        log::warning("settings store: " + std::to_string(failedSaves()) + (failedSaves() == 1 ? " save" : " saves") +
+        log::warning("settings store: " + std::to_string(failedSaves()) +
+                     (failedSaves() == 1 ? " save" : " saves") +
                      " of this run could not be written to " + path_);
     close();
 }
@@ -215,17 +233,22 @@ void SqliteStore::close() {
 void SqliteStore::say(Trouble t, const std::string& detail) {
     std::string line;
     switch (t) {
-        case Trouble::None: return;
-        case Trouble::Damaged: line = "settings store " + path_ + " is damaged (" + detail + ")"; break;
+        case Trouble::None:
+            return;
+        case Trouble::Damaged:
+            line = "settings store " + path_ + " is damaged (" + detail + ")";
+            break;
         case Trouble::Locked:
             line = "settings store " + path_ + " is locked by another program (" + detail +
                    "); records are kept in memory and saved when it is free";
             break;
         case Trouble::DiskFull:
-            line = "settings store " + path_ + ": disk full (" + detail + "); records are kept in memory";
+            line = "settings store " + path_ + ": disk full (" + detail +
+                   "); records are kept in memory";
             break;
         case Trouble::CannotWrite:
-            line = "settings store: cannot write " + path_ + " (" + detail + "); records are kept in memory for this run";
+            line = "settings store: cannot write " + path_ + " (" + detail +
+                   "); records are kept in memory for this run";
             break;
     }
     if (options_.readOnly || !said_.insert(t).second) {
@@ -235,7 +258,9 @@ void SqliteStore::say(Trouble t, const std::string& detail) {
     log::warning(line);
 }
 
-std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& folder) { return open(folder, Options{}); }
+std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& folder) {
+    return open(folder, Options{});
+}
 
 std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& folder, const Options& options) {
     std::error_code ec;
@@ -250,7 +275,8 @@ std::unique_ptr<SqliteStore> SqliteStore::read(const std::string& folder) {
     return openPath(folder + "/settings.db", o);
 }
 
-std::unique_ptr<SqliteStore> SqliteStore::openPath(const std::string& path, const Options& options) {
+std::unique_ptr<SqliteStore> SqliteStore::openPath(const std::string& path,
+                                                   const Options& options) {
     std::unique_ptr<SqliteStore> store(new SqliteStore());
     store->path_ = path;
     store->options_ = options;
@@ -278,8 +304,8 @@ std::unique_ptr<SqliteStore> SqliteStore::openPath(const std::string& path, cons
         store->openTrouble_ = Trouble::CannotWrite;
         return store;
     }
-    log::warning("settings store " + path + " was damaged (" + detail + "); moved it to " + store->keptAs_ +
-                 " and started with defaults");
+    log::warning("settings store " + path + " was damaged (" + detail + "); moved it to " +
+                 store->keptAs_ + " and started with defaults");
     store->said_.insert(Trouble::Damaged);
     store->lastError_.clear();
     t = store->openFile();
@@ -294,8 +320,10 @@ std::unique_ptr<SqliteStore> SqliteStore::openPath(const std::string& path, cons
 }
 
 Trouble SqliteStore::openFile() {
-    int flags = options_.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-    int rc = sqlite3_open_v2(path_.c_str(), &db_, flags, options_.vfs.empty() ? nullptr : options_.vfs.c_str());
+    int flags =
+        options_.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    int rc = sqlite3_open_v2(path_.c_str(), &db_, flags,
+                             options_.vfs.empty() ? nullptr : options_.vfs.c_str());
     if (rc != SQLITE_OK) {
         lastError_ = sqlite3_errstr(rc);
         close();
@@ -327,7 +355,8 @@ Trouble SqliteStore::checkSchema() {
     if (type.empty()) {
         noTable_ = options_.readOnly;
         if (noTable_) return Trouble::None;
-        return classify(exec(db_, "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value) WITHOUT ROWID"));
+        return classify(
+            exec(db_, "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value) WITHOUT ROWID"));
     }
     if (type != "table") {
         lastError_ = "kv is a " + type + ", not the store's table";
@@ -383,11 +412,13 @@ Trouble SqliteStore::load() {
         std::string k(reinterpret_cast<const char*>(key));
         if (std::optional<Value> v = columnValue(st.st, 1))
             loaded(k, *v);
-        else if (sqlite3_column_type(st.st, 1) == SQLITE_INTEGER || sqlite3_column_type(st.st, 1) == SQLITE_FLOAT)
+        else if (sqlite3_column_type(st.st, 1) == SQLITE_INTEGER ||
+                 sqlite3_column_type(st.st, 1) == SQLITE_FLOAT)
             refuse(k, shown(sqlite3_column_double(st.st, 1)) + " does not fit");
         // Text and blobs are not ours: such a key reads as its default.
     }
-    if (unusable) log::debug("settings store: skipped " + std::to_string(unusable) + " rows without a key");
+    if (unusable)
+        log::debug("settings store: skipped " + std::to_string(unusable) + " rows without a key");
     return classify(rc);
 }
 
@@ -409,7 +440,8 @@ bool SqliteStore::moveAside() {
         keptAs_ = aside;
         // A journal left by a save that was cut short belongs to the kept file: it must
         // never be played into the fresh one.
-        if (fs::exists(path_ + "-journal", ec)) fs::rename(path_ + "-journal", aside + "-journal", ec);
+        if (fs::exists(path_ + "-journal", ec))
+            fs::rename(path_ + "-journal", aside + "-journal", ec);
         return true;
     }
     return false;
@@ -429,8 +461,8 @@ Trouble SqliteStore::startAfresh() {
     std::string detail = reason();
     close();
     if (!moveAside()) return Trouble::Damaged;
-    log::warning("settings store " + path_ + " was damaged while the game ran (" + detail + "); moved it to " +
-                 keptAs_ + " and wrote this run's records to a fresh file");
+    log::warning("settings store " + path_ + " was damaged while the game ran (" + detail +
+                 "); moved it to " + keptAs_ + " and wrote this run's records to a fresh file");
     said_.insert(Trouble::Damaged);
     lastError_.clear();
     Trouble t = openFile();
@@ -505,7 +537,8 @@ Trouble SqliteStore::write(const std::vector<Change>& changes) {
         if (rule->kind == Kind::Counter) {
             double added = std::max(0.0, ours - c.base.value_or(rule->defaultValue));
             if (added == 0 && fileOk) continue;
-            double total = std::clamp((fileOk ? *file : rule->defaultValue) + added, rule->min, rule->max);
+            double total =
+                std::clamp((fileOk ? *file : rule->defaultValue) + added, rule->min, rule->max);
             if ((rc = put(c.key, Value(int(total)))) != SQLITE_OK) return fail(rc);
             continue;
         }

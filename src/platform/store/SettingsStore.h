@@ -117,7 +117,8 @@ public:
     static std::unique_ptr<SqliteStore> open(const std::string& folder);
     static std::unique_ptr<SqliteStore> open(const std::string& folder, const Options& options);
     // The same on a file path of its own (its folder must exist).
-    static std::unique_ptr<SqliteStore> openPath(const std::string& path, const Options& options = Options());
+    static std::unique_ptr<SqliteStore> openPath(const std::string& path,
+                                                 const Options& options = Options());
     // For reports and checks: what the folder's store holds now, read-only and quiet.
     static std::unique_ptr<SqliteStore> read(const std::string& folder);
     const std::string& path() const { return path_; }

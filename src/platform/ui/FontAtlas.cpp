@@ -19,7 +19,8 @@ constexpr uint32_t kFirst = 0x20, kLast = 0xFF;
 
 bool FontAtlas::load(const std::string& ttfPath, int atlasSize) {
     std::ifstream in(ttfPath, std::ios::binary);
-    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
     auto fail = [&](const std::string& why) {
         log::error("font " + ttfPath + ": " + why);
         pixels_.clear();
@@ -28,7 +29,8 @@ bool FontAtlas::load(const std::string& ttfPath, int atlasSize) {
     if (data.empty()) return fail("cannot be read");
     stbtt_fontinfo face;
     int offset = stbtt_GetFontOffsetForIndex(data.data(), 0);
-    if (offset < 0 || !stbtt_InitFont(&face, data.data(), offset)) return fail("not a TrueType font");
+    if (offset < 0 || !stbtt_InitFont(&face, data.data(), offset))
+        return fail("not a TrueType font");
 
     float scale = stbtt_ScaleForPixelHeight(&face, kBakeSize);
     int asc = 0, desc = 0, gap = 0;
@@ -53,8 +55,8 @@ bool FontAtlas::load(const std::string& ttfPath, int atlasSize) {
         glyphs[size_t(i)].advance = float(adv) * scale;
         if (gi == 0 && cp != 0x20) continue;  // the face lacks it: measured as nothing
         Bitmap& b = bitmaps[size_t(i)];
-        b.data = stbtt_GetGlyphSDF(&face, scale, gi, kPadding, 128, distanceScale(), &b.w, &b.h, &b.xoff,
-                                   &b.yoff);
+        b.data = stbtt_GetGlyphSDF(&face, scale, gi, kPadding, 128, distanceScale(), &b.w, &b.h,
+                                   &b.xoff, &b.yoff);
         if (!b.data) continue;  // blank glyphs (space, no-break space)
         stbrp_rect r{};
         r.id = i;
@@ -72,14 +74,15 @@ bool FontAtlas::load(const std::string& ttfPath, int atlasSize) {
     stbrp_init_target(&ctx, w, h, nodes.data(), int(nodes.size()));
     if (!stbrp_pack_rects(&ctx, rects.data(), int(rects.size()))) {
         freeAll();
-        return fail("glyphs do not fit a " + std::to_string(w) + " x " + std::to_string(h) + " atlas");
+        return fail("glyphs do not fit a " + std::to_string(w) + " x " + std::to_string(h) +
+                    " atlas");
     }
     std::vector<uint8_t> pixels(size_t(w) * size_t(h), 0);
     for (const stbrp_rect& r : rects) {
         const Bitmap& b = bitmaps[size_t(r.id)];
         for (int y = 0; y < b.h; ++y)
-            std::memcpy(&pixels[size_t(r.y + y) * size_t(w) + size_t(r.x)], b.data + size_t(y) * size_t(b.w),
-                        size_t(b.w));
+            std::memcpy(&pixels[size_t(r.y + y) * size_t(w) + size_t(r.x)],
+                        b.data + size_t(y) * size_t(b.w), size_t(b.w));
         Glyph& g = glyphs[size_t(r.id)];
         g.present = true;
         g.offset = Vec2(float(b.xoff), float(b.yoff));
@@ -96,7 +99,9 @@ bool FontAtlas::load(const std::string& ttfPath, int atlasSize) {
         for (int l = 0; l < count; ++l)
             for (int r = 0; r < count; ++r)
                 kerning[size_t(l) * size_t(count) + size_t(r)] =
-                    float(stbtt_GetGlyphKernAdvance(&face, indices[size_t(l)], indices[size_t(r)])) * scale;
+                    float(
+                        stbtt_GetGlyphKernAdvance(&face, indices[size_t(l)], indices[size_t(r)])) *
+                    scale;
 
     pixels_ = std::move(pixels);
     kerning_ = std::move(kerning);
@@ -114,7 +119,8 @@ const Glyph* FontAtlas::glyph(uint32_t cp) const {
 }
 
 float FontAtlas::kerning(uint32_t left, uint32_t right) const {
-    if (left < kFirst || left > kLast || right < kFirst || right > kLast || kerning_.empty()) return 0;
+    if (left < kFirst || left > kLast || right < kFirst || right > kLast || kerning_.empty())
+        return 0;
     return kerning_[size_t(left - kFirst) * size_t(kLast - kFirst + 1) + size_t(right - kFirst)];
 }
 
@@ -168,7 +174,8 @@ float FontAtlas::measure(std::string_view line, float size, float letterSpacing)
     return x;
 }
 
-std::vector<GlyphQuad> FontAtlas::layoutLine(std::string_view line, float size, float letterSpacing) const {
+std::vector<GlyphQuad> FontAtlas::layoutLine(std::string_view line, float size,
+                                             float letterSpacing) const {
     std::vector<GlyphQuad> quads;
     float k = size / kBakeSize, x = 0;
     uint32_t prev = 0;

@@ -16,18 +16,18 @@
 namespace lap {
 
 struct Glyph {
-    bool present = false;   // drawn (a space is not, but still advances)
-    float advance = 0;      // bake pixels
-    Vec2 offset{0, 0};      // top-left of the bitmap from the pen, bake pixels, y down
-    Vec2 size{0, 0};        // bitmap size, bake pixels
-    Vec4 uv{0, 0, 0, 0};    // u0, v0 (top), u1, v1 (bottom)
+    bool present = false;  // drawn (a space is not, but still advances)
+    float advance = 0;     // bake pixels
+    Vec2 offset{0, 0};     // top-left of the bitmap from the pen, bake pixels, y down
+    Vec2 size{0, 0};       // bitmap size, bake pixels
+    Vec4 uv{0, 0, 0, 0};   // u0, v0 (top), u1, v1 (bottom)
 };
 
 // One glyph of a laid-out string, in text units (the font size's units), y up from the
 // first line's baseline.
 struct GlyphQuad {
-    Vec2 min, max;     // bottom-left and top-right
-    Vec4 uv;           // u0, v0 (top), u1, v1 (bottom)
+    Vec2 min, max;  // bottom-left and top-right
+    Vec4 uv;        // u0, v0 (top), u1, v1 (bottom)
 };
 
 class FontAtlas {
@@ -53,19 +53,21 @@ public:
     const Glyph* glyph(uint32_t codepoint) const;
     float ascent() const { return ascent_; }    // bake pixels above the baseline
     float descent() const { return descent_; }  // bake pixels below (negative)
-    float kerning(uint32_t left, uint32_t right) const;  // bake pixels; Latin-1 pairs only, others 0
+    float kerning(uint32_t left,
+                  uint32_t right) const;  // bake pixels; Latin-1 pairs only, others 0
 
     // Width in units of `size` (the rendered font size) of one line.
     float measure(std::string_view utf8Line, float size, float letterSpacing = 0) const;
     // Quads for one line starting at pen x = 0 on the baseline y = 0.
-    std::vector<GlyphQuad> layoutLine(std::string_view utf8Line, float size, float letterSpacing = 0) const;
+    std::vector<GlyphQuad> layoutLine(std::string_view utf8Line, float size,
+                                      float letterSpacing = 0) const;
 
     // UTF-8 to code points; malformed bytes and anything past Latin-1 become '?'.
     static std::vector<uint32_t> decode(std::string_view utf8);
 
 private:
     std::vector<uint8_t> pixels_;
-    std::vector<Glyph> glyphs_;  // index = code point - 0x20
+    std::vector<Glyph> glyphs_;   // index = code point - 0x20
     std::vector<float> kerning_;  // bake pixels, by left then right glyph index
     int width_ = 0, height_ = 0;
     float ascent_ = 0, descent_ = 0;

@@ -80,7 +80,7 @@ public:
     TextAlign align = TextAlign::Center;
     TextVAlign verticalAlign = TextVAlign::Middle;
     bool bold = true;
-    float letterSpacing = 0;  // extra advance per character, reference units
+    float letterSpacing = 0;    // extra advance per character, reference units
     float lineSpacing = 1.15f;  // line height as a multiple of fontSize
     // Legibility over the moving 3D scene: a dark edge around the glyphs and/or a soft
     // drop shadow below-right of them (both drawn from the same glyph distance field).

@@ -50,7 +50,8 @@ void UiLayout::place(const RectTransform& rt, const Vec2& parentMin, const Vec2&
     rt.localRect(parentSize, min, max);
     // The anchored position is measured from the point the pivot would take inside the
     // anchor span, so a stretched element with zero offsets fills its span exactly.
-    Vec2 reference = parentMin + parentSize * (rt.anchorMin + (rt.anchorMax - rt.anchorMin) * rt.pivot);
+    Vec2 reference =
+        parentMin + parentSize * (rt.anchorMin + (rt.anchorMax - rt.anchorMin) * rt.pivot);
     pivotInParent = reference + rt.anchoredPosition;
 }
 

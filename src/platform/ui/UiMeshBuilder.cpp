@@ -9,8 +9,12 @@ namespace lap {
 
 namespace {
 
-Vec4 rgba(const Color& c) { return {c.r, c.g, c.b, c.a}; }
-Vec4 mul(const Vec4& a, const Color& c) { return {a.x * c.r, a.y * c.g, a.z * c.b, a.w * c.a}; }
+Vec4 rgba(const Color& c) {
+    return {c.r, c.g, c.b, c.a};
+}
+Vec4 mul(const Vec4& a, const Color& c) {
+    return {a.x * c.r, a.y * c.g, a.z * c.b, a.w * c.a};
+}
 Vec4 withAlpha(Vec4 c, float alpha) {
     c.w *= alpha;
     return c;
@@ -23,7 +27,8 @@ float pixelsPerUnit(const UiElement& e) {
 }  // namespace
 
 void UiMeshBuilder::emit(const UiElement& e, const Quad& q, const UiTextureSlot& tex) {
-    bool sampling = q.shade == UiShade::TexturedShape || q.shade == UiShade::Text || q.shade == UiShade::TextShadow;
+    bool sampling = q.shade == UiShade::TexturedShape || q.shade == UiShade::Text ||
+                    q.shade == UiShade::TextShadow;
     // Shapes sample nothing, so they join whatever batch is open.
     if (commands_.empty() || (sampling && !(commands_.back().texture == tex) &&
                               commands_.back().texture.kind != UiTextureSlot::None)) {
@@ -32,7 +37,8 @@ void UiMeshBuilder::emit(const UiElement& e, const Quad& q, const UiTextureSlot&
         commands_.back().texture = tex;
     }
     float ppu = pixelsPerUnit(e);
-    Vec2 corners[4] = {q.localMin, {q.localMax.x, q.localMin.y}, q.localMax, {q.localMin.x, q.localMax.y}};
+    Vec2 corners[4] = {
+        q.localMin, {q.localMax.x, q.localMin.y}, q.localMax, {q.localMin.x, q.localMax.y}};
     Vec2 uvs[4] = {q.uvMin, {q.uvMax.x, q.uvMin.y}, q.uvMax, {q.uvMin.x, q.uvMax.y}};
     if (q.cornerUvs) std::copy(q.uv4, q.uv4 + 4, uvs);
     UiVertex v[4];
@@ -44,7 +50,8 @@ void UiMeshBuilder::emit(const UiElement& e, const Quad& q, const UiTextureSlot&
         float t;
         if (q.horizontal) {
             float shapeLeft = q.center.x - q.half.x, shapeW = 2 * q.half.x;
-            t = 1 - (shapeW > 0 ? std::clamp((corners[i].x - shapeLeft) / shapeW, 0.0f, 1.0f) : 0.0f);
+            t = 1 -
+                (shapeW > 0 ? std::clamp((corners[i].x - shapeLeft) / shapeW, 0.0f, 1.0f) : 0.0f);
         } else {
             float shapeBottom = q.center.y - q.half.y, shapeH = 2 * q.half.y;
             t = shapeH > 0 ? std::clamp((corners[i].y - shapeBottom) / shapeH, 0.0f, 1.0f)
@@ -82,7 +89,8 @@ void UiMeshBuilder::image(const UiElement& e, const Image& img, const Button* bu
         s.shade = UiShade::ShapeShadow;
         emit(e, s, {});
     }
-    Color tint = button ? (button->held ? button->pressedTint : button->normalTint) : Color{1, 1, 1, 1};
+    Color tint =
+        button ? (button->held ? button->pressedTint : button->normalTint) : Color{1, 1, 1, 1};
     Quad q;
     q.center = c;
     q.half = half;
@@ -90,7 +98,8 @@ void UiMeshBuilder::image(const UiElement& e, const Image& img, const Button* bu
     q.localMin = e.min - aa;
     q.localMax = e.max + aa;
     q.colorTop = withAlpha(mul(rgba(img.color), tint), e.alpha);
-    q.colorBottom = img.gradient ? withAlpha(mul(rgba(img.colorBottom), tint), e.alpha) : q.colorTop;
+    q.colorBottom =
+        img.gradient ? withAlpha(mul(rgba(img.colorBottom), tint), e.alpha) : q.colorTop;
     q.horizontal = img.gradient && img.horizontalGradient;
     q.radius = radius;
     q.outline = img.outlineWidth * ppu;
@@ -152,7 +161,8 @@ void UiMeshBuilder::text(const UiElement& e, const Text& t) {
     std::string_view all = t.text;
     for (size_t start = 0;;) {
         size_t nl = all.find('\n', start);
-        lines.push_back(all.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start));
+        lines.push_back(
+            all.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start));
         if (nl == std::string_view::npos) break;
         start = nl + 1;
     }
@@ -161,9 +171,15 @@ void UiMeshBuilder::text(const UiElement& e, const Text& t) {
     float blockH = float(lines.size() - 1) * lineH + (asc - desc);
     float firstBaseline = 0;
     switch (t.verticalAlign) {
-        case TextVAlign::Top: firstBaseline = e.max.y - asc; break;
-        case TextVAlign::Middle: firstBaseline = (e.min.y + e.max.y) * 0.5f + blockH * 0.5f - asc; break;
-        case TextVAlign::Bottom: firstBaseline = e.min.y + blockH - asc; break;
+        case TextVAlign::Top:
+            firstBaseline = e.max.y - asc;
+            break;
+        case TextVAlign::Middle:
+            firstBaseline = (e.min.y + e.max.y) * 0.5f + blockH * 0.5f - asc;
+            break;
+        case TextVAlign::Bottom:
+            firstBaseline = e.min.y + blockH - asc;
+            break;
     }
     Vec4 color = withAlpha(rgba(t.color), e.alpha);
     Vec4 outline = withAlpha(rgba(t.outlineColor), e.alpha);

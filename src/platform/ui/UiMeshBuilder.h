@@ -15,16 +15,22 @@
 namespace lap {
 
 // How the fragment shader treats a vertex (the numbers are the shader's).
-enum class UiShade : int { Shape = 0, ShapeShadow = 1, TexturedShape = 2, Text = 3, TextShadow = 4 };
+enum class UiShade : int {
+    Shape = 0,
+    ShapeShadow = 1,
+    TexturedShape = 2,
+    Text = 3,
+    TextShadow = 4
+};
 
 struct UiVertex {
-    Vec2 pos;    // framebuffer pixels, origin bottom-left
-    Vec2 uv;     // texture coordinates (textured shapes, text)
-    Vec4 color;  // straight alpha, canvas-group alpha already multiplied in
-    Vec2 local;  // position relative to the shape's centre, in pixels
-    Vec4 shape;  // half width, half height, corner radius (pixels), text: pixels per bake pixel
-    Vec4 style;  // outline width (pixels), softness (pixels), shade, distance scale
-    Vec4 color2; // outline colour
+    Vec2 pos;     // framebuffer pixels, origin bottom-left
+    Vec2 uv;      // texture coordinates (textured shapes, text)
+    Vec4 color;   // straight alpha, canvas-group alpha already multiplied in
+    Vec2 local;   // position relative to the shape's centre, in pixels
+    Vec4 shape;   // half width, half height, corner radius (pixels), text: pixels per bake pixel
+    Vec4 style;   // outline width (pixels), softness (pixels), shade, distance scale
+    Vec4 color2;  // outline colour
 };
 
 // What a draw command samples: nothing (shapes only), a font atlas or a game texture.
@@ -56,14 +62,14 @@ public:
 
 private:
     struct Quad {
-        Vec2 localMin, localMax;  // element units
+        Vec2 localMin, localMax;        // element units
         Vec2 uvMin{0, 0}, uvMax{1, 1};  // texture coordinates at the bottom-left, top-right
-        bool cornerUvs = false;    // use uv4 (bottom-left, bottom-right, top-right, top-left)
+        bool cornerUvs = false;         // use uv4 (bottom-left, bottom-right, top-right, top-left)
         Vec2 uv4[4];
-        Vec4 colorTop, colorBottom;   // or left and right, with `horizontal`
+        Vec4 colorTop, colorBottom;  // or left and right, with `horizontal`
         bool horizontal = false;
-        Vec2 center, half;        // the shape the distance is measured from, element units
-        float radius = 0;         // element units
+        Vec2 center, half;                // the shape the distance is measured from, element units
+        float radius = 0;                 // element units
         float outline = 0, softness = 0;  // pixels
         UiShade shade = UiShade::Shape;
         float pxPerBake = 0;

@@ -1,10 +1,9 @@
 #include "platform/ui/UiRenderer.h"
 
-#include <future>
-
 #include <epoxy/gl.h>
 
 #include <cstddef>
+#include <future>
 #include <string>
 
 #include "platform/core/Engine.h"
@@ -105,7 +104,8 @@ void main() {
 
 }  // namespace
 
-UiRenderer::UiRenderer() : mesh_(&bold_, &regular_, [this](const std::string& n) { return texture(n); }) {}
+UiRenderer::UiRenderer()
+    : mesh_(&bold_, &regular_, [this](const std::string& n) { return texture(n); }) {}
 UiRenderer::~UiRenderer() = default;  // GL objects go in shutdown(), while a context exists
 
 bool UiRenderer::preloadFonts() {
@@ -119,7 +119,8 @@ bool UiRenderer::preloadFonts() {
 bool UiRenderer::init() {
     if (program_) return true;
     if (!bold_.loaded() && !bold_.load(std::string(kFontDir) + "DejaVuSans-Bold.ttf")) return false;
-    if (!regular_.loaded() && !regular_.load(std::string(kFontDir) + "DejaVuSans.ttf")) return false;
+    if (!regular_.loaded() && !regular_.load(std::string(kFontDir) + "DejaVuSans.ttf"))
+        return false;
     auto program = std::make_unique<gl::Program>();
     std::string error;
     if (!program->build(kVertex, kFragment, "", &error)) {
@@ -139,7 +140,8 @@ bool UiRenderer::init() {
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     auto attrib = [](GLuint index, GLint n, size_t offset) {
         glEnableVertexAttribArray(index);
-        glVertexAttribPointer(index, n, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<const void*>(offset));
+        glVertexAttribPointer(index, n, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                              reinterpret_cast<const void*>(offset));
     };
     attrib(0, 2, offsetof(UiVertex, pos));
     attrib(1, 2, offsetof(UiVertex, uv));
@@ -168,7 +170,8 @@ unsigned UiRenderer::uploadFont(const FontAtlas& f) {
     glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, f.width(), f.height(), 0, GL_RED, GL_UNSIGNED_BYTE, f.pixels().data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, f.width(), f.height(), 0, GL_RED, GL_UNSIGNED_BYTE,
+                 f.pixels().data());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     // Bilinear only: a distance field must not be averaged across glyphs by mipmaps.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -179,7 +182,9 @@ unsigned UiRenderer::uploadFont(const FontAtlas& f) {
     return id;
 }
 
-void UiRenderer::registerTexture(const std::string& name, TexturePtr texture) { named_[name] = std::move(texture); }
+void UiRenderer::registerTexture(const std::string& name, TexturePtr texture) {
+    named_[name] = std::move(texture);
+}
 
 TexturePtr UiRenderer::texture(const std::string& name) const {
     auto it = named_.find(name);
@@ -188,13 +193,18 @@ TexturePtr UiRenderer::texture(const std::string& name) const {
 
 unsigned UiRenderer::textureFor(const UiTextureSlot& slot) {
     switch (slot.kind) {
-        case UiTextureSlot::None: return whiteTex_;
-        case UiTextureSlot::BoldFont: return boldTex_;
-        case UiTextureSlot::RegularFont: return regularTex_;
-        case UiTextureSlot::Image: break;
+        case UiTextureSlot::None:
+            return whiteTex_;
+        case UiTextureSlot::BoldFont:
+            return boldTex_;
+        case UiTextureSlot::RegularFont:
+            return regularTex_;
+        case UiTextureSlot::Image:
+            break;
     }
     const Texture* t = slot.image.get();
-    if (!t || t->width <= 0 || t->height <= 0 || t->rgba.size() < size_t(t->width) * size_t(t->height) * 4)
+    if (!t || t->width <= 0 || t->height <= 0 ||
+        t->rgba.size() < size_t(t->width) * size_t(t->height) * 4)
         return whiteTex_;
     GpuTexture& g = textures_[t];
     if (g.source.expired() && g.id) {
@@ -207,7 +217,8 @@ unsigned UiRenderer::textureFor(const UiTextureSlot& slot) {
     glBindTexture(GL_TEXTURE_2D, g.id);
     if (fresh || g.revision != t->revision) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t->rgba.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     t->rgba.data());
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glGenerateMipmap(GL_TEXTURE_2D);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
@@ -241,8 +252,8 @@ void UiRenderer::draw(Engine& engine, int fbWidth, int fbHeight) {
     if (mesh_.vertices().empty()) return;
 
     // Save what this pass changes.
-    GLboolean blend = glIsEnabled(GL_BLEND), depth = glIsEnabled(GL_DEPTH_TEST), cull = glIsEnabled(GL_CULL_FACE),
-              scissor = glIsEnabled(GL_SCISSOR_TEST);
+    GLboolean blend = glIsEnabled(GL_BLEND), depth = glIsEnabled(GL_DEPTH_TEST),
+              cull = glIsEnabled(GL_CULL_FACE), scissor = glIsEnabled(GL_SCISSOR_TEST);
     GLint srcRgb, dstRgb, srcA, dstA, prog, vao, vbo, tex, active, viewport[4];
     GLboolean depthMask;
     glGetIntegerv(GL_BLEND_SRC_RGB, &srcRgb);

@@ -6,9 +6,13 @@
 
 namespace lap {
 
-UiSystem::UiSystem(Engine& engine) : engine_(engine) { engine_.addSystem(this); }
+UiSystem::UiSystem(Engine& engine) : engine_(engine) {
+    engine_.addSystem(this);
+}
 
-UiSystem::~UiSystem() { engine_.removeSystem(this); }
+UiSystem::~UiSystem() {
+    engine_.removeSystem(this);
+}
 
 void UiSystem::setFramebufferSize(int width, int height) {
     fbWidth_ = width > 0 ? width : 1;
@@ -58,9 +62,13 @@ UiSystem::Hit UiSystem::hitAt(const std::vector<UiElement>& layout, float x, flo
     return {};
 }
 
-SceneObject* UiSystem::raycast(float x, float y) const { return hitAt(layout(), x, y).object; }
+SceneObject* UiSystem::raycast(float x, float y) const {
+    return hitAt(layout(), x, y).object;
+}
 
-Button* UiSystem::buttonAt(float x, float y) const { return hitAt(layout(), x, y).button; }
+Button* UiSystem::buttonAt(float x, float y) const {
+    return hitAt(layout(), x, y).button;
+}
 
 int UiSystem::holdCount(const Button* b) const {
     int n = 0;
@@ -88,7 +96,7 @@ void UiSystem::setInside(Pointer& p, bool inside) {
 
 void UiSystem::pointerDown(int64_t id, float x, float y) {
     if (pointers_.count(id)) pointerCancel(id);  // a lost release: start afresh
-    clearFocus();  // pointing takes over from keyboard navigation
+    clearFocus();                                // pointing takes over from keyboard navigation
     keyboardMode_ = false;
     auto lay = layout();
     Hit hit = hitAt(lay, x, y);
@@ -171,7 +179,9 @@ void UiSystem::beginFrame(Engine&) {
     }
 }
 
-Button* UiSystem::focusedButton() const { return focus_.get(); }
+Button* UiSystem::focusedButton() const {
+    return focus_.get();
+}
 
 void UiSystem::setFocus(Button* b) {
     if (Button* old = focus_.get()) old->focused = false;
@@ -179,7 +189,9 @@ void UiSystem::setFocus(Button* b) {
     if (b) b->focused = true;
 }
 
-void UiSystem::clearFocus() { setFocus(nullptr); }
+void UiSystem::clearFocus() {
+    setFocus(nullptr);
+}
 
 std::vector<UiSystem::Candidate> UiSystem::navigationCandidates(const std::vector<UiElement>& lay) {
     std::vector<Candidate> cands;

@@ -10,7 +10,7 @@ namespace lap::circuit {
 namespace {
 
 constexpr float kCollisionHeight = 1.6f;
-constexpr float kSink = 0.4f;          // below the ground, so uneven ground leaves no gap
+constexpr float kSink = 0.4f;  // below the ground, so uneven ground leaves no gap
 constexpr float kCollisionOverlap = 0.4f;
 
 struct Axes {
@@ -26,7 +26,9 @@ Axes segmentAxes(const Vec3& from, const Vec3& to) {
     return a;
 }
 
-Quat rotationOf(const Axes& a) { return glm::normalize(glm::quat_cast(glm::mat3(a.x, a.y, a.z))); }
+Quat rotationOf(const Axes& a) {
+    return glm::normalize(glm::quat_cast(glm::mat3(a.x, a.y, a.z)));
+}
 
 }  // namespace
 
@@ -59,22 +61,24 @@ void buildBarriers(Build& b) {
                 Part part = Part::TyresBlack;
                 if (std::abs(line.curvatureAt(0.5f * (s0 + s1))) > 1.0f / 80)
                     part = int(std::floor(s0 / 6.0f)) % 2 ? Part::TyresRed : Part::TyresWhite;
-                b.chunks.at(mid, part).box(mid + ax.y * 0.4f, ax.x, ax.y, ax.z,
-                                           {0.5f * T, 0.5f, 0.5f * len + 0.05f},
-                                           ShapeBuilder::kPosX | ShapeBuilder::kNegX | ShapeBuilder::kPosY);
+                b.chunks.at(mid, part).box(
+                    mid + ax.y * 0.4f, ax.x, ax.y, ax.z, {0.5f * T, 0.5f, 0.5f * len + 0.05f},
+                    ShapeBuilder::kPosX | ShapeBuilder::kNegX | ShapeBuilder::kPosY);
             } else {
                 // A steel rail on the track side of the barrier line, on posts every few metres.
                 Vec3 railCentre = mid - ax.x * (sign * (0.5f * T - 0.1f)) + ax.y * 0.65f;
                 // Only the faces seen from the track: its front and its top.
                 unsigned front = side == Side::Left ? ShapeBuilder::kPosX : ShapeBuilder::kNegX;
-                b.chunks.at(mid, Part::Rail).box(railCentre, ax.x, ax.y, ax.z, {0.1f, 0.2f, 0.5f * len + 0.03f},
-                                                 front | ShapeBuilder::kPosY);
+                b.chunks.at(mid, Part::Rail)
+                    .box(railCentre, ax.x, ax.y, ax.z, {0.1f, 0.2f, 0.5f * len + 0.03f},
+                         front | ShapeBuilder::kPosY);
                 int k = side == Side::Left ? 0 : 1;
                 if (s0 - lastPost[k] >= 7.5f) {
                     lastPost[k] = s0;
                     Vec3 post = pa - ax.x * (sign * (0.5f * T - 0.28f)) + ax.y * 0.35f;
-                    b.chunks.at(mid, Part::Posts).box(post, ax.x, ax.y, ax.z, {0.06f, 0.45f, 0.06f},
-                                                      front | ShapeBuilder::kPosZ | ShapeBuilder::kNegZ);
+                    b.chunks.at(mid, Part::Posts)
+                        .box(post, ax.x, ax.y, ax.z, {0.06f, 0.45f, 0.06f},
+                             front | ShapeBuilder::kPosZ | ShapeBuilder::kNegZ);
                 }
             }
         }

@@ -8,7 +8,9 @@ namespace lap {
 
 namespace {
 
-float cross2(const Vec2& a, const Vec2& b) { return a.x * b.y - a.y * b.x; }
+float cross2(const Vec2& a, const Vec2& b) {
+    return a.x * b.y - a.y * b.x;
+}
 
 // Squared distance from p to the segment a-b; t is where the closest point lies on it, 0 to 1.
 float distance2ToSegment(const Vec2& p, const Vec2& a, const Vec2& b, float& t) {
@@ -97,7 +99,8 @@ std::vector<float> minFilter(const std::vector<float>& v, float window, float st
     std::vector<float> out(n);
     for (size_t i = 0; i < n; ++i) {
         float m = v[i];
-        for (long d = -half; d <= half; ++d) m = std::min(m, v[size_t((long(i) + d + long(n)) % long(n))]);
+        for (long d = -half; d <= half; ++d)
+            m = std::min(m, v[size_t((long(i) + d + long(n)) % long(n))]);
         out[i] = m;
     }
     return out;
@@ -147,8 +150,8 @@ void CentreLine::buildSpline(const CircuitData& data) {
         float param = (float(t) + f) / kSub;  // segment index + fraction
         size_t seg = std::min(size_t(param), n - 1);
         float u = param - float(seg);
-        samples_[j].xz = catmullRom(P(long(seg) - 1), P(long(seg)), P(long(seg) + 1),
-                                    P(long(seg) + 2), u);
+        samples_[j].xz =
+            catmullRom(P(long(seg) - 1), P(long(seg)), P(long(seg) + 1), P(long(seg) + 2), u);
     }
     for (size_t j = 0; j < count; ++j) {
         Vec2 a = samples_[(j + count - 1) % count].xz, b = samples_[(j + 1) % count].xz;
@@ -174,7 +177,8 @@ void CentreLine::buildProfiles(const CircuitData& data) {
         bank.push_back(cp[i].bank);
         line.push_back(cp[i].line);
     }
-    auto heights = boxFilter(periodicLinear(hAt, hVal, n, step_, length_), data.heightSmoothing, step_);
+    auto heights =
+        boxFilter(periodicLinear(hAt, hVal, n, step_, length_), data.heightSmoothing, step_);
     auto banks = boxFilter(periodicLinear(all, bank, n, step_, length_), data.bankSmoothing, step_);
     auto lines = boxFilter(periodicLinear(all, line, n, step_, length_), data.lineSmoothing, step_);
     for (size_t j = 0; j < n; ++j) {
@@ -240,7 +244,9 @@ float CentreLine::wrap(float s) const {
     return r;
 }
 
-float CentreLine::ahead(float from, float to) const { return wrap(to - from); }
+float CentreLine::ahead(float from, float to) const {
+    return wrap(to - from);
+}
 
 void CentreLine::locate(float s, size_t& i, float& f) const {
     float x = wrap(s) / step_;
@@ -332,7 +338,8 @@ float CentreLine::segmentDistance2(size_t i, const Vec2& p, float& t) const {
 void CentreLine::testCoarse(size_t i, const Vec2& p, float& best2, float& bestS) const {
     // The chord of kCoarse samples: its distance is within a few centimetres of the curve's.
     float t;
-    float d2 = distance2ToSegment(p, samples_[i].xz, samples_[(i + kCoarse) % samples_.size()].xz, t);
+    float d2 =
+        distance2ToSegment(p, samples_[i].xz, samples_[(i + kCoarse) % samples_.size()].xz, t);
     if (d2 < best2) {
         best2 = d2;
         bestS = float(i) + t * float(kCoarse);  // in samples
@@ -354,7 +361,8 @@ bool CentreLine::nearestWithin(const Vec3& world, float maxDistance, TrackPoint&
             bool edgeRow = z == cz - r || z == cz + r;
             for (int x = cx - r; x <= cx + r; x += (edgeRow ? 1 : 2 * r)) {
                 if (x >= 0 && x < gridW_)
-                    for (uint32_t i : cells_[size_t(z * gridW_ + x)]) testCoarse(i, p, best2, bestS);
+                    for (uint32_t i : cells_[size_t(z * gridW_ + x)])
+                        testCoarse(i, p, best2, bestS);
                 if (r == 0) break;
             }
         }
@@ -384,7 +392,8 @@ bool CentreLine::nearestWithin(const Vec3& world, float maxDistance, TrackPoint&
     out.s = wrap((float(fineI) + fineT) * step_);
     TrackFrame fr = frameAt(out.s);
     out.centre = fr.position;
-    out.lateral = glm::dot(p - Vec2(fr.position.x, fr.position.z), Vec2(fr.flatRight.x, fr.flatRight.z));
+    out.lateral =
+        glm::dot(p - Vec2(fr.position.x, fr.position.z), Vec2(fr.flatRight.x, fr.flatRight.z));
     out.distance = best;
     return true;
 }

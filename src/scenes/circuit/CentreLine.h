@@ -17,23 +17,23 @@ namespace lap {
 // The road's frame at a distance along the track.
 struct TrackFrame {
     float s = 0;
-    Vec3 position{0};   // centre of the road surface
-    Vec3 tangent{0};    // along the track, following the grade
-    Vec3 right{0};      // across the road surface, following the banking
-    Vec3 up{0};         // road surface normal
-    Vec3 flatRight{0};  // horizontal, to the right of the heading
-    float curvature = 0;  // 1/m; positive turning right
-    float grade = 0;      // rise per metre along the track
-    float bank = 0;       // degrees; positive lowers the right-hand edge
-    float racingLine = 0; // metres from the centre, positive to the right
+    Vec3 position{0};      // centre of the road surface
+    Vec3 tangent{0};       // along the track, following the grade
+    Vec3 right{0};         // across the road surface, following the banking
+    Vec3 up{0};            // road surface normal
+    Vec3 flatRight{0};     // horizontal, to the right of the heading
+    float curvature = 0;   // 1/m; positive turning right
+    float grade = 0;       // rise per metre along the track
+    float bank = 0;        // degrees; positive lowers the right-hand edge
+    float racingLine = 0;  // metres from the centre, positive to the right
 };
 
 // Where a world position lies relative to the track (measured horizontally).
 struct TrackPoint {
-    float s = 0;          // distance along the track of the nearest centre-line point
-    float lateral = 0;    // signed distance from the centre line, positive to the right
-    float distance = 0;   // horizontal distance to the centre line
-    Vec3 centre{0};       // the nearest centre-line point
+    float s = 0;         // distance along the track of the nearest centre-line point
+    float lateral = 0;   // signed distance from the centre line, positive to the right
+    float distance = 0;  // horizontal distance to the centre line
+    Vec3 centre{0};      // the nearest centre-line point
     Side side() const { return lateral >= 0 ? Side::Right : Side::Left; }
 };
 

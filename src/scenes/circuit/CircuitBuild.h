@@ -16,11 +16,38 @@ namespace lap::circuit {
 // as vertex colours within one mesh per chunk, so that a chunk costs a handful of draw
 // calls rather than one per colour.
 enum class Part {
-    Asphalt, Lines, Kerb, Grass, Gravel, Checker, Terrain, Rail, Lights,
-    Tyres, Props,  // meshes that hold the coloured pieces below
-    TyresBlack, TyresRed, TyresWhite,
-    Posts, Leaves, LeavesLight, Trunk, Concrete, Seats, Roof, BoardBlue, BoardYellow, BoardRed,
-    BoardWhite, Cone, Steel, Boards, Crowd, TentRed, TentWhite, Marshal,
+    Asphalt,
+    Lines,
+    Kerb,
+    Grass,
+    Gravel,
+    Checker,
+    Terrain,
+    Rail,
+    Lights,
+    Tyres,
+    Props,  // meshes that hold the coloured pieces below
+    TyresBlack,
+    TyresRed,
+    TyresWhite,
+    Posts,
+    Leaves,
+    LeavesLight,
+    Trunk,
+    Concrete,
+    Seats,
+    Roof,
+    BoardBlue,
+    BoardYellow,
+    BoardRed,
+    BoardWhite,
+    Cone,
+    Steel,
+    Boards,
+    Crowd,
+    TentRed,
+    TentWhite,
+    Marshal,
     Count
 };
 constexpr size_t kPartCount = size_t(Part::Count);
@@ -85,8 +112,8 @@ private:
 // horizon. Cells split along the diagonal from (i, j) to (i + 1, j + 1).
 struct TerrainGrid {
     std::vector<float> xs, zs;
-    std::vector<float> heights;  // xs.size() * zs.size(), x fastest
-    std::vector<uint8_t> inside; // the vertex is under the run-off
+    std::vector<float> heights;     // xs.size() * zs.size(), x fastest
+    std::vector<uint8_t> inside;    // the vertex is under the run-off
     Vec2 innerMin{0}, innerMax{0};  // the fine part, over the circuit
     size_t index(size_t i, size_t j) const { return j * xs.size() + i; }
     float at(size_t i, size_t j) const { return heights[index(i, j)]; }

@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "platform/core/AssetDir.h"
-#include "scenes/circuit/CentreLine.h"
 #include "platform/core/JsonLines.h"
+#include "scenes/circuit/CentreLine.h"
 
 namespace lap {
 
@@ -19,14 +19,19 @@ using json = nlohmann::json;
 
 using Fields = JsonFields;
 
-std::string number(float v) { return JsonFields::number(v); }
+std::string number(float v) {
+    return JsonFields::number(v);
+}
 
-Side sideFrom(int i) { return i == 0 ? Side::Left : Side::Right; }
+Side sideFrom(int i) {
+    return i == 0 ? Side::Left : Side::Right;
+}
 
 void readCentreLine(const Fields& top, CircuitData& c) {
     const json& pts = top.list("centreLine");
-    if (pts.size() < 4) top.fail("centreLine", "needs at least 4 control points, has " +
-                                                   std::to_string(pts.size()));
+    if (pts.size() < 4)
+        top.fail("centreLine",
+                 "needs at least 4 control points, has " + std::to_string(pts.size()));
     const float maxLine = c.roadWidth * 0.5f - 1.2f;
     for (size_t i = 0; i < pts.size(); ++i) {
         Fields p = top.element("centreLine", i);
@@ -43,8 +48,10 @@ void readCentreLine(const Fields& top, CircuitData& c) {
         size_t j = (i + 1) % c.centreLine.size();
         float d = glm::length(c.centreLine[j].xz - c.centreLine[i].xz);
         if (d < 1.0f)
-            top.failItem("centreLine", j, "lies " + number(d) + " m from the control point before it; "
-                                          "keep them at least 1 m apart");
+            top.failItem("centreLine", j,
+                         "lies " + number(d) +
+                             " m from the control point before it; "
+                             "keep them at least 1 m apart");
     }
 }
 
@@ -58,7 +65,9 @@ void readGrid(const Fields& top, CircuitData& c) {
     grid.poleSide = sideFrom(g.choice("poleSide", {"left", "right"}, 0));
     grid.playerSlot = g.integer("playerSlot", 0, 4);
     const json& opp = g.list("opponentSlots");
-    if (opp.size() != 4) g.fail("opponentSlots", "needs 4 slots (opponents 1 to 4), has " + std::to_string(opp.size()));
+    if (opp.size() != 4)
+        g.fail("opponentSlots",
+               "needs 4 slots (opponents 1 to 4), has " + std::to_string(opp.size()));
     std::vector<bool> used(5, false);
     used[size_t(grid.playerSlot)] = true;
     for (size_t i = 0; i < opp.size(); ++i) {
@@ -126,7 +135,8 @@ void checkShape(const CircuitData& c) {
     // Each frame's barrier offsets, left and right, looked up once rather than per pair.
     std::vector<std::array<float, 2>> offset(f.size());
     for (size_t i = 0; i < f.size(); ++i)
-        offset[i] = {line.barrierOffsetAt(f[i].s, Side::Left), line.barrierOffsetAt(f[i].s, Side::Right)};
+        offset[i] = {line.barrierOffsetAt(f[i].s, Side::Left),
+                     line.barrierOffsetAt(f[i].s, Side::Right)};
     auto offsetOf = [&](size_t i, Side side) { return offset[i][side == Side::Left ? 0 : 1]; };
     for (size_t i = 0; i < f.size(); ++i) {
         for (size_t j = i + 1; j < f.size(); ++j) {
@@ -136,8 +146,8 @@ void checkShape(const CircuitData& c) {
             float dist = std::hypot(d.x, d.z);
             Side si = glm::dot(d, f[i].flatRight) >= 0 ? Side::Right : Side::Left;
             Side sj = glm::dot(-d, f[j].flatRight) >= 0 ? Side::Right : Side::Left;
-            float need = offsetOf(i, si) + offsetOf(j, sj) +
-                         2 * CentreLine::kBarrierThickness + 1.0f;
+            float need =
+                offsetOf(i, si) + offsetOf(j, sj) + 2 * CentreLine::kBarrierThickness + 1.0f;
             if (dist < need)
                 failAt(f[i].s, "the track comes within " + number(dist) + " m of itself at " +
                                    number(f[j].s) + " m; its barriers need " + number(need) + " m");
@@ -149,8 +159,9 @@ void checkShape(const CircuitData& c) {
     for (float s = 0; s < L; s += 1.0f) {
         float kv = -line.verticalCurvatureAt(s);
         if (kv > allowed)
-            failAt(s, "crest too sharp: a car at 18 m/s would leave the ground; make the change "
-                      "of grade gentler or the height smoothing longer");
+            failAt(s,
+                   "crest too sharp: a car at 18 m/s would leave the ground; make the change "
+                   "of grade gentler or the height smoothing longer");
     }
 
     // The whole grid sits between the finish line and the first checkpoint.
@@ -158,8 +169,10 @@ void checkShape(const CircuitData& c) {
     float first = L / float(c.checkpoints);
     if (pole + 6.0f > first)
         throw CircuitDataError(c.source, 0, "grid",
-                               "the grid reaches " + number(pole) + " m past the finish line, "
-                               "beyond the first checkpoint at " + number(first) + " m");
+                               "the grid reaches " + number(pole) +
+                                   " m past the finish line, "
+                                   "beyond the first checkpoint at " +
+                                   number(first) + " m");
 }
 
 }  // namespace
@@ -215,6 +228,8 @@ std::string circuitFilePath(int circuitNumber) {
     return assetPath(std::string("circuits/") + file);
 }
 
-CircuitData loadCircuit(int circuitNumber) { return loadCircuitFile(circuitFilePath(circuitNumber)); }
+CircuitData loadCircuit(int circuitNumber) {
+    return loadCircuitFile(circuitFilePath(circuitNumber));
+}
 
 }  // namespace lap

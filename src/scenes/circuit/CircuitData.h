@@ -24,7 +24,9 @@ using CircuitDataError = DataFileError;
 
 enum class Side { Left, Right };
 // Lateral offsets grow to the right: -1 on the left, 1 on the right.
-inline float sideSign(Side side) { return side == Side::Left ? -1.0f : 1.0f; }
+inline float sideSign(Side side) {
+    return side == Side::Left ? -1.0f : 1.0f;
+}
 
 struct ControlPoint {
     Vec2 xz{0, 0};                // world x and z, metres
@@ -36,16 +38,16 @@ struct ControlPoint {
 enum class BarrierStyle { Tyres, Rails };
 
 struct GridData {
-    float rearGap = 6;       // finish line to the rear-most slot, metres
-    float slotSpacing = 7;   // along the track between consecutive slots
-    float lateral = 2.6f;    // each column's distance from the centre line
+    float rearGap = 6;      // finish line to the rear-most slot, metres
+    float slotSpacing = 7;  // along the track between consecutive slots
+    float lateral = 2.6f;   // each column's distance from the centre line
     Side poleSide = Side::Left;
-    int playerSlot = 4;                    // 0 is the pole
-    std::vector<int> opponentSlots;        // by opponent number 1, 2, 3, 4
+    int playerSlot = 4;              // 0 is the pole
+    std::vector<int> opponentSlots;  // by opponent number 1, 2, 3, 4
 };
 
 struct GrandstandData {
-    float at = 0;       // metres along the track from the finish line (negative: before it)
+    float at = 0;  // metres along the track from the finish line (negative: before it)
     Side side = Side::Left;
     float length = 30;  // metres
 };

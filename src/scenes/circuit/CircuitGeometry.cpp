@@ -12,8 +12,8 @@ using namespace circuit;
 
 namespace {
 
-constexpr float kNodeHeight = 0.5f;     // path nodes ride this far above the road
-constexpr float kNodeSpacing = 10;      // metres between path nodes, about
+constexpr float kNodeHeight = 0.5f;  // path nodes ride this far above the road
+constexpr float kNodeSpacing = 10;   // metres between path nodes, about
 constexpr float kCheckpointBelow = 1.0f, kCheckpointAbove = 4.0f;
 constexpr float kCheckpointDepth = 2.0f;  // along the track: never skipped between two steps
 
@@ -25,7 +25,8 @@ MeshPtr gateMesh(float left, float right, float groundY) {
     const float top = groundY + 5.6f;
     for (float x : {-left, right}) {
         float bottom = groundY - 1.4f;  // reaches into the ground on a banked corner
-        m.box({x, 0.5f * (bottom + top), 0}, kRight, kUp, kForward, {0.15f, 0.5f * (top - bottom), 0.15f});
+        m.box({x, 0.5f * (bottom + top), 0}, kRight, kUp, kForward,
+              {0.15f, 0.5f * (top - bottom), 0.15f});
     }
     float span = 0.5f * (left + right);
     m.box({0.5f * (right - left), top - 0.35f, 0}, kRight, kUp, kForward, {span, 0.35f, 0.04f},
@@ -40,7 +41,8 @@ void placeCheckpoints(CircuitGeometry& g) {
         // Evenly spaced; the last lands on the finish line.
         float s = i + 1 == n ? 0.0f : line.length() * float(i + 1) / float(n);
         TrackFrame f = line.frameAt(s);
-        float left = line.barrierOffsetAt(s, Side::Left), right = line.barrierOffsetAt(s, Side::Right);
+        float left = line.barrierOffsetAt(s, Side::Left),
+              right = line.barrierOffsetAt(s, Side::Right);
         float half = std::max(left, right) + 0.5f * CentreLine::kBarrierThickness;
         float halfHeight = 0.5f * (kCheckpointBelow + kCheckpointAbove);
         CheckpointVolume cp;
@@ -83,12 +85,14 @@ void placeGrid(CircuitGeometry& g) {
 
 bool CircuitBox::contains(const Vec3& world, float margin) const {
     Vec3 local = glm::inverse(rotation) * (world - centre);
-    return std::abs(local.x) <= halfExtents.x + margin && std::abs(local.y) <= halfExtents.y + margin &&
+    return std::abs(local.x) <= halfExtents.x + margin &&
+           std::abs(local.y) <= halfExtents.y + margin &&
            std::abs(local.z) <= halfExtents.z + margin;
 }
 
 Vec2 CircuitMap::pixelOf(const Vec3& world) const {
-    return {(world.x - worldMin.x) / metresPerPixel, (worldMin.y + extent() - world.z) / metresPerPixel};
+    return {(world.x - worldMin.x) / metresPerPixel,
+            (worldMin.y + extent() - world.z) / metresPerPixel};
 }
 
 Vec2 CircuitMap::uvOf(const Vec3& world) const {
@@ -96,7 +100,8 @@ Vec2 CircuitMap::uvOf(const Vec3& world) const {
 }
 
 Vec3 CircuitMap::worldOf(const Vec2& pixel) const {
-    return {worldMin.x + pixel.x * metresPerPixel, 0, worldMin.y + extent() - pixel.y * metresPerPixel};
+    return {worldMin.x + pixel.x * metresPerPixel, 0,
+            worldMin.y + extent() - pixel.y * metresPerPixel};
 }
 
 size_t CircuitGeometry::visualTriangleCount() const {

@@ -47,22 +47,22 @@ struct VisualChunk {
 };
 
 struct CheckpointVolume {
-    float s = 0;              // distance along the track from the finish line
-    CircuitPose pose;                // the box centre, facing along the track
-    Vec3 halfExtents{0};      // across the road and run-off, 4 m high, along the track
-    Vec3 surface{0};          // centre of the road under the box
-    MeshPtr gate;             // tintable gate in the box's own frame
+    float s = 0;          // distance along the track from the finish line
+    CircuitPose pose;     // the box centre, facing along the track
+    Vec3 halfExtents{0};  // across the road and run-off, 4 m high, along the track
+    Vec3 surface{0};      // centre of the road under the box
+    MeshPtr gate;         // tintable gate in the box's own frame
 };
 
 // How world positions map onto the top-down picture. Pixel rows run from the north edge
 // (largest z) down; uv has v growing northwards (0 at the bottom row).
 struct CircuitMap {
     TexturePtr picture;
-    Vec2 worldMin{0};          // world x, z of the picture's south-west corner
+    Vec2 worldMin{0};  // world x, z of the picture's south-west corner
     float metresPerPixel = 1;
-    int size = 0;              // the picture is square
+    int size = 0;  // the picture is square
 
-    float extent() const { return metresPerPixel * float(size); }  // metres across
+    float extent() const { return metresPerPixel * float(size); }     // metres across
     Vec2 centre() const { return worldMin + Vec2(0.5f * extent()); }  // world x, z
     Vec2 pixelOf(const Vec3& world) const;
     Vec2 uvOf(const Vec3& world) const;
@@ -76,14 +76,14 @@ struct CircuitGeometry {
     CentreLine centre;
 
     std::vector<VisualChunk> chunks;
-    MeshPtr groundCollision;              // road, run-off and nearby terrain
-    std::vector<CircuitBox> barriers;    // both sides, overlapping: no gap anywhere
+    MeshPtr groundCollision;                    // road, run-off and nearby terrain
+    std::vector<CircuitBox> barriers;           // both sides, overlapping: no gap anywhere
     std::vector<CheckpointVolume> checkpoints;  // in driving order; the last is the finish line
-    std::vector<Vec3> pathNodes;          // racing line, closed loop from just past the grid
-    std::vector<CircuitPose> grid;               // 5 slots on the road surface; 0 is the pole
+    std::vector<Vec3> pathNodes;                // racing line, closed loop from just past the grid
+    std::vector<CircuitPose> grid;              // 5 slots on the road surface; 0 is the pole
     CircuitMap map;
 
-    Material checkpointMaterial;          // faint red, translucent; copied per renderer
+    Material checkpointMaterial;  // faint red, translucent; copied per renderer
 
     float length() const { return centre.length(); }
     CircuitPose playerStart() const { return grid.at(size_t(data.grid.playerSlot)); }

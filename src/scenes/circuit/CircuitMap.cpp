@@ -88,7 +88,8 @@ CircuitMap drawCircuitMap(const CentreLine& line, int size, bool pixels) {
             Vec2 p = Vec2(float(x) + 0.5f, float(y) + 0.5f) - c;
             float u = glm::dot(p, along), v = glm::dot(p, across);
             if (std::abs(u) <= 0.5f * depth + 0.5f && std::abs(v) <= roadR) {
-                bool dark = (int(std::floor(u / square + 8)) + int(std::floor(v / square + 64))) % 2;
+                bool dark =
+                    (int(std::floor(u / square + 8)) + int(std::floor(v / square + 64))) % 2;
                 lr = lg = lb = dark ? 20.0f : 250.0f;
             }
             float outA = rd + (a / 255.0f) * (1 - rd);

@@ -57,11 +57,17 @@ const PartInfo kParts[kPartCount] = {
 
 }  // namespace
 
-const char* partName(Part p) { return kParts[size_t(p)].name; }
+const char* partName(Part p) {
+    return kParts[size_t(p)].name;
+}
 
-Part drawnAs(Part p) { return kParts[size_t(p)].drawnAs; }
+Part drawnAs(Part p) {
+    return kParts[size_t(p)].drawnAs;
+}
 
-Color tintOf(Part p) { return drawnAs(p) == p ? kWhite : kParts[size_t(p)].color; }
+Color tintOf(Part p) {
+    return drawnAs(p) == p ? kWhite : kParts[size_t(p)].color;
+}
 
 Material partMaterial(Part p) {
     const PartInfo& i = kParts[size_t(p)];
@@ -80,11 +86,12 @@ uint64_t Rng::next() {
     return z ^ (z >> 31);
 }
 
-float Rng::uniform() { return float(next() >> 40) / float(1ull << 24); }
+float Rng::uniform() {
+    return float(next() >> 40) / float(1ull << 24);
+}
 
 ChunkSet::ChunkSet(Vec2 min, Vec2 max, int columns, int rows)
-    : min_(min), max_(max), columns_(columns), rows_(rows),
-      chunks_(size_t(columns * rows + 1)) {}
+    : min_(min), max_(max), columns_(columns), rows_(rows), chunks_(size_t(columns * rows + 1)) {}
 
 ShapeBuilder& ChunkSet::at(const Vec3& where, Part part) {
     Vec2 f = (Vec2(where.x, where.z) - min_) / (max_ - min_);
@@ -147,7 +154,8 @@ std::vector<float> trackRows(const CentreLine& line, float maxStep, float maxTur
             float kv = std::abs(line.verticalCurvatureAt(s + t));
             if (k > 1e-6f) ds = std::min(ds, maxTurn / k);
             if (kv > 1e-6f) ds = std::min(ds, std::sqrt(8 * maxSag / kv));
-            float dBank = std::abs(line.frameAt(s + t + 0.5f).bank - line.frameAt(s + t - 0.5f).bank);
+            float dBank =
+                std::abs(line.frameAt(s + t + 0.5f).bank - line.frameAt(s + t - 0.5f).bank);
             if (dBank > 1e-4f) ds = std::min(ds, maxBankStep / dBank);
         }
         ds = std::max(ds, minStep);

@@ -24,7 +24,8 @@ std::vector<SceneObject*> buildCheckpointObjects(Scene& scene, const CircuitGeom
     for (size_t i = 0; i < geometry.checkpoints.size(); ++i) {
         const CheckpointVolume& cp = geometry.checkpoints[i];
         bool finish = i + 1 == geometry.checkpoints.size();
-        SceneObject& o = scene.create(finish ? "FinishLine" : "Checkpoint (" + std::to_string(i + 1) + ")", parent);
+        SceneObject& o = scene.create(
+            finish ? "FinishLine" : "Checkpoint (" + std::to_string(i + 1) + ")", parent);
         o.transform().setPositionAndRotation(cp.pose.position, cp.pose.rotation);
         auto& r = o.addComponent<MeshRenderer>();
         r.mesh = cp.gate;

@@ -32,7 +32,8 @@ void buildGroundCollision(Build& b, const TerrainGrid& g) {
                 g.zs[j + 1] > g.innerMax.y)
                 continue;
             if (g.cellUnderRunoff(i, j)) continue;
-            Vec3 c = 0.25f * (g.vertex(i, j) + g.vertex(i + 1, j) + g.vertex(i, j + 1) + g.vertex(i + 1, j + 1));
+            Vec3 c = 0.25f * (g.vertex(i, j) + g.vertex(i + 1, j) + g.vertex(i, j + 1) +
+                              g.vertex(i + 1, j + 1));
             TrackPoint tp;
             if (!line.nearestWithin(c, reach, tp)) continue;
             m.quad(m.vertex(g.vertex(i, j), kUp), m.vertex(g.vertex(i, j + 1), kUp),

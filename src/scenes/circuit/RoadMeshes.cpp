@@ -17,7 +17,9 @@ constexpr float kGravelRadius = 45;  // and tighter than this a gravel trap on t
 // dy0 at l0 and dy1 at l1 along the surface normal; it faces up.
 void band(ShapeBuilder& m, const TrackFrame& a, const TrackFrame& b, float sa, float sb, float l0,
           float l1, float dy0, float dy1, float l0b, float l1b) {
-    auto at = [](const TrackFrame& f, float l, float dy) { return f.position + f.right * l + f.up * dy; };
+    auto at = [](const TrackFrame& f, float l, float dy) {
+        return f.position + f.right * l + f.up * dy;
+    };
     Vec3 a0 = at(a, l0, dy0), a1 = at(a, l1, dy1), b0 = at(b, l0b, dy0), b1 = at(b, l1b, dy1);
     Vec3 na = a.up, nb = b.up;
     if (std::abs(dy1 - dy0) > 1e-4f) {
@@ -37,7 +39,8 @@ void band(ShapeBuilder& m, const TrackFrame& a, const TrackFrame& b, float sa, f
 // The largest |curvature| within `reach` metres of s.
 float peakCurvature(const CentreLine& line, float s, float reach) {
     float k = 0;
-    for (float t = -reach; t <= reach; t += 1.0f) k = std::max(k, std::abs(line.curvatureAt(s + t)));
+    for (float t = -reach; t <= reach; t += 1.0f)
+        k = std::max(k, std::abs(line.curvatureAt(s + t)));
     return k;
 }
 
@@ -80,7 +83,8 @@ void buildRoad(Build& b) {
 
             if (kerbs) {
                 ShapeBuilder& kerb = b.chunks.at(mid, Part::Kerb);
-                float in = hw * sign, out = (hw + kKerbWidth) * sign, lip = (hw + kKerbWidth + 0.08f) * sign;
+                float in = hw * sign, out = (hw + kKerbWidth) * sign,
+                      lip = (hw + kKerbWidth + 0.08f) * sign;
                 // Top rising from the road edge, then a short face down into the run-off.
                 if (side == Side::Left) {
                     band(kerb, fa, fb, s0, s1, out, in, 0.06f, 0.015f);

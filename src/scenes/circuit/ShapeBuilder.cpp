@@ -24,7 +24,7 @@ void ShapeBuilder::quad(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
 }
 
 void ShapeBuilder::flatQuad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d,
-                           const Color& col, const Vec2& uvScale) {
+                            const Color& col, const Vec2& uvScale) {
     Vec3 n = glm::cross(b - a, c - a);
     if (glm::length(n) < 1e-9f) n = glm::cross(c - a, d - a);
     n = glm::normalize(n);
@@ -40,7 +40,7 @@ void ShapeBuilder::flatTriangle(const Vec3& a, const Vec3& b, const Vec3& c, con
 }
 
 void ShapeBuilder::box(const Vec3& centre, const Vec3& x, const Vec3& y, const Vec3& z,
-                      const Vec3& h, unsigned faces, const Color& col) {
+                       const Vec3& h, unsigned faces, const Color& col) {
     struct Face {
         unsigned bit;
         Vec3 n, u, v;
@@ -48,9 +48,9 @@ void ShapeBuilder::box(const Vec3& centre, const Vec3& x, const Vec3& y, const V
     };
     // For each face, u and v with cross(u, v) = n, so the corners below wind outward.
     const Face all[6] = {
-        {kPosX, x, y, z, h.x, h.y, h.z},   {kNegX, -x, z, y, h.x, h.z, h.y},
-        {kPosY, y, z, x, h.y, h.z, h.x},   {kNegY, -y, x, z, h.y, h.x, h.z},
-        {kPosZ, z, x, y, h.z, h.x, h.y},   {kNegZ, -z, y, x, h.z, h.y, h.x},
+        {kPosX, x, y, z, h.x, h.y, h.z}, {kNegX, -x, z, y, h.x, h.z, h.y},
+        {kPosY, y, z, x, h.y, h.z, h.x}, {kNegY, -y, x, z, h.y, h.x, h.z},
+        {kPosZ, z, x, y, h.z, h.x, h.y}, {kNegZ, -z, y, x, h.z, h.y, h.x},
     };
     for (const Face& f : all) {
         if (!(faces & f.bit)) continue;
@@ -62,7 +62,7 @@ void ShapeBuilder::box(const Vec3& centre, const Vec3& x, const Vec3& y, const V
 }
 
 void ShapeBuilder::cone(const Vec3& base, float radius, float height, int sides, const Color& col,
-                       float topRadius, float turn) {
+                        float topRadius, float turn) {
     const float tau = 6.2831853f;
     auto rim = [&](int i, float r, float y) {
         float a = turn + tau * float(i) / float(sides);

@@ -21,8 +21,14 @@ public:
 
     // Faces of a box with axes x, y, z (a proper rotation) and half extents h.
     enum Faces : unsigned {
-        kPosX = 1, kNegX = 2, kPosY = 4, kNegY = 8, kPosZ = 16, kNegZ = 32,
-        kAllFaces = 63, kNoBottom = 63 & ~8u,
+        kPosX = 1,
+        kNegX = 2,
+        kPosY = 4,
+        kNegY = 8,
+        kPosZ = 16,
+        kNegZ = 32,
+        kAllFaces = 63,
+        kNoBottom = 63 & ~8u,
     };
     void box(const Vec3& centre, const Vec3& x, const Vec3& y, const Vec3& z, const Vec3& h,
              unsigned faces = kNoBottom, const Color& col = {1, 1, 1, 1});

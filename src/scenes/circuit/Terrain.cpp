@@ -13,9 +13,9 @@ float smoothstep(float e0, float e1, float x) {
     return t * t * (3 - 2 * t);
 }
 
-constexpr float kShelf = 10;   // level ground behind the barriers before the land rises
-constexpr float kBlend = 30;   // over which the land rises from the shelf to the far ground
-constexpr float kUnder = 0.3f; // how far the ground stays below the run-off that covers it
+constexpr float kShelf = 10;    // level ground behind the barriers before the land rises
+constexpr float kBlend = 30;    // over which the land rises from the shelf to the far ground
+constexpr float kUnder = 0.3f;  // how far the ground stays below the run-off that covers it
 constexpr float kInnerCell = 12;
 
 // Grid lines from lo to hi every `cell`, then outwards in growing steps to the horizon.
@@ -52,7 +52,8 @@ TerrainField::TerrainField(const CentreLine& line, const SceneryData& scenery)
         float a = rng.range(0, 6.2831853f);
         float wavelength = rng.range(70, 300);
         float amp = wavelength / 300;  // long waves carry most of the height
-        waves_.push_back({{std::cos(a), std::sin(a)}, 6.2831853f / wavelength, rng.range(0, 6.2831853f), amp});
+        waves_.push_back(
+            {{std::cos(a), std::sin(a)}, 6.2831853f / wavelength, rng.range(0, 6.2831853f), amp});
         total += amp;
     }
     for (auto& w : waves_) w.amplitude /= total;
@@ -73,7 +74,8 @@ float TerrainField::farHeight(float x, float z) const {
     }
     float level = float(sum / weight);
     float noise = 0;
-    for (const Wave& w : waves_) noise += w.amplitude * std::sin(w.frequency * (w.dir.x * x + w.dir.y * z) + w.phase);
+    for (const Wave& w : waves_)
+        noise += w.amplitude * std::sin(w.frequency * (w.dir.x * x + w.dir.y * z) + w.phase);
     float edge = std::sqrt(nearest2) - (line_.halfWidth() + 8);
     float amp = 1.2f + hills_ * smoothstep(30, 220, edge);
     // Mostly rising: hills around the circuit rather than pits.
@@ -101,10 +103,10 @@ float TerrainField::height(float x, float z, bool* inside) const {
 }
 
 float TerrainGrid::heightAt(float x, float z) const {
-    size_t i = size_t(std::clamp(long(std::upper_bound(xs.begin(), xs.end(), x) - xs.begin()) - 1, 0L,
-                                 long(xs.size()) - 2));
-    size_t j = size_t(std::clamp(long(std::upper_bound(zs.begin(), zs.end(), z) - zs.begin()) - 1, 0L,
-                                 long(zs.size()) - 2));
+    size_t i = size_t(std::clamp(long(std::upper_bound(xs.begin(), xs.end(), x) - xs.begin()) - 1,
+                                 0L, long(xs.size()) - 2));
+    size_t j = size_t(std::clamp(long(std::upper_bound(zs.begin(), zs.end(), z) - zs.begin()) - 1,
+                                 0L, long(zs.size()) - 2));
     float u = std::clamp((x - xs[i]) / (xs[i + 1] - xs[i]), 0.0f, 1.0f);
     float v = std::clamp((z - zs[j]) / (zs[j + 1] - zs[j]), 0.0f, 1.0f);
     float h00 = at(i, j), h10 = at(i + 1, j), h01 = at(i, j + 1), h11 = at(i + 1, j + 1);
@@ -120,8 +122,8 @@ void sinkBelowRunoff(TerrainGrid& g, const TerrainField& field) {
     const size_t nx = g.xs.size(), nz = g.zs.size();
     const float clearance = 0.15f;
     auto touchesRunoff = [&](size_t i, size_t j) {
-        return g.inside[g.index(i, j)] || g.inside[g.index(i + 1, j)] || g.inside[g.index(i, j + 1)] ||
-               g.inside[g.index(i + 1, j + 1)];
+        return g.inside[g.index(i, j)] || g.inside[g.index(i + 1, j)] ||
+               g.inside[g.index(i, j + 1)] || g.inside[g.index(i + 1, j + 1)];
     };
     // Each triangle is tested at ten points across it. Where a point lies under the
     // run-off, the highest the triangle may reach there depends only on where it is, not
@@ -151,8 +153,10 @@ void sinkBelowRunoff(TerrainGrid& g, const TerrainField& field) {
                 for (int a = 0; a <= 3; ++a)
                     for (int b = 0; a + b <= 3; ++b) {
                         float wa = float(a) / 3, wb = float(b) / 3, wc = 1 - wa - wb;
-                        float x = g.xs[t[0] % nx] * wa + g.xs[t[1] % nx] * wb + g.xs[t[2] % nx] * wc;
-                        float z = g.zs[t[0] / nx] * wa + g.zs[t[1] / nx] * wb + g.zs[t[2] / nx] * wc;
+                        float x =
+                            g.xs[t[0] % nx] * wa + g.xs[t[1] % nx] * wb + g.xs[t[2] % nx] * wc;
+                        float z =
+                            g.zs[t[0] / nx] * wa + g.zs[t[1] / nx] * wb + g.zs[t[2] / nx] * wc;
                         bool in = false;
                         float under = field.height(x, z, &in);  // run-off surface less kUnder
                         if (in) probes.push_back({wa, wb, wc, under + kUnder - clearance});
@@ -224,8 +228,10 @@ void buildTerrain(Build& b, const TerrainGrid& g) {
     for (size_t j = 0; j + 1 < nz; ++j) {
         for (size_t i = 0; i + 1 < nx; ++i) {
             if (g.cellUnderRunoff(i, j)) continue;
-            Vec3 c = 0.25f * (g.vertex(i, j) + g.vertex(i + 1, j + 1) + g.vertex(i + 1, j) + g.vertex(i, j + 1));
-            bool inner = c.x >= g.innerMin.x && c.x <= g.innerMax.x && c.z >= g.innerMin.y && c.z <= g.innerMax.y;
+            Vec3 c = 0.25f * (g.vertex(i, j) + g.vertex(i + 1, j + 1) + g.vertex(i + 1, j) +
+                              g.vertex(i, j + 1));
+            bool inner = c.x >= g.innerMin.x && c.x <= g.innerMax.x && c.z >= g.innerMin.y &&
+                         c.z <= g.innerMax.y;
             ShapeBuilder& m = inner ? b.chunks.at(c, Part::Terrain) : b.chunks.far(Part::Terrain);
             auto v = [&](size_t a, size_t c2) {
                 Vec3 p = g.vertex(a, c2);

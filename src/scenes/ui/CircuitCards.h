@@ -15,7 +15,8 @@ struct CircuitCards {
 
     // The line under a circuit's name: "3 LAPS  ·  5 CARS".
     std::string circuitInfo(int i) const {
-        return std::to_string(circuitLaps[i]) + " LAPS  \xC2\xB7  " + std::to_string(circuitCars[i]) + " CARS";
+        return std::to_string(circuitLaps[i]) + " LAPS  \xC2\xB7  " +
+               std::to_string(circuitCars[i]) + " CARS";
     }
 };
 

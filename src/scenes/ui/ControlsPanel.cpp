@@ -1,10 +1,9 @@
 #include "scenes/ui/ControlsPanel.h"
 
-#include "platform/core/Engine.h"
-#include "platform/input/KeyBindings.h"
-
 #include <string>
 
+#include "platform/core/Engine.h"
+#include "platform/input/KeyBindings.h"
 #include "scenes/ui/UiKit.h"
 
 namespace lap {
@@ -15,7 +14,8 @@ namespace {
 
 const Color kCapTop{0.93f, 0.94f, 0.97f, 1}, kCapBottom{0.68f, 0.7f, 0.77f, 1};
 
-SceneObject& keyCap(SceneObject& parent, const std::string& name, Vec2 pos, Vec2 size, std::string_view legend) {
+SceneObject& keyCap(SceneObject& parent, const std::string& name, Vec2 pos, Vec2 size,
+                    std::string_view legend) {
     SceneObject& cap = at(parent, name, {0.5f, 0.5f}, pos, size);
     auto& img = plate(cap, kCapTop, 9);
     img.gradient = true;
@@ -23,7 +23,8 @@ SceneObject& keyCap(SceneObject& parent, const std::string& name, Vec2 pos, Vec2
     img.shadowSize = 6;
     img.shadowOffset = {0, -4};
     img.shadowColor = {0, 0, 0, 0.5f};
-    if (!legend.empty()) label(cap, name + "Legend", {0.5f, 0.5f}, {0, 0}, size, legend, size.y * 0.4f, kInk);
+    if (!legend.empty())
+        label(cap, name + "Legend", {0.5f, 0.5f}, {0, 0}, size, legend, size.y * 0.4f, kInk);
     return cap;
 }
 
@@ -38,9 +39,11 @@ void arrowKey(SceneObject& parent, const std::string& name, Vec2 pos, float degr
 // One "key   what it does" line of a column.
 void line(SceneObject& column, int row, std::string_view key, std::string_view action) {
     float y = -236 - float(row) * 28;
-    Text& k = label(column, "Key", {0, 1}, {24 + 70, y}, {140, 26}, key, 15, kAccent, TextAlign::Left);
+    Text& k =
+        label(column, "Key", {0, 1}, {24 + 70, y}, {140, 26}, key, 15, kAccent, TextAlign::Left);
     k.letterSpacing = 1;
-    Text& a = label(column, "Action", {0, 1}, {170 + 80, y}, {160, 26}, action, 15, kWhite, TextAlign::Left);
+    Text& a = label(column, "Action", {0, 1}, {170 + 80, y}, {160, 26}, action, 15, kWhite,
+                    TextAlign::Left);
     a.bold = false;
 }
 
@@ -77,7 +80,8 @@ void controller(SceneObject& c) {
     for (float side : {-1.0f, 1.0f}) {
         SceneObject& shoulder = at(art, "Shoulder", {0.5f, 0.5f}, {side * 70, 56}, {64, 20});
         plate(shoulder, bodyDark, 10);
-        label(shoulder, "ShoulderLegend", {0.5f, 0.5f}, {0, 0}, {64, 20}, side < 0 ? "LT" : "RT", 12, kInk);
+        label(shoulder, "ShoulderLegend", {0.5f, 0.5f}, {0, 0}, {64, 20}, side < 0 ? "LT" : "RT",
+              12, kInk);
         SceneObject& grip = at(art, "Grip", {0.5f, 0.5f}, {side * 78, -26}, {76, 76});
         auto& g = plate(grip, body, 38);
         g.gradient = true;
@@ -102,7 +106,9 @@ void controller(SceneObject& c) {
         Vec2 p;
         Color c;
         const char* l;
-    } face[] = {{{66, -2}, kGo, "A"}, {{86, 16}, kStop, "B"}, {{46, 16}, {0.3f, 0.55f, 1, 1}, "X"},
+    } face[] = {{{66, -2}, kGo, "A"},
+                {{86, 16}, kStop, "B"},
+                {{46, 16}, {0.3f, 0.55f, 1, 1}, "X"},
                 {{66, 34}, {1, 0.8f, 0.2f, 1}, "Y"}};
     for (auto& f : face) {
         SceneObject& b = at(art, std::string("Face") + f.l, {0.5f, 0.5f}, f.p, {18, 18});
@@ -135,10 +141,10 @@ void touch(SceneObject& c) {
     Color glassTop{0.3f, 0.35f, 0.48f, 1}, glassBottom{0.16f, 0.19f, 0.28f, 1};
     chevronIcon(tile("TouchLeft", {-100, -38}, glassTop, glassBottom), -1, 18);
     chevronIcon(tile("TouchRight", {-54, -38}, glassTop, glassBottom), 1, 18);
-    label(tile("TouchBrake", {54, -38}, {0.85f, 0.2f, 0.18f, 1}, {0.5f, 0.06f, 0.05f, 1}), "L", {0.5f, 0.5f}, {0, 0},
-          {40, 40}, "BRK", 11);
-    label(tile("TouchGas", {100, -38}, {0.2f, 0.78f, 0.35f, 1}, {0.05f, 0.42f, 0.16f, 1}), "L", {0.5f, 0.5f}, {0, 0},
-          {40, 40}, "GAS", 12);
+    label(tile("TouchBrake", {54, -38}, {0.85f, 0.2f, 0.18f, 1}, {0.5f, 0.06f, 0.05f, 1}), "L",
+          {0.5f, 0.5f}, {0, 0}, {40, 40}, "BRK", 11);
+    label(tile("TouchGas", {100, -38}, {0.2f, 0.78f, 0.35f, 1}, {0.05f, 0.42f, 0.16f, 1}), "L",
+          {0.5f, 0.5f}, {0, 0}, {40, 40}, "GAS", 12);
     SceneObject& pause = at(phone, "TouchPause", {0.5f, 0.5f}, {104, 42}, {30, 30});
     plate(pause, glassBottom, 15).outlineWidth = 1;
     pauseIcon(pause, 14);
@@ -160,7 +166,8 @@ SceneObject& buildControlsPanel(SceneObject& canvas, Button*& back) {
     keyboard(column(card, "Keyboard", -366, "KEYBOARD"), bound ? *bound : KeyBindings{});
     controller(column(card, "Controller", 0, "CONTROLLER"));
     touch(column(card, "Touch", 366, "TOUCH"));
-    Button& b = button(card, "ControlsBack", {0.5f, 0}, {0, 54}, {260, 66}, "BACK", ButtonStyle::Primary);
+    Button& b =
+        button(card, "ControlsBack", {0.5f, 0}, {0, 54}, {260, 66}, "BACK", ButtonStyle::Primary);
     b.preferredFocus = true;
     back = &b;
     return panel;

@@ -11,8 +11,8 @@ namespace lap {
 
 class CountdownPop : public Cloneable<CountdownPop> {
 public:
-    Ref<Text> digit;           // the countdown text (a child of this badge)
-    float popScale = 1.45f;    // size at the moment a number appears
+    Ref<Text> digit;         // the countdown text (a child of this badge)
+    float popScale = 1.45f;  // size at the moment a number appears
     float settleSeconds = 0.25f;
 
     void update() override;

@@ -5,7 +5,8 @@
 namespace lap {
 
 void DimWhenInert::lateUpdate() {
-    if (CanvasGroup* g = getComponent<CanvasGroup>()) g->alpha = g->interactable ? 1.0f : inertAlpha;
+    if (CanvasGroup* g = getComponent<CanvasGroup>())
+        g->alpha = g->interactable ? 1.0f : inertAlpha;
 }
 
 }  // namespace lap

@@ -6,9 +6,9 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
 #include "scenes/Scenes.h"
+#include "scenes/ui/LoadingMusic.h"
 #include "scenes/ui/LoadingProgressBar.h"
 #include "scenes/ui/UiKit.h"
-#include "scenes/ui/LoadingMusic.h"
 #include "screens/LevelLoader.h"
 #include "state/GameManager.h"
 #include "state/SceneContract.h"
@@ -43,14 +43,16 @@ LoadingScene assembleLoadingScene(Scene& scene, const LoadingAssets& assets) {
     SceneObject& screen = fill(canvas, "LoadingScreen");
     titleBackdrop(screen, "LoadingBackdrop");
 
-    caption(screen, "NextRace", {0, 1}, {220, -82}, {300, 24}, "NEXT RACE", 20, kAccent).align = TextAlign::Left;
-    Text& name = label(screen, "CircuitName", {0, 1}, {420, -136}, {700, 74}, assets.circuitName[circuit], 62, kWhite,
-                       TextAlign::Left);
+    caption(screen, "NextRace", {0, 1}, {220, -82}, {300, 24}, "NEXT RACE", 20, kAccent).align =
+        TextAlign::Left;
+    Text& name = label(screen, "CircuitName", {0, 1}, {420, -136}, {700, 74},
+                       assets.circuitName[circuit], 62, kWhite, TextAlign::Left);
     name.letterSpacing = 3;
     name.shadow = true;
     name.outlineWidth = 1.5f;
     out.circuitName = &name;
-    Text& info = caption(screen, "CircuitInfo", {0, 1}, {420, -196}, {700, 28}, assets.circuitInfo(circuit), 22, kMuted);
+    Text& info = caption(screen, "CircuitInfo", {0, 1}, {420, -196}, {700, 28},
+                         assets.circuitInfo(circuit), 22, kMuted);
     info.align = TextAlign::Left;
     out.circuitInfo = &info;
 
@@ -65,8 +67,8 @@ LoadingScene assembleLoadingScene(Scene& scene, const LoadingAssets& assets) {
         raw.raycastTarget = false;
         out.circuitPicture = &raw;
     } else {
-        label(frame, "CircuitPictureMissing", {0.5f, 0.5f}, {0, 0}, {380, 60}, assets.circuitName[circuit], 30,
-              {1, 1, 1, 0.35f});
+        label(frame, "CircuitPictureMissing", {0.5f, 0.5f}, {0, 0}, {380, 60},
+              assets.circuitName[circuit], 30, {1, 1, 1, 0.35f});
     }
 
     // A racing tip.
@@ -79,8 +81,8 @@ LoadingScene assembleLoadingScene(Scene& scene, const LoadingAssets& assets) {
     SceneObject& chip = box(tipCard, "TipChip", {0, 1}, {0, 0.5f}, {24, -34}, {84, 30});
     plate(chip, kAccent, 15);
     label(chip, "TipChipText", {0.5f, 0.5f}, {0, 0}, {84, 30}, "TIP", 16, kInk).letterSpacing = 2;
-    Text& tip = label(tipCard, "TipText", {0, 0}, {24 + 276, 56}, {552, 76}, tips[size_t(which)], 22, kWhite,
-                      TextAlign::Left);
+    Text& tip = label(tipCard, "TipText", {0, 0}, {24 + 276, 56}, {552, 76}, tips[size_t(which)],
+                      22, kWhite, TextAlign::Left);
     tip.bold = false;
     tip.lineSpacing = 1.3f;
     out.tip = &tip;
@@ -92,13 +94,13 @@ LoadingScene assembleLoadingScene(Scene& scene, const LoadingAssets& assets) {
     out.blackScreen = &black;
 
     SceneObject& progress = fill(canvas, "LoadingProgress");
-    Text& loading = label(progress, "LoadingLabel", {0, 0}, {70 + 150, 96}, {300, 32}, "LOADING", 24, kWhite,
-                          TextAlign::Left);
+    Text& loading = label(progress, "LoadingLabel", {0, 0}, {70 + 150, 96}, {300, 32}, "LOADING",
+                          24, kWhite, TextAlign::Left);
     loading.letterSpacing = 5;
     loading.shadow = true;
     out.loadingLabel = &loading;
-    Text& percent = label(progress, "LoadingPercent", {1, 0}, {-70 - 100, 96}, {200, 32}, "0%", 24, kAccent,
-                          TextAlign::Right);
+    Text& percent = label(progress, "LoadingPercent", {1, 0}, {-70 - 100, 96}, {200, 32}, "0%", 24,
+                          kAccent, TextAlign::Right);
     percent.shadow = true;
     out.percent = &percent;
     SceneObject& track = box(progress, "LoadingTrack", {0.5f, 0}, {0.5f, 0}, {0, 56}, {1140, 16});

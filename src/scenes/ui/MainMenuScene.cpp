@@ -41,7 +41,8 @@ Button& roundBack(SceneObject& panel, const std::string& name) {
     return b;
 }
 
-Button& arrow(SceneObject& parent, const std::string& name, Vec2 anchor, Vec2 pos, float dir, float size = 92) {
+Button& arrow(SceneObject& parent, const std::string& name, Vec2 anchor, Vec2 pos, float dir,
+              float size = 92) {
     Button& b = button(parent, name, anchor, pos, {size, size}, "", ButtonStyle::Round);
     chevronIcon(b.object(), dir, size * 0.5f);
     return b;
@@ -55,7 +56,8 @@ void stepTitle(SceneObject& panel, const std::string& name, std::string_view tit
     t.outlineWidth = 1.5f;
     SceneObject& chip = box(panel, name + "Step", {1, 1}, {1, 0.5f}, {-40, -66}, {150, 40});
     glass(chip, 20, 0.55f);
-    caption(chip, name + "StepText", {0.5f, 0.5f}, {0, 0}, {150, 40}, "STEP " + std::to_string(step) + "/2", 17, kAccent);
+    caption(chip, name + "StepText", {0.5f, 0.5f}, {0, 0}, {150, 40},
+            "STEP " + std::to_string(step) + "/2", 17, kAccent);
 }
 
 SceneObject& buildMainPanel(SceneObject& canvas, MainMenuScene& out) {
@@ -74,7 +76,8 @@ SceneObject& buildMainPanel(SceneObject& canvas, MainMenuScene& out) {
     logo(panel, "MainLogo", {0, 1}, {280, -150}, 78);
     caption(panel, "MainTagline", {0, 1}, {280, -232}, {420, 26}, "CIRCUIT RACING", 20, kMuted);
 
-    Button& play = button(panel, "PlayButton", {0, 0.5f}, {280, 20}, {380, 88}, "PLAY", ButtonStyle::Primary);
+    Button& play =
+        button(panel, "PlayButton", {0, 0.5f}, {280, 20}, {380, 88}, "PLAY", ButtonStyle::Primary);
     play.preferredFocus = true;
     out.play = &play;
     out.options = &button(panel, "OptionsButton", {0, 0.5f}, {280, -80}, {380, 66}, "OPTIONS");
@@ -110,8 +113,8 @@ SceneObject& buildCarPanel(SceneObject& selection, const MainMenuAssets& assets,
     const char* stats[3] = {"SPEED", "ACCELERATION", "HANDLING"};
     for (int i = 0; i < 3; ++i) {
         float y = -112 - float(i) * 34;
-        caption(card, std::string("CarStat") + stats[i], {0, 1}, {110, y}, {170, 20}, stats[i], 14).align =
-            TextAlign::Left;
+        caption(card, std::string("CarStat") + stats[i], {0, 1}, {110, y}, {170, 20}, stats[i], 14)
+            .align = TextAlign::Left;
         SceneObject& track = box(card, "CarStatTrack", {0, 1}, {0, 0.5f}, {200, y}, {210, 12});
         plate(track, {1, 1, 1, 0.12f}, 6);
         SceneObject& fillBar = track.scene()->create("CarStatFill", &track);
@@ -126,14 +129,15 @@ SceneObject& buildCarPanel(SceneObject& selection, const MainMenuAssets& assets,
         view.statFill[i] = &rt;
     }
 
-    Button& next = button(panel, "CarContinue", {1, 0}, {-180, 78}, {280, 80}, "NEXT", ButtonStyle::Primary);
+    Button& next =
+        button(panel, "CarContinue", {1, 0}, {-180, 78}, {280, 80}, "NEXT", ButtonStyle::Primary);
     next.preferredFocus = true;
     out.carContinue = &next;
     return panel;
 }
 
-SceneObject& buildCircuitPanel(SceneObject& selection, const MainMenuAssets& assets, MainMenuScene& out,
-                               MenuSelectionView& view) {
+SceneObject& buildCircuitPanel(SceneObject& selection, const MainMenuAssets& assets,
+                               MainMenuScene& out, MenuSelectionView& view) {
     SceneObject& panel = fill(selection, "CircuitPanel");
     auto& show = panel.addComponent<CircuitSelectionShow>();
     out.circuitShow = &show;
@@ -141,7 +145,8 @@ SceneObject& buildCircuitPanel(SceneObject& selection, const MainMenuAssets& ass
     stepTitle(panel, "Circuit", "CHOOSE A CIRCUIT", 2);
 
     // The circuit's card: its picture, name, laps and cars, with arrows on its sides.
-    SceneObject& card = box(panel, "CircuitCard", {0.5f, 0.5f}, {0.5f, 0.5f}, {-170, -10}, {600, 430});
+    SceneObject& card =
+        box(panel, "CircuitCard", {0.5f, 0.5f}, {0.5f, 0.5f}, {-170, -10}, {600, 430});
     glass(card, 28, 0.8f);
     SceneObject& well = box(card, "CircuitPictureWell", {0.5f, 1}, {0.5f, 1}, {0, -22}, {556, 300});
     auto& wi = plate(well, {0.16f, 0.3f, 0.2f, 1}, 18);
@@ -168,7 +173,8 @@ SceneObject& buildCircuitPanel(SceneObject& selection, const MainMenuAssets& ass
     }
     show.circuitImage01 = out.circuitImage[0];
     show.circuitImage02 = out.circuitImage[1];
-    Text& name = label(card, "CircuitName", {0.5f, 0}, {0, 82}, {520, 50}, assets.circuitName[0], 36);
+    Text& name =
+        label(card, "CircuitName", {0.5f, 0}, {0, 82}, {520, 50}, assets.circuitName[0], 36);
     name.letterSpacing = 2;
     name.shadow = true;
     out.circuitName = &name;
@@ -185,30 +191,36 @@ SceneObject& buildCircuitPanel(SceneObject& selection, const MainMenuAssets& ass
     glass(records, 24, 0.78f);
     caption(records, "RecordsCaption", {0.5f, 1}, {0, -30}, {320, 22}, "YOUR RECORDS", 17, kAccent);
     auto recordRow = [&](const char* name, const char* title, float y) -> SceneObject& {
-        SceneObject& row = box(records, std::string(name) + "Row", {0.5f, 1}, {0.5f, 1}, {0, y}, {320, 66});
+        SceneObject& row =
+            box(records, std::string(name) + "Row", {0.5f, 1}, {0.5f, 1}, {0, y}, {320, 66});
         plate(row, {1, 1, 1, 0.06f}, 14);
-        caption(row, std::string(name) + "Caption", {0, 1}, {70, -14}, {120, 18}, title, 13).align = TextAlign::Left;
+        caption(row, std::string(name) + "Caption", {0, 1}, {70, -14}, {120, 18}, title, 13).align =
+            TextAlign::Left;
         return row;
     };
     SceneObject& lapRow = recordRow("BestLap", "BEST LAP", -58);
     SceneObject& lapObject = fill(lapRow, "BestLap");
     SceneObject& lapMarks = fill(lapRow, "BestLapMarks");
     out.bestLapObject = &lapObject;
-    out.bestLap = clockDigits(lapObject, "BestLap", {0.5f, 0}, {40, 22}, 26, kWhite, kMuted, &lapMarks);
+    out.bestLap =
+        clockDigits(lapObject, "BestLap", {0.5f, 0}, {40, 22}, 26, kWhite, kMuted, &lapMarks);
     SceneObject& timeRow = recordRow("BestTime", "BEST RACE", -132);
     SceneObject& timeObject = fill(timeRow, "CircuitTimer");
     SceneObject& timeMarks = fill(timeRow, "CircuitTimerMarks");
     out.bestTimeObject = &timeObject;
-    out.bestTime = clockDigits(timeObject, "BestTime", {0.5f, 0}, {40, 22}, 26, kWhite, kMuted, &timeMarks);
+    out.bestTime =
+        clockDigits(timeObject, "BestTime", {0.5f, 0}, {40, 22}, 26, kWhite, kMuted, &timeMarks);
     SceneObject& placeRow = recordRow("BestPlace", "BEST PLACE", -206);
-    Text& place = label(placeRow, "CircuitPosition", {0.5f, 0}, {40, 22}, {220, 34}, "- - - - - -", 24);
+    Text& place =
+        label(placeRow, "CircuitPosition", {0.5f, 0}, {40, 22}, {220, 34}, "- - - - - -", 24);
     place.shadow = true;
     out.bestPlace = &place;
-    for (Ref<Text>* t : {&out.bestLap.minutes, &out.bestLap.seconds, &out.bestLap.hundredths, &out.bestTime.minutes,
-                         &out.bestTime.seconds, &out.bestTime.hundredths})
+    for (Ref<Text>* t : {&out.bestLap.minutes, &out.bestLap.seconds, &out.bestLap.hundredths,
+                         &out.bestTime.minutes, &out.bestTime.seconds, &out.bestTime.hundredths})
         (*t)->text = "--";
 
-    Button& start = button(panel, "StartButton", {1, 0}, {-220, 92}, {360, 88}, "START RACE", ButtonStyle::Primary);
+    Button& start = button(panel, "StartButton", {1, 0}, {-220, 92}, {360, 88}, "START RACE",
+                           ButtonStyle::Primary);
     start.preferredFocus = true;
     out.start = &start;
     return panel;
@@ -221,36 +233,43 @@ SceneObject& buildOptionsPanel(SceneObject& canvas, MainMenuScene& out) {
     title.letterSpacing = 4;
     title.shadow = true;
 
-    auto row = [&](const char* name, const char* title, const char* hint, float y, std::string_view valueName,
-                   std::string_view value, Ref<Button>& buttonOut, Ref<Text>& textOut) {
+    auto row = [&](const char* name, const char* title, const char* hint, float y,
+                   std::string_view valueName, std::string_view value, Ref<Button>& buttonOut,
+                   Ref<Text>& textOut) {
         SceneObject& r = at(card, std::string(name) + "Row", {0.5f, 0.5f}, {0, y}, {560, 66});
         plate(r, {1, 1, 1, 0.06f}, 16);
-        Text& t = label(r, std::string(name) + "Name", {0, 0.5f}, {150, 10}, {260, 30}, title, 24, kWhite, TextAlign::Left);
+        Text& t = label(r, std::string(name) + "Name", {0, 0.5f}, {150, 10}, {260, 30}, title, 24,
+                        kWhite, TextAlign::Left);
         t.letterSpacing = 2;
-        Text& h = label(r, std::string(name) + "Hint", {0, 0.5f}, {150, -16}, {260, 20}, hint, 15, kMuted, TextAlign::Left);
+        Text& h = label(r, std::string(name) + "Hint", {0, 0.5f}, {150, -16}, {260, 20}, hint, 15,
+                        kMuted, TextAlign::Left);
         h.bold = false;
-        Button& b = button(r, std::string(name) + "Button", {1, 0.5f}, {-105, 0}, {180, 52}, "", ButtonStyle::Secondary);
-        Text& v = label(b.object(), std::string(valueName), {0.5f, 0.5f}, {0, 0}, {180, 52}, value, 24, kAccent);
+        Button& b = button(r, std::string(name) + "Button", {1, 0.5f}, {-105, 0}, {180, 52}, "",
+                           ButtonStyle::Secondary);
+        Text& v = label(b.object(), std::string(valueName), {0.5f, 0.5f}, {0, 0}, {180, 52}, value,
+                        24, kAccent);
         v.letterSpacing = 2;
         v.shadow = true;
         buttonOut = &b;
         textOut = &v;
     };
-    row("Sound", "SOUND", "Music and engines", 240, contract::kSoundText, menu::kSoundOn, out.sound, out.soundText);
+    row("Sound", "SOUND", "Music and engines", 240, contract::kSoundText, menu::kSoundOn, out.sound,
+        out.soundText);
     row("Music", "MUSIC", "Music volume", 168, contract::kMusicVolumeText, "100", out.musicVolume,
         out.musicVolumeText);
-    row("Effects", "EFFECTS", "Engines and sounds", 96, contract::kEffectsVolumeText, "100", out.effectsVolume,
-        out.effectsVolumeText);
-    row("Quality", "QUALITY", "Graphics detail", 24, contract::kQualityText, menu::kQualityLabels[2], out.quality,
-        out.qualityText);
-    row("FullScreen", "FULL SCREEN", "Window or whole screen", -48, contract::kFullScreenText, menu::kSoundOff,
-        out.fullScreen, out.fullScreenText);
-    row("Steering", "STEERING KEYS", "How fast the keys steer", -120, contract::kSteeringText, "100%", out.steering,
-        out.steeringText);
-    row("DeadZone", "STICK DEAD ZONE", "Stick travel ignored", -192, contract::kDeadZoneText, "15%", out.deadZone,
-        out.deadZoneText);
+    row("Effects", "EFFECTS", "Engines and sounds", 96, contract::kEffectsVolumeText, "100",
+        out.effectsVolume, out.effectsVolumeText);
+    row("Quality", "QUALITY", "Graphics detail", 24, contract::kQualityText,
+        menu::kQualityLabels[2], out.quality, out.qualityText);
+    row("FullScreen", "FULL SCREEN", "Window or whole screen", -48, contract::kFullScreenText,
+        menu::kSoundOff, out.fullScreen, out.fullScreenText);
+    row("Steering", "STEERING KEYS", "How fast the keys steer", -120, contract::kSteeringText,
+        "100%", out.steering, out.steeringText);
+    row("DeadZone", "STICK DEAD ZONE", "Stick travel ignored", -192, contract::kDeadZoneText, "15%",
+        out.deadZone, out.deadZoneText);
     out.sound->preferredFocus = true;
-    out.optionsBack = &button(card, "OptionsBack", {0.5f, 0}, {0, 50}, {240, 60}, "BACK", ButtonStyle::Primary);
+    out.optionsBack =
+        &button(card, "OptionsBack", {0.5f, 0}, {0, 50}, {240, 60}, "BACK", ButtonStyle::Primary);
     return panel;
 }
 
@@ -270,7 +289,8 @@ MainMenuScene assembleMainMenu(Scene& scene, const MainMenuAssets& assets) {
     if (assets.makeCarPreview) {
         auto& carShow = showcase.addComponent<CarSelectionShow>();
         out.carShow = &carShow;
-        Ref<SceneObject>* models[3] = {&carShow.carModel01, &carShow.carModel02, &carShow.carModel03};
+        Ref<SceneObject>* models[3] = {&carShow.carModel01, &carShow.carModel02,
+                                       &carShow.carModel03};
         for (int i = 0; i < 3; ++i) {
             SceneObject& model = assets.makeCarPreview(scene, i, stage.carViewer->object());
             model.setActive(false);
@@ -354,7 +374,8 @@ MainMenuScene assembleMainMenu(Scene& scene, const MainMenuAssets& assets) {
     Engine* engine = &scene.engine();
     out.quit->onClick = [engine] {
         SceneObject* holder = require(engine->find(contract::kGameManagerObject), "GAMEMANAGER");
-        IsWantingToExit& exit = *require(holder->getComponent<IsWantingToExit>(), "IsWantingToExit on GAMEMANAGER");
+        IsWantingToExit& exit =
+            *require(holder->getComponent<IsWantingToExit>(), "IsWantingToExit on GAMEMANAGER");
         if (!GameManager::GM->isWantingToExit) exit.startSequence(exit.ShowIntersticialEnd());
     };
 

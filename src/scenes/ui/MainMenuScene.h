@@ -5,7 +5,8 @@
 // Usable with the mouse, touch, and the keyboard or a controller (arrows / d-pad move the
 // highlight, Enter / A press; each panel's main button takes the highlight when it opens).
 //
-//     engine.registerScene({kMainMenuIndex, "MainMenu", [assets](Scene& s) { assembleMainMenu(s, assets); }, {}});
+//     engine.registerScene({kMainMenuIndex, "MainMenu", [assets](Scene& s) { assembleMainMenu(s,
+//     assets); }, {}});
 //
 // The returned handles give the record texts (add BestLap, CircuitTimer and
 // CircuitPosition on the objects named there) and every button.
@@ -29,7 +30,9 @@ struct MainMenuAssets : CircuitCards {
     // Builds the preview model of car 0, 1 or 2 under `parent` (the turntable) and returns
     // it. Without it the turntable stays empty.
     std::function<SceneObject&(Scene&, int car, SceneObject& parent)> makeCarPreview;
-    CarCard cars[3] = {{"STRADA GT", 0.62f, 0.7f, 0.86f}, {"FURIA R", 0.84f, 0.76f, 0.6f}, {"VOLTA X", 0.95f, 0.62f, 0.52f}};
+    CarCard cars[3] = {{"STRADA GT", 0.62f, 0.7f, 0.86f},
+                       {"FURIA R", 0.84f, 0.76f, 0.6f},
+                       {"VOLTA X", 0.95f, 0.62f, 0.52f}};
     float carViewerSpeed = 22;  // degrees per second
 };
 
@@ -46,8 +49,8 @@ struct MainMenuScene {
     Ref<SceneObject> carShowcase;  // carries CarSelectionShow: shown with the main and car panels
     Ref<SceneObject> camera, sun;
     Ref<Transform> carViewer;
-    Ref<SceneObject> carPreview[3];       // empty without makeCarPreview
-    Ref<SceneObject> circuitImage[2];     // the objects CircuitSelectionShow switches
+    Ref<SceneObject> carPreview[3];    // empty without makeCarPreview
+    Ref<SceneObject> circuitImage[2];  // the objects CircuitSelectionShow switches
 
     // Main panel.
     Ref<Button> play, options, controls, quit;

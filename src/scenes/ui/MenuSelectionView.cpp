@@ -34,9 +34,11 @@ void MenuSelectionView::refresh() {
         if (Text* t = carName.get()) t->text = cars[car].name;
         const float ratings[3] = {cars[car].speed, cars[car].acceleration, cars[car].handling};
         for (int i = 0; i < 3; ++i)
-            if (RectTransform* f = statFill[i].get()) f->anchorMax.x = std::clamp(ratings[i], 0.04f, 1.0f);
+            if (RectTransform* f = statFill[i].get())
+                f->anchorMax.x = std::clamp(ratings[i], 0.04f, 1.0f);
         for (int i = 0; i < 3; ++i)
-            if (Image* d = carDots[i].get()) d->color = i == car ? ui::kAccent : Color{1, 1, 1, 0.3f};
+            if (Image* d = carDots[i].get())
+                d->color = i == car ? ui::kAccent : Color{1, 1, 1, 0.3f};
     }
     dim(carPrev, car <= 0);
     dim(carNext, car >= 2);

@@ -27,7 +27,8 @@ MeshPtr cylinderMesh(float radius, float height, int sides) {
     }
     for (int i = 0; i < sides; ++i) {
         // Counter-clockwise seen from above in a left-handed, y-up world.
-        m->indices.insert(m->indices.end(), {centre, centre + 2 + uint32_t(i), centre + 1 + uint32_t(i)});
+        m->indices.insert(m->indices.end(),
+                          {centre, centre + 2 + uint32_t(i), centre + 1 + uint32_t(i)});
     }
     uint32_t wall = uint32_t(m->positions.size());
     for (int i = 0; i <= sides; ++i) {
@@ -48,8 +49,8 @@ MeshPtr cylinderMesh(float radius, float height, int sides) {
 namespace {
 
 // One of the showroom's discs, its base `base` metres above its parent's origin.
-void disc(Scene& scene, const char* name, SceneObject* parent, float radius, float height, int sides, float base,
-          Color color, SurfaceKind surface) {
+void disc(Scene& scene, const char* name, SceneObject* parent, float radius, float height,
+          int sides, float base, Color color, SurfaceKind surface) {
     SceneObject& o = scene.create(name, parent);
     auto& mesh = o.addComponent<MeshRenderer>();
     mesh.mesh = cylinderMesh(radius, height, sides);
@@ -82,12 +83,15 @@ MenuStage buildMenuStage(Scene& scene) {
     stage.sun = &sun;
 
     // The showroom floor, and the turntable's plinth on it.
-    disc(scene, "ShowroomFloor", nullptr, 40, 0.01f, 64, -0.02f, {0.1f, 0.11f, 0.15f, 1}, SurfaceKind::Plain);
+    disc(scene, "ShowroomFloor", nullptr, 40, 0.01f, 64, -0.02f, {0.1f, 0.11f, 0.15f, 1},
+         SurfaceKind::Plain);
     SceneObject& viewer = scene.create("CarViewer");
     stage.carViewer = &viewer.transform();
-    disc(scene, "Turntable", &viewer, 2.7f, 0.16f, 72, -0.16f, {0.62f, 0.64f, 0.7f, 1}, SurfaceKind::Chrome);
+    disc(scene, "Turntable", &viewer, 2.7f, 0.16f, 72, -0.16f, {0.62f, 0.64f, 0.7f, 1},
+         SurfaceKind::Chrome);
     // An accent ring round its edge, so the turning reads.
-    disc(scene, "TurntableRing", &viewer, 2.78f, 0.1f, 72, -0.2f, {1.0f, 0.7f, 0.15f, 1}, SurfaceKind::Emissive);
+    disc(scene, "TurntableRing", &viewer, 2.78f, 0.1f, 72, -0.2f, {1.0f, 0.7f, 0.15f, 1},
+         SurfaceKind::Emissive);
     return stage;
 }
 

@@ -7,7 +7,9 @@
 
 namespace lap {
 
-void MiniMapPicture::onStart() { map = object().getComponentInParent<MiniMapGUI>(); }
+void MiniMapPicture::onStart() {
+    map = object().getComponentInParent<MiniMapGUI>();
+}
 
 Vec2 MiniMapPicture::uvOf(const Vec3& world) const {
     float span = metresPerPixel * float(size);
@@ -18,7 +20,8 @@ void MiniMapPicture::refresh() {
     MiniMapGUI* m = map.get();
     RawImage* raw = getComponent<RawImage>();
     RectTransform* rect = getComponent<RectTransform>();
-    if (!m || !raw || !rect || !m->target || size <= 0 || metresPerPixel <= 0 || m->zoom == 0) return;
+    if (!m || !raw || !rect || !m->target || size <= 0 || metresPerPixel <= 0 || m->zoom == 0)
+        return;
     // A map point q shows the world point target + M^-1 q / zoom, where M's columns are the
     // map images of world x and z. Picture coordinates follow linearly: uv = uvT + A q.
     Vec2 X = m->basisX(), Y = m->basisY();
@@ -35,7 +38,8 @@ void MiniMapPicture::refresh() {
     // A turning map is a rotation and a uniform scale of the picture.
     float scale = glm::length(a0);
     raw->uvRotation = std::atan2(a0.y, a0.x) / kDegToRad;
-    raw->uvRect = {uvCentre.x - half.x * scale, uvCentre.y - half.y * scale, 2 * half.x * scale, 2 * half.y * scale};
+    raw->uvRect = {uvCentre.x - half.x * scale, uvCentre.y - half.y * scale, 2 * half.x * scale,
+                   2 * half.y * scale};
 }
 
 }  // namespace lap

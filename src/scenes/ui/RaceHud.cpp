@@ -22,23 +22,25 @@ namespace {
 constexpr float kDescent = 0.236f;
 
 // A big number with a smaller fixed suffix on the same baseline ("1" "/3", "2" "/3").
-Text& numberWithSuffix(SceneObject& parent, const std::string& name, Vec2 pos, float bigSize, std::string_view suffix,
-                       float smallSize) {
+Text& numberWithSuffix(SceneObject& parent, const std::string& name, Vec2 pos, float bigSize,
+                       std::string_view suffix, float smallSize) {
     float bottom = pos.y;
-    SceneObject& numberBox = box(parent, name, {0.5f, 0.5f}, {1, 0}, {pos.x, bottom}, {bigSize * 1.6f, bigSize * 1.1f});
+    SceneObject& numberBox =
+        box(parent, name, {0.5f, 0.5f}, {1, 0}, {pos.x, bottom}, {bigSize * 1.6f, bigSize * 1.1f});
     Text& number = text(numberBox, "1", bigSize, kWhite, TextAlign::Right);
     number.verticalAlign = TextVAlign::Bottom;
     number.shadow = true;
     SceneObject& suffixBox = box(parent, name + "Of", {0.5f, 0.5f}, {0, 0},
-                                 {pos.x + 2, bottom + (bigSize - smallSize) * kDescent}, {smallSize * 2.4f, smallSize * 1.1f});
+                                 {pos.x + 2, bottom + (bigSize - smallSize) * kDescent},
+                                 {smallSize * 2.4f, smallSize * 1.1f});
     Text& of = text(suffixBox, suffix, smallSize, {1, 1, 1, 0.78f}, TextAlign::Left);
     of.verticalAlign = TextVAlign::Bottom;
     of.shadow = true;
     return number;
 }
 
-Button& drivingControl(SceneObject& parent, const char* name, Vec2 anchor, Vec2 pivot, Vec2 pos, Color top,
-                       Color bottom) {
+Button& drivingControl(SceneObject& parent, const char* name, Vec2 anchor, Vec2 pivot, Vec2 pos,
+                       Color top, Color bottom) {
     SceneObject& o = box(parent, name, anchor, pivot, pos, {150, 150});
     auto& im = o.addComponent<Image>();
     im.color = top;
@@ -79,7 +81,9 @@ void buildInfo(SceneObject& canvas, const RaceHudOptions& opt, RaceHud& hud) {
     SceneObject& accent = box(place, "PlaceAccent", {0, 0.5f}, {0, 0.5f}, {12, 0}, {6, 96});
     plate(accent, kAccent, 3);
     caption(place, "PlaceCaption", {0.5f, 1}, {8, -22}, {200, 22}, "POSITION");
-    hud.playerPositionText = &numberWithSuffix(place, "PlayerPosition", {20, -52}, 76, std::string("/").append(std::to_string(opt.cars)), 34);
+    hud.playerPositionText =
+        &numberWithSuffix(place, "PlayerPosition", {20, -52}, 76,
+                          std::string("/").append(std::to_string(opt.cars)), 34);
 
     // Race clock, top centre, and the lap clock in a pill under it.
     SceneObject& clock = box(info, "ClockPanel", {0.5f, 1}, {0.5f, 1}, {0, -24}, {300, 104});
@@ -88,7 +92,8 @@ void buildInfo(SceneObject& canvas, const RaceHudOptions& opt, RaceHud& hud) {
     SceneObject& total = fill(clock, std::string(contract::kTimerTotal));
     SceneObject& totalMarks = fill(clock, "TimerTotalMarks");
     hud.timerTotal = &total;
-    hud.totalClock = clockDigits(total, "Total", {0.5f, 0}, {0, 38}, 46, kWhite, kMuted, &totalMarks);
+    hud.totalClock =
+        clockDigits(total, "Total", {0.5f, 0}, {0, 38}, 46, kWhite, kMuted, &totalMarks);
 
     SceneObject& lapPill = box(info, "LapClockPanel", {0.5f, 1}, {0.5f, 1}, {0, -136}, {236, 44});
     glass(lapPill, 22, 0.55f);
@@ -96,13 +101,15 @@ void buildInfo(SceneObject& canvas, const RaceHudOptions& opt, RaceHud& hud) {
     SceneObject& lap = fill(lapPill, std::string(contract::kTimerLap));
     SceneObject& lapMarks = fill(lapPill, "TimerLapMarks");
     hud.timerLap = &lap;
-    hud.lapClock = clockDigits(lap, "Lap", {0.5f, 0.5f}, {26, 0}, 24, {1, 1, 1, 0.92f}, kMuted, &lapMarks);
+    hud.lapClock =
+        clockDigits(lap, "Lap", {0.5f, 0.5f}, {26, 0}, 24, {1, 1, 1, 0.92f}, kMuted, &lapMarks);
 
     // Lap count, top right: "LAP" over a big "2" with the fixed "/3".
     SceneObject& lapPanel = box(info, "LapPanel", {1, 1}, {1, 1}, {-128, -24}, {180, 104});
     glass(lapPanel, 22);
     caption(lapPanel, "LapCaption", {0.5f, 1}, {0, -18}, {160, 22}, "LAP");
-    hud.playerLapText = &numberWithSuffix(lapPanel, "PlayerLap", {10, -44}, 54, std::string("/").append(std::to_string(opt.laps)), 30);
+    hud.playerLapText = &numberWithSuffix(lapPanel, "PlayerLap", {10, -44}, 54,
+                                          std::string("/").append(std::to_string(opt.laps)), 30);
 
     // Minimap under the lap panel: a glass disc, the circuit picture turning with the
     // map, the markers, a light ring on top.
@@ -131,7 +138,8 @@ void buildInfo(SceneObject& canvas, const RaceHudOptions& opt, RaceHud& hud) {
     for (int i = 0; i < cars; ++i) {
         bool player = i == 0;
         float s = player ? 15.0f : 11.0f;
-        SceneObject& m = at(mapObject, player ? "PlayerBlip" : "Blip" + std::to_string(i + 1), {0.5f, 0.5f}, {0, 0}, {s, s});
+        SceneObject& m = at(mapObject, player ? "PlayerBlip" : "Blip" + std::to_string(i + 1),
+                            {0.5f, 0.5f}, {0, 0}, {s, s});
         auto& im = m.addComponent<Image>();
         im.color = player ? opt.playerColours[0] : opt.opponentColours[i - 1];
         im.rounded = s * 0.5f;
@@ -139,7 +147,8 @@ void buildInfo(SceneObject& canvas, const RaceHudOptions& opt, RaceHud& hud) {
         im.outlineColor = {0.03f, 0.04f, 0.08f, 0.85f};
         im.raycastTarget = false;
         // A nose on the marker shows where its car points (the marker turns with it).
-        SceneObject& nose = box(m, "BlipNose", {0.5f, 1}, {0.5f, 0}, {0, -1}, {player ? 6.0f : 4.0f, player ? 7.0f : 5.0f});
+        SceneObject& nose = box(m, "BlipNose", {0.5f, 1}, {0.5f, 0}, {0, -1},
+                                {player ? 6.0f : 4.0f, player ? 7.0f : 5.0f});
         plate(nose, player ? kWhite : Color{1, 1, 1, 0.85f}, 2);
         auto& blip = m.addComponent<BlipGUI>();
         blip.keepInBounds = true;
@@ -177,12 +186,14 @@ void buildControls(SceneObject& canvas, RaceHud& hud) {
     // On-screen driving controls, sized for thumbs (about 150 reference units, some 20 mm
     // on a phone held sideways).
     Color glassTop{0.16f, 0.2f, 0.3f, 0.5f}, glassBottom{0.06f, 0.08f, 0.14f, 0.62f};
-    Button& left = drivingControl(game, "SteerLeft", {0, 0}, {0, 0}, {28, 28}, glassTop, glassBottom);
-    Button& right = drivingControl(game, "SteerRight", {0, 0}, {0, 0}, {196, 28}, glassTop, glassBottom);
-    Button& brake = drivingControl(game, "Brake", {1, 0}, {1, 0}, {-196, 28}, {0.85f, 0.2f, 0.18f, 0.6f},
-                                   {0.5f, 0.06f, 0.05f, 0.7f});
-    Button& gas = drivingControl(game, "Accelerate", {1, 0}, {1, 0}, {-28, 28}, {0.2f, 0.78f, 0.35f, 0.62f},
-                                 {0.05f, 0.42f, 0.16f, 0.72f});
+    Button& left =
+        drivingControl(game, "SteerLeft", {0, 0}, {0, 0}, {28, 28}, glassTop, glassBottom);
+    Button& right =
+        drivingControl(game, "SteerRight", {0, 0}, {0, 0}, {196, 28}, glassTop, glassBottom);
+    Button& brake = drivingControl(game, "Brake", {1, 0}, {1, 0}, {-196, 28},
+                                   {0.85f, 0.2f, 0.18f, 0.6f}, {0.5f, 0.06f, 0.05f, 0.7f});
+    Button& gas = drivingControl(game, "Accelerate", {1, 0}, {1, 0}, {-28, 28},
+                                 {0.2f, 0.78f, 0.35f, 0.62f}, {0.05f, 0.42f, 0.16f, 0.72f});
     chevronIcon(left.object(), -1, 60);
     chevronIcon(right.object(), 1, 60);
     label(brake.object(), "BrakeLabel", {0.5f, 0.5f}, {0, 0}, {140, 40}, "BRAKE", 26).shadow = true;
@@ -212,7 +223,8 @@ void buildControls(SceneObject& canvas, RaceHud& hud) {
     hud.cameraButton = &cam;
 
     // Rescue, under the camera switch: puts the car back on the road.
-    Button& rescue = button(game, "RescueBtn", {1, 1}, {-112, -460}, {76, 76}, "R", ButtonStyle::Round);
+    Button& rescue =
+        button(game, "RescueBtn", {1, 1}, {-112, -460}, {76, 76}, "R", ButtonStyle::Round);
     rescue.navigable = false;
     hud.rescueButton = &rescue;
 }
@@ -239,7 +251,8 @@ void buildIntro(SceneObject& canvas, RaceHud& hud) {
     digit.shadowOffset = {3, -5};
     badgeObject.addComponent<CountdownPop>().digit = &digit;
     hud.countdownText = &digit;
-    Text& ready = caption(intro, "GetReady", {0.5f, 0.5f}, {0, -96}, {400, 34}, "GET READY", 26, kWhite);
+    Text& ready =
+        caption(intro, "GetReady", {0.5f, 0.5f}, {0, -96}, {400, 34}, "GET READY", 26, kWhite);
     ready.shadow = true;
     ready.outlineWidth = 1.5f;
 }
@@ -251,10 +264,12 @@ void buildPause(SceneObject& canvas, RaceHud& hud) {
     Text& title = label(*card, "PauseTitle", {0.5f, 1}, {0, -62}, {400, 70}, "PAUSED", 54);
     title.letterSpacing = 4;
     title.shadow = true;
-    Button& resume = button(*card, "ResumeButton", {0.5f, 0.5f}, {0, 30}, {320, 72}, "RESUME", ButtonStyle::Primary);
+    Button& resume = button(*card, "ResumeButton", {0.5f, 0.5f}, {0, 30}, {320, 72}, "RESUME",
+                            ButtonStyle::Primary);
     resume.preferredFocus = true;
     hud.resumeButton = &resume;
-    hud.restartButton = &button(*card, "RestartButton", {0.5f, 0.5f}, {0, -56}, {320, 64}, "RESTART");
+    hud.restartButton =
+        &button(*card, "RestartButton", {0.5f, 0.5f}, {0, -56}, {320, 64}, "RESTART");
     hud.menuButton = &button(*card, "MenuButton", {0.5f, 0.5f}, {0, -134}, {320, 64}, "MENU");
     layer.setActive(false);
 }
@@ -268,14 +283,16 @@ void buildFinish(SceneObject& canvas, RaceHud& hud) {
     group.blocksInput = false;
     hud.finishMenu = &group;
     caption(*card, "FinishCaption", {0.5f, 1}, {0, -34}, {400, 24}, "RACE RESULT", 18);
-    Text& headline = label(*card, "WinOrLose", {0.5f, 1}, {0, -96}, {560, 80}, "VICTORY", 64, kWhite);
+    Text& headline =
+        label(*card, "WinOrLose", {0.5f, 1}, {0, -96}, {560, 80}, "VICTORY", 64, kWhite);
     headline.letterSpacing = 3;
     headline.outlineWidth = 2.5f;
     headline.outlineColor = {0.55f, 0.22f, 0.0f, 0.95f};
     headline.shadow = true;
     headline.shadowOffset = {3, -5};
     hud.winOrLoseText = &headline;
-    Text& place = label(*card, "FinalPosition", {0.5f, 1}, {0, -162}, {500, 50}, "1\xC2\xBA  PLACE", 36, kAccent);
+    Text& place = label(*card, "FinalPosition", {0.5f, 1}, {0, -162}, {500, 50}, "1\xC2\xBA  PLACE",
+                        36, kAccent);
     place.letterSpacing = 2;
     place.shadow = true;
     hud.finalPositionText = &place;
@@ -287,15 +304,17 @@ void buildFinish(SceneObject& canvas, RaceHud& hud) {
     SceneObject& final = fill(timeRow, std::string(contract::kTimerFinal));
     SceneObject& finalMarks = fill(timeRow, "TimerFinalMarks");
     hud.timerFinal = &final;
-    hud.finalClock = clockDigits(final, "Final", {0.5f, 0.5f}, {40, 0}, 40, kWhite, kMuted, &finalMarks);
+    hud.finalClock =
+        clockDigits(final, "Final", {0.5f, 0.5f}, {40, 0}, 40, kWhite, kMuted, &finalMarks);
 
     Text* replayLabel = nullptr;
-    Button& replay = button(*card, "ReplayButton", {0.5f, 0}, {-128, 70}, {236, 72}, "RESTART", ButtonStyle::Primary,
-                            &replayLabel);
+    Button& replay = button(*card, "ReplayButton", {0.5f, 0}, {-128, 70}, {236, 72}, "RESTART",
+                            ButtonStyle::Primary, &replayLabel);
     replay.preferredFocus = true;
     hud.replayButton = &replay;
     hud.retryOrRestartText = replayLabel;
-    hud.finishMenuButton = &button(*card, "FinishMenuButton", {0.5f, 0}, {128, 70}, {236, 72}, "MENU");
+    hud.finishMenuButton =
+        &button(*card, "FinishMenuButton", {0.5f, 0}, {128, 70}, {236, 72}, "MENU");
 }
 
 }  // namespace
@@ -308,7 +327,8 @@ RaceHud buildRaceHud(Scene& scene, const RaceHudOptions& options) {
     buildInfo(canvas, options, hud);
     buildControls(canvas, hud);
     // Against the race: a sign across the top of the road, hidden until needed.
-    Text& wrong = label(canvas, "WrongWay", {0.5f, 0.5f}, {0, 150}, {640, 90}, "WRONG WAY", 64, kStop);
+    Text& wrong =
+        label(canvas, "WrongWay", {0.5f, 0.5f}, {0, 150}, {640, 90}, "WRONG WAY", 64, kStop);
     wrong.object().setActive(false);
     hud.wrongWay = &wrong.object();
     buildIntro(canvas, hud);

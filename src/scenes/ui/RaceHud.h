@@ -6,7 +6,8 @@
 // minimap and its markers, and every button (bind their onClick to the controller).
 //
 //     RaceHud hud = buildRaceHud(scene, {.cars = 3, .laps = 3, .circuitPicture = map.picture,
-//                                        .pictureMapping = {map.worldMin, map.metresPerPixel, map.size}});
+//                                        .pictureMapping = {map.worldMin, map.metresPerPixel,
+//                                        map.size}});
 //     auto& menu = hud.canvas->addComponent<PlayMenuManager>();
 //     menu.gameMenu = hud.gameMenu;  ...
 //     hud.pauseButton->onClick = [m = Ref<PlayMenuManager>(&menu)] { m->PauseScene(); };
@@ -33,15 +34,15 @@ struct MapPictureMapping {
 };
 
 struct RaceHudOptions {
-    int cars = 3;  // the place reads "1/3" or "1/5"; one minimap marker per car
-    int laps = 3;  // "LAP 2/3"
+    int cars = 3;          // the place reads "1/3" or "1/5"; one minimap marker per car
+    int laps = 3;          // "LAP 2/3"
     float mapZoom = 1.2f;  // minimap units per metre
     bool lockMapRotation = false;
     TexturePtr circuitPicture;  // minimap background; none: a plain radar disc
     MapPictureMapping pictureMapping;
     Color playerColours[3] = {ui::kPlayerColours[0], ui::kPlayerColours[1], ui::kPlayerColours[2]};
-    Color opponentColours[4] = {ui::kOpponentColours[0], ui::kOpponentColours[1], ui::kOpponentColours[2],
-                                ui::kOpponentColours[3]};
+    Color opponentColours[4] = {ui::kOpponentColours[0], ui::kOpponentColours[1],
+                                ui::kOpponentColours[2], ui::kOpponentColours[3]};
 };
 
 struct RaceHud {
@@ -54,7 +55,7 @@ struct RaceHud {
     Ref<CanvasGroup> camBtn;
     Ref<SceneObject> introMenu;  // the countdown overlay
     Ref<SceneObject> pauseMenu;
-    Ref<CanvasGroup> finishMenu;  // starts transparent and inert
+    Ref<CanvasGroup> finishMenu;   // starts transparent and inert
     Ref<SceneObject> blackScreen;  // starts inactive
     Ref<CanvasGroup> rescueFade;   // the rescue's black screen, transparent and inactive
     Ref<SceneObject> wrongWay;     // "WRONG WAY", inactive
@@ -64,13 +65,13 @@ struct RaceHud {
     Ref<Button> steerLeft, steerRight, accelerate, brake;
 
     // Buttons to bind.
-    Ref<Button> pauseButton;    // -> PauseScene
-    Ref<Button> cameraButton;   // -> SwitchCamera
-    Ref<Button> rescueButton;   // -> Rescue::request
-    Ref<Button> resumeButton;   // pause panel -> ResumeScene
-    Ref<Button> restartButton;  // pause panel -> Retry or LoadSceneWithAdd(this circuit)
-    Ref<Button> menuButton;     // pause panel -> GoToMenu
-    Ref<Button> replayButton;   // result panel, labelled by retryOrRestartText
+    Ref<Button> pauseButton;       // -> PauseScene
+    Ref<Button> cameraButton;      // -> SwitchCamera
+    Ref<Button> rescueButton;      // -> Rescue::request
+    Ref<Button> resumeButton;      // pause panel -> ResumeScene
+    Ref<Button> restartButton;     // pause panel -> Retry or LoadSceneWithAdd(this circuit)
+    Ref<Button> menuButton;        // pause panel -> GoToMenu
+    Ref<Button> replayButton;      // result panel, labelled by retryOrRestartText
     Ref<Button> finishMenuButton;  // result panel -> GoToMenu
 
     // ScenePlayManager's texts.

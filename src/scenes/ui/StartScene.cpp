@@ -16,21 +16,25 @@ using namespace ui;
 
 namespace {
 
-void buildExitConfirmation(Scene& scene, SceneObject& holder, IsWantingToExit& exit, StartScene& out) {
-    SceneObject& panel = canvasObject(scene, "ExitConfirmation", kExitConfirmationSortOrder, true, &holder);
+void buildExitConfirmation(Scene& scene, SceneObject& holder, IsWantingToExit& exit,
+                           StartScene& out) {
+    SceneObject& panel =
+        canvasObject(scene, "ExitConfirmation", kExitConfirmationSortOrder, true, &holder);
     shade(panel, 0.72f);
     SceneObject& card = dialogCard(panel, "Exit", {0, 0}, {560, 310}, 0.9f, 30);
     card.getComponent<Image>()->shadowColor = {0, 0, 0, 0.55f};
     Text& title = label(card, "ExitTitle", {0.5f, 1}, {0, -76}, {520, 60}, "QUIT THE GAME?", 42);
     title.letterSpacing = 2;
     title.shadow = true;
-    Text& line = label(card, "ExitLine", {0.5f, 1}, {0, -126}, {520, 30}, "Your records are saved before the game closes.",
-                       19, kMuted);
+    Text& line = label(card, "ExitLine", {0.5f, 1}, {0, -126}, {520, 30},
+                       "Your records are saved before the game closes.", 19, kMuted);
     line.bold = false;
     Ref<IsWantingToExit> e(&exit);
-    Button& yes = button(card, "ExitYes", {0.5f, 0}, {-122, 72}, {216, 70}, "YES", ButtonStyle::Danger);
+    Button& yes =
+        button(card, "ExitYes", {0.5f, 0}, {-122, 72}, {216, 70}, "YES", ButtonStyle::Danger);
     yes.onClick = [e] { e->AppQuit(); };
-    Button& no = button(card, "ExitNo", {0.5f, 0}, {122, 72}, {216, 70}, "NO", ButtonStyle::Primary);
+    Button& no =
+        button(card, "ExitNo", {0.5f, 0}, {122, 72}, {216, 70}, "NO", ButtonStyle::Primary);
     no.onClick = [e] { e->AppDontQuit(); };
     no.preferredFocus = true;  // a stray Enter keeps the game
     panel.setActive(false);
@@ -49,7 +53,8 @@ SceneObject& buildTitleScreen(SceneObject& canvas, StartScene& out) {
     titleBackdrop(title, "TitleBackdrop");
     logo(title, "TitleLogo", {0.5f, 0.5f}, {0, 150}, 118);
     caption(title, "TitleTagline", {0.5f, 0.5f}, {0, 36}, {600, 30}, "CIRCUIT RACING", 24, kMuted);
-    Button& start = button(title, "StartButton", {0.5f, 0.5f}, {0, -90}, {400, 92}, "START", ButtonStyle::Primary);
+    Button& start = button(title, "StartButton", {0.5f, 0.5f}, {0, -90}, {400, 92}, "START",
+                           ButtonStyle::Primary);
     start.preferredFocus = true;
     out.startButton = &start;
     out.quitButton = &button(title, "QuitButton", {0.5f, 0.5f}, {0, -196}, {400, 68}, "QUIT");
@@ -63,7 +68,8 @@ SceneObject& buildSplash(SceneObject& canvas) {
     bg.gradient = true;
     bg.colorBottom = {0.0f, 0.0f, 0.02f, 1};
     logo(splash, "SplashLogo", {0.5f, 0.5f}, {0, 40}, 96);
-    caption(splash, "SplashLine", {0.5f, 0.5f}, {0, -70}, {500, 26}, "GETTING THE CARS READY", 18, kMuted);
+    caption(splash, "SplashLine", {0.5f, 0.5f}, {0, -70}, {500, 26}, "GETTING THE CARS READY", 18,
+            kMuted);
     return splash;
 }
 
@@ -96,10 +102,12 @@ SceneObject& buildPromotion(SceneObject& canvas, const StartAssets& assets, Star
     lr.rounded = 14;
     lr.raycastTarget = false;
     logo(cover, "PromoCoverLogo", {0.5f, 0.5f}, {0, 30}, 84);
-    caption(cover, "PromoCoverLine", {0.5f, 0.5f}, {0, -70}, {600, 26}, "TWO CIRCUITS  \xC2\xB7  THREE CARS", 20, kMuted);
+    caption(cover, "PromoCoverLine", {0.5f, 0.5f}, {0, -70}, {600, 26},
+            "TWO CIRCUITS  \xC2\xB7  THREE CARS", 20, kMuted);
     out.blackScreenStart = &cover;
 
-    Button& store = button(card, "StoreButton", {0.5f, 0}, {-170, 64}, {300, 76}, "GET IT NOW", ButtonStyle::Primary);
+    Button& store = button(card, "StoreButton", {0.5f, 0}, {-170, 64}, {300, 76}, "GET IT NOW",
+                           ButtonStyle::Primary);
     out.storeButton = &store;
     Button& skip = button(card, "SkipButton", {0.5f, 0}, {170, 64}, {300, 76}, "CONTINUE");
     skip.preferredFocus = true;

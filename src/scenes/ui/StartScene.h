@@ -40,10 +40,10 @@ struct StartScene {
     Ref<SceneObject> canvas;  // "CANVAS"
     Ref<StartSceneManager> manager;
     Ref<SceneObject> splashScreen, startScreen, blackScreen;
-    Ref<SceneObject> blackScreenStart;  // "BlackScreenStart", over the promotion's picture
-    Ref<RawImage> promoImage;           // LoadUrl's `img`
-    Ref<Button> storeButton;            // -> LoadUrl::OpenWebsite (bind it)
-    Ref<Button> skipButton;             // -> SkipPromo (bound)
+    Ref<SceneObject> blackScreenStart;    // "BlackScreenStart", over the promotion's picture
+    Ref<RawImage> promoImage;             // LoadUrl's `img`
+    Ref<Button> storeButton;              // -> LoadUrl::OpenWebsite (bind it)
+    Ref<Button> skipButton;               // -> SkipPromo (bound)
     Ref<Button> startButton, quitButton;  // -> StartGame, Quit (bound)
     Ref<AdmobManager> admob;
 };

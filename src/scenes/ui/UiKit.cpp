@@ -10,11 +10,14 @@ namespace lap::ui {
 
 namespace {
 
-SceneObject& child(SceneObject& parent, std::string name) { return parent.scene()->create(std::move(name), &parent); }
+SceneObject& child(SceneObject& parent, std::string name) {
+    return parent.scene()->create(std::move(name), &parent);
+}
 
 }  // namespace
 
-SceneObject& canvasObject(Scene& scene, std::string name, int sortOrder, bool modal, SceneObject* parent) {
+SceneObject& canvasObject(Scene& scene, std::string name, int sortOrder, bool modal,
+                          SceneObject* parent) {
     SceneObject& o = scene.create(std::move(name), parent);
     auto& c = o.addComponent<Canvas>();
     c.sortOrder = sortOrder;
@@ -26,7 +29,8 @@ SceneObject& canvasObject(Scene& scene, std::string name, int sortOrder, bool mo
     return o;
 }
 
-SceneObject& box(SceneObject& parent, std::string name, Vec2 anchor, Vec2 pivot, Vec2 pos, Vec2 size) {
+SceneObject& box(SceneObject& parent, std::string name, Vec2 anchor, Vec2 pivot, Vec2 pos,
+                 Vec2 size) {
     SceneObject& o = child(parent, std::move(name));
     o.addComponent<RectTransform>().place(anchor, pivot, pos, size);
     return o;
@@ -68,8 +72,8 @@ Image& shade(SceneObject& o, float alpha) {
     return img;
 }
 
-SceneObject& dialogCard(SceneObject& parent, const std::string& name, Vec2 pos, Vec2 size, float alpha,
-                        float shadowSize) {
+SceneObject& dialogCard(SceneObject& parent, const std::string& name, Vec2 pos, Vec2 size,
+                        float alpha, float shadowSize) {
     SceneObject& card = at(parent, name + "Card", {0.5f, 0.5f}, pos, size);
     glass(card, 28, alpha).shadowSize = shadowSize;
     SceneObject& accent = box(card, name + "Accent", {0.5f, 1}, {0.5f, 1}, {0, -16}, {96, 5});
@@ -86,20 +90,20 @@ Text& text(SceneObject& o, std::string_view s, float size, Color color, TextAlig
     return t;
 }
 
-Text& label(SceneObject& parent, std::string name, Vec2 anchor, Vec2 pos, Vec2 size, std::string_view s,
-            float fontSize, Color color, TextAlign align) {
+Text& label(SceneObject& parent, std::string name, Vec2 anchor, Vec2 pos, Vec2 size,
+            std::string_view s, float fontSize, Color color, TextAlign align) {
     return text(at(parent, std::move(name), anchor, pos, size), s, fontSize, color, align);
 }
 
-Text& caption(SceneObject& parent, std::string name, Vec2 anchor, Vec2 pos, Vec2 size, std::string_view s,
-              float fontSize, Color color) {
+Text& caption(SceneObject& parent, std::string name, Vec2 anchor, Vec2 pos, Vec2 size,
+              std::string_view s, float fontSize, Color color) {
     Text& t = label(parent, std::move(name), anchor, pos, size, s, fontSize, color);
     t.letterSpacing = fontSize * 0.18f;
     return t;
 }
 
-Button& button(SceneObject& parent, std::string name, Vec2 anchor, Vec2 pos, Vec2 size, std::string_view caption,
-               ButtonStyle style, Text** captionOut) {
+Button& button(SceneObject& parent, std::string name, Vec2 anchor, Vec2 pos, Vec2 size,
+               std::string_view caption, ButtonStyle style, Text** captionOut) {
     SceneObject& o = at(parent, name, anchor, pos, size);
     Image* img = nullptr;
     Color textColor = kWhite;
@@ -149,7 +153,8 @@ Button& button(SceneObject& parent, std::string name, Vec2 anchor, Vec2 pos, Vec
     return b;
 }
 
-Image& bar(SceneObject& parent, std::string name, Vec2 centre, Vec2 size, float degrees, Color color) {
+Image& bar(SceneObject& parent, std::string name, Vec2 centre, Vec2 size, float degrees,
+           Color color) {
     SceneObject& o = at(parent, std::move(name), {0.5f, 0.5f}, {0, 0}, size);
     o.transform().setLocalPosition({centre.x, centre.y, 0});
     o.transform().setLocalEulerAngles({0, 0, degrees});
@@ -161,13 +166,15 @@ void chevronIcon(SceneObject& parent, float dir, float size, Color color) {
     float k = size / 60.0f;
     for (int i = 0; i < 2; ++i) {
         float s = i == 0 ? 1.0f : -1.0f;
-        bar(parent, "Chevron", {dir * -6.0f * k, s * 15.0f * k}, {48 * k, 13 * k}, -dir * s * 45.0f, color);
+        bar(parent, "Chevron", {dir * -6.0f * k, s * 15.0f * k}, {48 * k, 13 * k}, -dir * s * 45.0f,
+            color);
     }
 }
 
 void pauseIcon(SceneObject& parent, float size, Color color) {
     float k = size / 40.0f;
-    for (int i = 0; i < 2; ++i) bar(parent, "PauseBar", {float(i * 2 - 1) * 10.0f * k, 0}, {11 * k, 34 * k}, 0, color);
+    for (int i = 0; i < 2; ++i)
+        bar(parent, "PauseBar", {float(i * 2 - 1) * 10.0f * k, 0}, {11 * k, 34 * k}, 0, color);
 }
 
 void cameraIcon(SceneObject& parent, float size, Color color) {
@@ -182,7 +189,9 @@ void cameraIcon(SceneObject& parent, float size, Color color) {
     ring.outlineColor = {color.r, color.g, color.b, 0.6f};
 }
 
-void backIcon(SceneObject& parent, float size, Color color) { chevronIcon(parent, -1, size, color); }
+void backIcon(SceneObject& parent, float size, Color color) {
+    chevronIcon(parent, -1, size, color);
+}
 
 void closeIcon(SceneObject& parent, float size, Color color) {
     float k = size / 40.0f;
@@ -193,7 +202,8 @@ void closeIcon(SceneObject& parent, float size, Color color) {
 SceneObject& logo(SceneObject& parent, std::string name, Vec2 anchor, Vec2 pos, float height) {
     float width = height * 5.4f;
     SceneObject& o = at(parent, std::move(name), anchor, pos, {width, height * 1.5f});
-    Text& word = label(o, "LogoWord", {0.5f, 0.5f}, {0, height * 0.14f}, {width, height * 1.2f}, "LAPLINE", height);
+    Text& word = label(o, "LogoWord", {0.5f, 0.5f}, {0, height * 0.14f}, {width, height * 1.2f},
+                       "LAPLINE", height);
     word.letterSpacing = height * 0.06f;
     word.outlineWidth = height * 0.02f;
     word.outlineColor = {0.05f, 0.03f, 0.12f, 0.9f};
@@ -204,15 +214,17 @@ SceneObject& logo(SceneObject& parent, std::string name, Vec2 anchor, Vec2 pos, 
     float stripeY = -height * 0.55f;
     float sq = height * 0.11f;
     float left = -width * 0.44f, flag = width * 0.44f - 6 * sq;
-    SceneObject& stripe = box(o, "LogoStripe", {0.5f, 0.5f}, {0, 0.5f}, {left, stripeY}, {flag - left - sq * 0.8f, sq});
+    SceneObject& stripe = box(o, "LogoStripe", {0.5f, 0.5f}, {0, 0.5f}, {left, stripeY},
+                              {flag - left - sq * 0.8f, sq});
     auto& si = plate(stripe, kAccent, height * 0.05f);
     si.gradient = true;
     si.colorBottom = kAccentDeep;
     for (int row = 0; row < 2; ++row)
         for (int col = 0; col < 6; ++col) {
             if ((row + col) % 2) continue;
-            SceneObject& cell = at(o, "LogoChequer", {0.5f, 0.5f},
-                                   {flag + (float(col) + 0.5f) * sq, stripeY + (float(row) - 0.5f) * sq}, {sq, sq});
+            SceneObject& cell =
+                at(o, "LogoChequer", {0.5f, 0.5f},
+                   {flag + (float(col) + 0.5f) * sq, stripeY + (float(row) - 0.5f) * sq}, {sq, sq});
             plate(cell, kWhite, 0);
         }
     return o;
@@ -230,7 +242,8 @@ TexturePtr stripeTexture(int width, int height, int period, float alpha) {
             // multiples of the period.
             float u = float((x + y) % period) / float(period);
             float band = std::clamp(1.0f - std::fabs(u - 0.25f) * 8.0f, 0.0f, 1.0f);
-            tex->rgba[(size_t(y) * size_t(width) + size_t(x)) * 4 + 3] = (unsigned char)(band * alpha * 255);
+            tex->rgba[(size_t(y) * size_t(width) + size_t(x)) * 4 + 3] =
+                (unsigned char)(band * alpha * 255);
         }
     return tex;
 }
@@ -256,8 +269,8 @@ SceneObject& titleBackdrop(SceneObject& parent, const std::string& name) {
     return bg;
 }
 
-ClockTexts clockDigits(SceneObject& parent, const std::string& prefix, Vec2 anchor, Vec2 pos, float fontSize,
-                       Color color, Color separator, SceneObject* separatorParent) {
+ClockTexts clockDigits(SceneObject& parent, const std::string& prefix, Vec2 anchor, Vec2 pos,
+                       float fontSize, Color color, Color separator, SceneObject* separatorParent) {
     SceneObject& marks = separatorParent ? *separatorParent : parent;
     const char* names[3] = {"Minutes", "Seconds", "Hundredths"};
     float step = fontSize * 1.87f;
@@ -269,7 +282,8 @@ ClockTexts clockDigits(SceneObject& parent, const std::string& prefix, Vec2 anch
         t.shadow = true;
         *slots[i] = &t;
         if (i < 2)
-            label(marks, prefix + "Separator", anchor, pos + Vec2((float(i) - 0.5f) * step, fontSize * 0.08f),
+            label(marks, prefix + "Separator", anchor,
+                  pos + Vec2((float(i) - 0.5f) * step, fontSize * 0.08f),
                   {fontSize * 0.45f, fontSize * 1.25f}, ":", fontSize * 0.87f, separator);
     }
     return out;

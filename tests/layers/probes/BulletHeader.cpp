@@ -1,4 +1,6 @@
 // A game file that reaches past the platform for Bullet: it must not build.
 #include <btBulletDynamicsCommon.h>
 
-int probe() { return int(sizeof(btRigidBody)); }
+int probe() {
+    return int(sizeof(btRigidBody));
+}

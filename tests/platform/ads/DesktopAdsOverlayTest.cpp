@@ -1,10 +1,9 @@
-#include "platform/ads/DesktopAdsOverlay.h"
-
 #include <gtest/gtest.h>
 
 #include "../../scenes/ui/ScreenShots.h"
 #include "../../scenes/ui/UiProbe.h"
 #include "../../screens/ScreenGame.h"
+#include "platform/ads/DesktopAdsOverlay.h"
 #include "platform/input/DeviceInputFeeder.h"
 #include "platform/ui/UiSystem.h"
 #include "screens/IsWantingToExit.h"
@@ -26,10 +25,13 @@ struct AdsOnDesktop : ::testing::Test {
     Ref<Button> below;  // a button of the game under the ads
 
     void SetUp() override {
-        ads = installDesktopAds(game.engine, {.loadDelaySeconds = 0.5, .closableAfterSeconds = 1.0});
+        ads =
+            installDesktopAds(game.engine, {.loadDelaySeconds = 0.5, .closableAfterSeconds = 1.0});
         overlay = std::make_unique<DesktopAdsOverlay>(game.engine, *ads);
         game.showAds = 1;
-        game.startExtras = [](Scene&, SceneObject& holder) { holder.addComponent<IsWantingToExit>(); };
+        game.startExtras = [](Scene&, SceneObject& holder) {
+            holder.addComponent<IsWantingToExit>();
+        };
         game.boot();
         game.gm().appHasStarted = true;  // the start screen has been passed
         SceneObject& canvas = game.engine.createObject("GameCanvas");
@@ -153,7 +155,8 @@ TEST_F(AdsOnDesktop, TheExitConfirmationsOwnInterstitialClosesByBackKeyAndTheCon
     feeder.pressBack();
     game.host.frame();
     EXPECT_FALSE(ads->state().interstitialShowing);
-    EXPECT_TRUE(game.gm().blackScreenMain->activeSelf()) << "the confirmation is what the player asked for";
+    EXPECT_TRUE(game.gm().blackScreenMain->activeSelf())
+        << "the confirmation is what the player asked for";
     EXPECT_FALSE(game.engine.quitRequested());
 }
 

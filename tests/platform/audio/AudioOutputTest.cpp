@@ -18,7 +18,8 @@ AudioClipPtr sineClip(double hz, double seconds, double amplitude, int rate = 44
     c->sampleRate = rate;
     c->samples.resize(size_t(seconds * rate));
     for (size_t i = 0; i < c->samples.size(); ++i)
-        c->samples[i] = int16_t(std::lround(amplitude * 32767 * std::sin(2 * std::numbers::pi * hz * double(i) / rate)));
+        c->samples[i] = int16_t(std::lround(
+            amplitude * 32767 * std::sin(2 * std::numbers::pi * hz * double(i) / rate)));
     return c;
 }
 
@@ -50,7 +51,8 @@ struct AudioScene {
 
     explicit AudioScene(AudioOptions options, AudioClipPtr clip, bool loop = true) {
         audio = installAudio(engine, options);
-        engine.registerScene({0, "Sound", [](Scene& s) { s.create("Speaker").addComponent<AudioSource>(); }, {}});
+        engine.registerScene(
+            {0, "Sound", [](Scene& s) { s.create("Speaker").addComponent<AudioSource>(); }, {}});
         engine.loadSceneNow(0);
         object = engine.find("Speaker");
         source = object->getComponent<AudioSource>();
@@ -58,7 +60,8 @@ struct AudioScene {
         source->loop = loop;
     }
     std::vector<int16_t> render(double seconds) {
-        std::vector<int16_t> out(size_t(seconds * audio.openal->sampleRate()) * size_t(audio.openal->channels()));
+        std::vector<int16_t> out(size_t(seconds * audio.openal->sampleRate()) *
+                                 size_t(audio.openal->channels()));
         audio.openal->render(out.data(), int(out.size() / size_t(audio.openal->channels())));
         return out;
     }
@@ -85,7 +88,8 @@ TEST(NullAudio, SourcesKeepTheSameStateWithOrWithoutADevice) {
     // The same scene with no sound installed at all.
     Engine bare;
     HeadlessHost bareHost(bare);
-    bare.registerScene({0, "Sound", [](Scene& s) { s.create("Speaker").addComponent<AudioSource>(); }, {}});
+    bare.registerScene(
+        {0, "Sound", [](Scene& s) { s.create("Speaker").addComponent<AudioSource>(); }, {}});
     bare.loadSceneNow(0);
     auto* bareSource = bare.find("Speaker")->getComponent<AudioSource>();
     bareSource->clip = clip;
@@ -167,8 +171,9 @@ TEST(OpenAlLoopback, RendersALoopingClipWithTheSourcesGainAndPitch) {
     // A 441 Hz sine at half of full scale has an RMS of 0.5 / sqrt 2.
     const double full = 0.5 / std::sqrt(2.0);
     const Case cases[] = {
-        {1.0f, 1.0f, full, 441},  {0.5f, 1.0f, full * 0.5, 441}, {2.0f, 1.0f, full, 441},  // gain capped at 1
-        {1.0f, 2.0f, full, 882},  {0.25f, 0.5f, full * 0.25, 220.5},
+        {1.0f, 1.0f, full, 441}, {0.5f, 1.0f, full * 0.5, 441},
+        {2.0f, 1.0f, full, 441},  // gain capped at 1
+        {1.0f, 2.0f, full, 882}, {0.25f, 0.5f, full * 0.25, 220.5},
         {1.0f, 0.0f, 0.0, 0},  // pitch 0 holds the voice silent
     };
     for (const Case& c : cases) {
@@ -196,7 +201,8 @@ TEST(OpenAlLoopback, AOneShotClipEndsAndAStoppedSourceFallsSilent) {
     sc.source->play();
     sc.host.frame();
     auto out = sc.render(0.5);
-    std::vector<int16_t> first(out.begin(), out.begin() + 4410), after(out.begin() + 11025, out.end());
+    std::vector<int16_t> first(out.begin(), out.begin() + 4410),
+        after(out.begin() + 11025, out.end());
     EXPECT_GT(measure(first, 44100).rms, 0.3);
     EXPECT_LT(measure(after, 44100).rms, 1e-3);
     EXPECT_FALSE(sc.audio.openal->voicePlaying(sc.source->voice));

@@ -13,7 +13,8 @@ namespace {
 
 std::vector<float> sine(double hz, double amplitude, double seconds, double rate) {
     std::vector<float> x(size_t(seconds * rate));
-    for (size_t i = 0; i < x.size(); ++i) x[i] = float(amplitude * std::sin(synth::kTau * hz * double(i) / rate));
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = float(amplitude * std::sin(synth::kTau * hz * double(i) / rate));
     return x;
 }
 
@@ -42,7 +43,8 @@ TEST(Loudness, MeasuresAsTheBroadcastMeterDoes) {
 
         EXPECT_LT(synth::integratedLoudness(sine(30, a, 5, rate), rate), -25.0);
         EXPECT_LE(synth::integratedLoudness(std::vector<float>(size_t(rate), 0.0f), rate), -70.0);
-        EXPECT_LE(synth::integratedLoudness(sine(1000, a, 0.2, rate), rate), -70.0) << "shorter than a block";
+        EXPECT_LE(synth::integratedLoudness(sine(1000, a, 0.2, rate), rate), -70.0)
+            << "shorter than a block";
     }
 }
 
@@ -87,7 +89,8 @@ TEST(Loudness, TheMusicIsLevelledAndNotBassHeavy) {
     auto menu = bank().clip(sounds::kMainMusic), race = bank().clip(sounds::kGameMusic);
     ASSERT_TRUE(menu && race);
     std::vector<float> m = synth::toFloats(menu->samples), r = synth::toFloats(race->samples);
-    const double menuHeard = synth::loopLoudness(m, menu->sampleRate) + 20.0 * std::log10(o.menuMusicVolume);
+    const double menuHeard =
+        synth::loopLoudness(m, menu->sampleRate) + 20.0 * std::log10(o.menuMusicVolume);
     EXPECT_NEAR(menuHeard, o.musicLufs, 0.3);
     EXPECT_NEAR(synth::loopLoudness(r, race->sampleRate), o.musicLufs, 0.3);
     EXPECT_GE(race->lengthSeconds(), 60.0f);

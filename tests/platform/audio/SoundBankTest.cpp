@@ -21,14 +21,16 @@ const SoundBank& bank() {
 // inside the clip: a click at the loop point stands far above every other step.
 double seamRatio(const std::vector<float>& x) {
     float largest = 0;
-    for (size_t i = 0; i + 1 < x.size(); ++i) largest = std::max(largest, std::abs(x[i + 1] - x[i]));
+    for (size_t i = 0; i + 1 < x.size(); ++i)
+        largest = std::max(largest, std::abs(x[i + 1] - x[i]));
     return std::abs(x.front() - x.back()) / largest;
 }
 
 std::vector<std::string> loopNames() {
     std::vector<std::string> n;
     for (int i = 0; i < sounds::kEngineLayerCount; ++i) n.push_back(sounds::engineLayer(i));
-    for (auto s : {sounds::kRalenti, sounds::kMaxSpeed, sounds::kMainMusic, sounds::kGameMusic}) n.emplace_back(s);
+    for (auto s : {sounds::kRalenti, sounds::kMaxSpeed, sounds::kMainMusic, sounds::kGameMusic})
+        n.emplace_back(s);
     return n;
 }
 
@@ -60,7 +62,8 @@ TEST(SoundBank, LoopsJoinWithoutAClickAndOneShotsStartAndEndSilent) {
     }
     // The measure does catch a click: a sine cut in the middle of a period.
     std::vector<float> cut(44100);
-    for (size_t i = 0; i < cut.size(); ++i) cut[i] = 0.5f * synth::sinTurns(441.7 * double(i) / 44100);
+    for (size_t i = 0; i < cut.size(); ++i)
+        cut[i] = 0.5f * synth::sinTurns(441.7 * double(i) / 44100);
     EXPECT_GT(seamRatio(cut), 5.0);
 
     for (auto name : {sounds::kCountdown, sounds::kShot}) {
@@ -70,7 +73,8 @@ TEST(SoundBank, LoopsJoinWithoutAClickAndOneShotsStartAndEndSilent) {
         EXPECT_LE(std::abs(s.back()), 64);
     }
     auto beep = bank().clip(sounds::kCountdown);
-    EXPECT_NEAR(synth::fundamentalHz(synth::toFloats(beep->samples), beep->sampleRate, 200, 2000), 880, 9);
+    EXPECT_NEAR(synth::fundamentalHz(synth::toFloats(beep->samples), beep->sampleRate, 200, 2000),
+                880, 9);
 }
 
 TEST(SoundBank, EngineLayersRiseInPitchAndMatchTheirNeighbours) {
@@ -80,7 +84,8 @@ TEST(SoundBank, EngineLayersRiseInPitchAndMatchTheirNeighbours) {
         SCOPED_TRACE(sounds::engineLayer(i));
         AudioClipPtr c = bank().clip(sounds::engineLayer(i));
         std::vector<float> x = synth::toFloats(c->samples);
-        std::vector<float> excerpt(x.begin(), x.begin() + c->sampleRate / 2);  // half a second is plenty
+        std::vector<float> excerpt(x.begin(),
+                                   x.begin() + c->sampleRate / 2);  // half a second is plenty
         double hz = synth::fundamentalHz(excerpt, c->sampleRate, 20, 400);
         // The firing rate of a four-cylinder at the band's speed, within the loop's rounding.
         EXPECT_NEAR(hz, firing[size_t(i)], firing[size_t(i)] * 0.03);

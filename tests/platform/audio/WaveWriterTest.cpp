@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,11 +18,13 @@ using namespace lap;
 // a process of its own: the sound check plays an engine layer into it for 0.4 s of real
 // time (the writer cannot go faster).
 TEST(WaveWriter, WritesWhatThePlayedSourceSounds) {
-    auto dir = std::filesystem::temp_directory_path() / ("lapline-wave-test-" + std::to_string(::getpid()));
+    auto dir = std::filesystem::temp_directory_path() /
+               ("lapline-wave-test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::string out = (dir / "played.wav").string();
     std::string tool = LAPLINE_SOUNDCHECK;
-    std::vector<std::string> args = {tool, "--wave", out, "--clip", "engine_05", "--seconds", "0.4"};
+    std::vector<std::string> args = {tool,        "--wave",    out,  "--clip",
+                                     "engine_05", "--seconds", "0.4"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -39,7 +39,8 @@ TEST(ActivationOrder, AParentsHooksSeeItsWholeSubtreeInItsNewState) {
     engine.createObject("child", &panel);
     auto& probe = panel.addComponent<FindsChild>();
     panel.setActive(false);
-    EXPECT_FALSE(probe.foundOnDisable) << "the child is already inactive when the parent's hook runs";
+    EXPECT_FALSE(probe.foundOnDisable)
+        << "the child is already inactive when the parent's hook runs";
     panel.setActive(true);
     EXPECT_TRUE(probe.foundOnEnable);
 }

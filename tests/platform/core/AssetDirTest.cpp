@@ -33,10 +33,13 @@ TEST(AssetDir, TheOverrideThenTheInstalledTreeThenTheSourceTree) {
     EXPECT_EQ(none.tried, (std::vector<std::string>{installed.string(), source.string()}));
 
     makeData(source);
-    EXPECT_EQ(searchAssetDir(nullptr, exe.string()).dir, source.string()) << "a build folder's program";
+    EXPECT_EQ(searchAssetDir(nullptr, exe.string()).dir, source.string())
+        << "a build folder's program";
     makeData(installed);
-    EXPECT_EQ(searchAssetDir(nullptr, exe.string()).dir, installed.string()) << "an installed program";
-    EXPECT_EQ(searchAssetDir("", exe.string()).dir, installed.string()) << "an empty override is no override";
+    EXPECT_EQ(searchAssetDir(nullptr, exe.string()).dir, installed.string())
+        << "an installed program";
+    EXPECT_EQ(searchAssetDir("", exe.string()).dir, installed.string())
+        << "an empty override is no override";
 
     // The override alone is looked at, even where it holds nothing.
     AssetSearch wrong = searchAssetDir(mine.string().c_str(), exe.string());
@@ -52,7 +55,8 @@ TEST(AssetDir, ADataFileThatCannotBeReadIsNamed) {
         readAssetFile((t.path / "opponents.json").string());
         FAIL() << "a missing file was read";
     } catch (const AssetError& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("opponents.json: cannot be read (", 0), 0u) << e.what();
+        EXPECT_EQ(std::string(e.what()).rfind("opponents.json: cannot be read (", 0), 0u)
+            << e.what();
     }
     EXPECT_THROW(readAssetFile(t.path.string()), AssetError) << "a folder";
 }
@@ -67,9 +71,11 @@ TEST(Printable, ControlBytesAreEscapedAndLongTextIsCut) {
         {"\x1b[31mred\x1b[0m", 80, "\\x1b[31mred\\x1b[0m"},
         {std::string("nul\0byte", 8), 80, "nul\\x00byte"},
         {"line\nbreak\r", 80, "line\\x0abreak\\x0d"},
-        {"caf\xc3\xa9", 80, "caf\xc3\xa9"},          // UTF-8 stays readable
-        {"bad \xff\xc3", 80, "bad \\xff\\xc3"},        // bytes that are not UTF-8
-        {"\xc2\x9b" "csi", 80, "\\xc2\\x9bcsi"},       // a C1 control character
+        {"caf\xc3\xa9", 80, "caf\xc3\xa9"},      // UTF-8 stays readable
+        {"bad \xff\xc3", 80, "bad \\xff\\xc3"},  // bytes that are not UTF-8
+        {"\xc2\x9b"
+         "csi",
+         80, "\\xc2\\x9bcsi"},  // a C1 control character
         {std::string(500, 'a'), 10, "aaaaaaaaaa..."},
     };
     for (const Case& c : cases) EXPECT_EQ(printable(c.in, c.max), c.out) << c.out;

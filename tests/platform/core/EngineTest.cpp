@@ -1,17 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "../../support/LogCapture.h"
 #include "platform/core/Engine.h"
 #include "platform/core/HeadlessHost.h"
 #include "platform/core/Log.h"
-
-#include "../../support/LogCapture.h"
 
 using namespace lap;
 
@@ -106,7 +104,8 @@ TEST_F(CoreTest, ActivationFollowsTheHierarchy) {
     EXPECT_EQ(calls, (std::vector<std::string>{"c.disable"}));
     parent.setActive(true);
     host.frame();
-    EXPECT_EQ(calls, (std::vector<std::string>{"c.disable", "c.enable", "c.start", "c.update", "c.late"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"c.disable", "c.enable", "c.start", "c.update", "c.late"}));
 }
 
 TEST_F(CoreTest, TimeScaleZeroStopsPhysicsAndScaledWaitsButNotFrames) {
@@ -498,14 +497,16 @@ TEST(TransformTest, MatricesMatchTheGeneralFormulasExactly) {
         t.setLocalPosition({pos(rng), pos(rng), pos(rng)});
         t.setLocalRotation(randomRotation());
         t.setLocalScale(depth == 2 ? Vec3(1.0f) : Vec3(scale(rng), scale(rng), scale(rng)));
-        Mat4 local = glm::translate(Mat4(1.0f), t.localPosition()) * glm::mat4_cast(t.localRotation()) *
-                     glm::scale(Mat4(1.0f), t.localScale());
+        Mat4 local = glm::translate(Mat4(1.0f), t.localPosition()) *
+                     glm::mat4_cast(t.localRotation()) * glm::scale(Mat4(1.0f), t.localScale());
         Mat4 expected = parent ? parent->transform().localToWorld() * local : local;
         Mat4 inverse = glm::inverse(expected);
         for (int c = 0; c < 4; ++c)
             for (int r = 0; r < 4; ++r) {
-                EXPECT_EQ(t.localToWorld()[c][r], expected[c][r]) << "depth " << depth << " [" << c << "][" << r << "]";
-                EXPECT_EQ(t.worldToLocal()[c][r], inverse[c][r]) << "depth " << depth << " [" << c << "][" << r << "]";
+                EXPECT_EQ(t.localToWorld()[c][r], expected[c][r])
+                    << "depth " << depth << " [" << c << "][" << r << "]";
+                EXPECT_EQ(t.worldToLocal()[c][r], inverse[c][r])
+                    << "depth " << depth << " [" << c << "][" << r << "]";
             }
         parent = &o;
     }
@@ -515,19 +516,24 @@ TEST_F(CoreTest, KeepingAnObjectDuringItsCreationSkipsNoOtherObjectOfTheScene) {
     struct Keeper : Cloneable<Keeper> {
         void onCreate() override { object().keepAcrossLoads(); }
     };
-    engine.registerScene({2, "C", [](Scene& s) {
+    engine.registerScene({2,
+                          "C",
+                          [](Scene& s) {
                               SceneObject& k = s.create("keeper");
                               k.addComponent<Keeper>();
                               s.create("child", &k);
                               s.create("other").addComponent<Probe>().label = "other";
-                          }, {}});
+                          },
+                          {}});
     engine.loadSceneNow(2);
     EXPECT_EQ(calls, (std::vector<std::string>{"other.create", "other.enable"}));
 }
 
 TEST_F(CoreTest, DrawingShowsPhysicsMoversBetweenTheirLastTwoPosesAndPutsThemBack) {
     struct Mover : Cloneable<Mover> {
-        void fixedUpdate() override { transform().setPosition(transform().position() + Vec3(1, 0, 0)); }
+        void fixedUpdate() override {
+            transform().setPosition(transform().position() + Vec3(1, 0, 0));
+        }
     };
     SceneObject& o = engine.createObject("mover");
     o.addComponent<Mover>();
@@ -555,8 +561,9 @@ TEST_F(CoreTest, DrawingPutsEveryPoseBackBitForBit) {
     // put back exactly, so a drawn frame cannot change what the next step simulates.
     struct Turner : Cloneable<Turner> {
         void fixedUpdate() override {
-            transform().setPositionAndRotation(transform().position() + Vec3(0.37f, 0.011f, 0.2f),
-                                               transform().rotation() * fromEuler({0.7f, 1.3f, -0.45f}));
+            transform().setPositionAndRotation(
+                transform().position() + Vec3(0.37f, 0.011f, 0.2f),
+                transform().rotation() * fromEuler({0.7f, 1.3f, -0.45f}));
         }
     };
     SceneObject& o = engine.createObject("turner");
@@ -579,16 +586,24 @@ TEST_F(CoreTest, AScenePreparationOrAssemblyThatThrowsEndsTheRunWithItsReason) {
     // Where the failure is thrown: the loader thread, the main thread's preparation of an
     // asynchronous load, the preparation of a direct load, its assembly.
     enum class Way { LoaderThread, MainThreadAsync, DirectPrepare, DirectAssembly };
-    for (Way way : {Way::LoaderThread, Way::MainThreadAsync, Way::DirectPrepare, Way::DirectAssembly}) {
+    for (Way way :
+         {Way::LoaderThread, Way::MainThreadAsync, Way::DirectPrepare, Way::DirectAssembly}) {
         SCOPED_TRACE(int(way));
         test::LogCapture log;
         Engine e;
         HeadlessHost h(e);
         e.registerScene({0, "A", [](Scene& s) { s.create("Stays"); }, {}});
-        auto boom = [] { throw std::runtime_error("circuit09.json:3: laps: must be a number, not text"); };
+        auto boom = [] {
+            throw std::runtime_error("circuit09.json:3: laps: must be a number, not text");
+        };
         bool assembleThrows = way == Way::DirectAssembly;
-        e.registerScene({5, "Broken", [&](Scene&) { if (assembleThrows) boom(); },
-                         [&](std::atomic<float>&) { if (!assembleThrows) boom(); }});
+        e.registerScene({5, "Broken",
+                         [&](Scene&) {
+                             if (assembleThrows) boom();
+                         },
+                         [&](std::atomic<float>&) {
+                             if (!assembleThrows) boom();
+                         }});
         ASSERT_TRUE(e.loadSceneNow(0));
         if (way == Way::DirectPrepare || way == Way::DirectAssembly) {
             EXPECT_FALSE(e.loadSceneNow(5));

@@ -16,9 +16,9 @@ TEST(FrameTimes, MedianNearestRankPercentileAndSlowestFrame) {
     const Case cases[] = {
         {{}, 0, 0, 0},
         {{7}, 7, 7, 7},
-        {{3, 1}, 2, 3, 3},           // even count: the middle two averaged; p99 of 2 is the larger
+        {{3, 1}, 2, 3, 3},  // even count: the middle two averaged; p99 of 2 is the larger
         {{5, 1, 9}, 5, 9, 9},
-        {hundred, 50.5, 99, 100},    // rank ceil(99) = 99: the single worst frame is not the p99
+        {hundred, 50.5, 99, 100},  // rank ceil(99) = 99: the single worst frame is not the p99
         {twoHundred, 100.5, 198, 200},
     };
     for (const Case& c : cases) {

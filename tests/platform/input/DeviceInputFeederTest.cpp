@@ -1,9 +1,8 @@
-#include "platform/input/DeviceInputFeeder.h"
-
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "platform/core/HeadlessHost.h"
+#include "platform/input/DeviceInputFeeder.h"
 #include "platform/input/SdlEventRouter.h"
 
 using namespace lap;
@@ -25,7 +24,8 @@ TEST(AxisRamp, RisesFallsAndSnapsThroughZeroOnReversal) {
         {"no time, no change", 0.4f, 1, 0, 0.4f},
     };
     AxisRamp ramp;
-    for (const auto& c : cases) EXPECT_NEAR(ramp.step(c.from, c.target, c.dt), c.want, 1e-5f) << c.name;
+    for (const auto& c : cases)
+        EXPECT_NEAR(ramp.step(c.from, c.target, c.dt), c.want, 1e-5f) << c.name;
 }
 
 TEST(StickTuning, DeadZoneRescalesSoTheOutputStartsFromZeroAtItsEdge) {
@@ -142,11 +142,14 @@ struct ControllerTest : FeederTest {
     void axis(SDL_GameControllerAxis a, float v) {
         // A virtual pad's triggers span the joystick's full range, which the controller
         // mapping turns into 0..1: released is the bottom of the range, not its middle.
-        bool trigger = a == SDL_CONTROLLER_AXIS_TRIGGERLEFT || a == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
+        bool trigger =
+            a == SDL_CONTROLLER_AXIS_TRIGGERLEFT || a == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
         float raw = trigger ? v * 65535.0f - 32768.0f : (v >= 0 ? v * 32767 : v * 32768);
         SDL_JoystickSetVirtualAxis(joy, a, Sint16(raw));
     }
-    void button(SDL_GameControllerButton b, bool down) { SDL_JoystickSetVirtualButton(joy, b, down ? 1 : 0); }
+    void button(SDL_GameControllerButton b, bool down) {
+        SDL_JoystickSetVirtualButton(joy, b, down ? 1 : 0);
+    }
 };
 
 TEST_F(ControllerTest, LeftStickSteersPastTheDeadZone) {

@@ -1,21 +1,21 @@
-#include "platform/input/InputScript.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/core/HeadlessHost.h"
 #include "platform/input/DeviceInputFeeder.h"
+#include "platform/input/InputScript.h"
 
 using namespace lap;
 
 TEST(InputScript, ParsesTimedLinesInTimeOrder) {
     InputScript s;
     std::string err;
-    ASSERT_TRUE(InputScript::parse("# warm-up lap\n"
-                                   "t=2 back\n"
-                                   "t=0.5   Vertical=1   press=Left,Up  # go\n"
-                                   "\n"
-                                   "t=1.5 virtual.Horizontal=-0.25 release=Left\n",
-                                   s, err))
+    ASSERT_TRUE(
+        InputScript::parse("# warm-up lap\n"
+                           "t=2 back\n"
+                           "t=0.5   Vertical=1   press=Left,Up  # go\n"
+                           "\n"
+                           "t=1.5 virtual.Horizontal=-0.25 release=Left\n",
+                           s, err))
         << err;
     ASSERT_EQ(s.events.size(), 6u);
     EXPECT_EQ(s.events[0].kind, InputScriptEvent::DeviceAxis);
@@ -31,15 +31,15 @@ TEST(InputScript, ParsesTimedLinesInTimeOrder) {
 
 TEST(InputScript, RejectsMalformedLinesNamingThem) {
     const char* bad[] = {
-        "Vertical=1",          // no time
-        "t=abc Vertical=1",    // unreadable time
-        "t=-1 Vertical=1",     // before the start
-        "t=1",                 // nothing happens
-        "t=1 Vertical=2",      // out of range
-        "t=1 Vertical=",       // no value
-        "t=1 press=Shift",     // unknown key
-        "t=1 virtual.=1",      // no axis name
-        "t=1 steer",           // not a word the format knows
+        "Vertical=1",        // no time
+        "t=abc Vertical=1",  // unreadable time
+        "t=-1 Vertical=1",   // before the start
+        "t=1",               // nothing happens
+        "t=1 Vertical=2",    // out of range
+        "t=1 Vertical=",     // no value
+        "t=1 press=Shift",   // unknown key
+        "t=1 virtual.=1",    // no axis name
+        "t=1 steer",         // not a word the format knows
     };
     for (const char* line : bad) {
         InputScript s;
@@ -68,11 +68,12 @@ TEST(InputScript, PlaybackDrivesBothLayersAtTheirTimesLikeAPlayer) {
     Input& in = feeder.input();
     InputScript s;
     std::string err;
-    ASSERT_TRUE(InputScript::parse("t=0 Vertical=1\n"
-                                   "t=0.5 press=Right\n"
-                                   "t=1 release=Right virtual.Horizontal=-1\n"
-                                   "t=1.5 back Vertical=0\n",
-                                   s, err));
+    ASSERT_TRUE(
+        InputScript::parse("t=0 Vertical=1\n"
+                           "t=0.5 press=Right\n"
+                           "t=1 release=Right virtual.Horizontal=-1\n"
+                           "t=1.5 back Vertical=0\n",
+                           s, err));
     feeder.play(s);
     host.frame();
     EXPECT_FLOAT_EQ(in.deviceAxis("Vertical"), 1);

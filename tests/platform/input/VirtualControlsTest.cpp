@@ -1,5 +1,3 @@
-#include "platform/input/VirtualControls.h"
-
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -8,6 +6,7 @@
 #include "platform/input/DeviceInputFeeder.h"
 #include "platform/input/Input.h"
 #include "platform/input/SdlEventRouter.h"
+#include "platform/input/VirtualControls.h"
 #include "platform/ui/UiSystem.h"
 
 using namespace lap;
@@ -26,8 +25,8 @@ SDL_Event finger(Uint32 type, SDL_FingerID id, float xRef, float yRef) {
     e.type = type;
     e.tfinger.touchId = 1;
     e.tfinger.fingerId = id;
-    e.tfinger.x = xRef / 1280.0f;          // fractions of the window
-    e.tfinger.y = 1 - yRef / 720.0f;       // measured from the top
+    e.tfinger.x = xRef / 1280.0f;     // fractions of the window
+    e.tfinger.y = 1 - yRef / 720.0f;  // measured from the top
     return e;
 }
 
@@ -66,7 +65,7 @@ TEST_F(VirtualControlsTest, FlagsSetTheVirtualAxesAtOnce) {
     controls->setHeld(VirtualControls::SteerLeft, true);
     EXPECT_EQ(input->virtualAxis("Horizontal"), -1);
     EXPECT_EQ(input->deviceAxis("Horizontal"), 0);  // the device side is another layer
-    controls->setAxes(0.3f, 0.8f);                 // the autopilot's finer touch
+    controls->setAxes(0.3f, 0.8f);                  // the autopilot's finer touch
     EXPECT_FLOAT_EQ(input->virtualAxis("Horizontal"), 0.3f);
     // Controls that go away (the object disabled) leave the car idle.
     controls->setEnabled(false);

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -30,15 +29,16 @@ public:
         });
         // A megabyte in 16 KiB chunks, with no Content-Length.
         routes.Get("/chunked", [](const httplib::Request&, httplib::Response& res) {
-            res.set_chunked_content_provider("application/octet-stream", [sent = 0](size_t, httplib::DataSink& sink) mutable {
-                if (sent >= 64) {
-                    sink.done();
-                    return true;
-                }
-                std::string chunk(16 * 1024, 'x');
-                ++sent;
-                return sink.write(chunk.data(), chunk.size());
-            });
+            res.set_chunked_content_provider("application/octet-stream",
+                                             [sent = 0](size_t, httplib::DataSink& sink) mutable {
+                                                 if (sent >= 64) {
+                                                     sink.done();
+                                                     return true;
+                                                 }
+                                                 std::string chunk(16 * 1024, 'x');
+                                                 ++sent;
+                                                 return sink.write(chunk.data(), chunk.size());
+                                             });
         });
         routes.Get("/large", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(std::string(200 * 1024, 'y'), "application/octet-stream");
@@ -46,7 +46,9 @@ public:
         routes.Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
             res.set_redirect("file:///etc/passwd");
         });
-        routes.Get("/to-doc", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/doc"); });
+        routes.Get("/to-doc", [](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("/doc");
+        });
         serveTestImages();
         start();
     }
@@ -120,8 +122,8 @@ TEST(HttpClient, EveryKindOfFailureEndsAsAFailedRequest) {
         {server.url("/missing"), "HTTP 404", 404},
         {server.url("/chunked"), "larger than 65536 bytes", 200},  // no length announced
         {server.url("/large"), "larger than 65536 bytes", 200},
-        {silent.url(), "imed out", 0},  // the time limit
-        {server.url("/to-file"), "", 0},  // a redirect off the web is refused
+        {silent.url(), "imed out", 0},      // the time limit
+        {server.url("/to-file"), "", 0},    // a redirect off the web is refused
         {"http://127.0.0.1:1/doc", "", 0},  // nothing listening
     };
     auto start = std::chrono::steady_clock::now();
@@ -133,7 +135,8 @@ TEST(HttpClient, EveryKindOfFailureEndsAsAFailedRequest) {
         EXPECT_TRUE(requests[i]->failed());
         EXPECT_FALSE(requests[i]->succeeded());
         EXPECT_FALSE(requests[i]->error().empty());
-        EXPECT_NE(requests[i]->error().find(cases[i].errorPart), std::string::npos) << requests[i]->error();
+        EXPECT_NE(requests[i]->error().find(cases[i].errorPart), std::string::npos)
+            << requests[i]->error();
         if (cases[i].status) {
             EXPECT_EQ(requests[i]->status(), cases[i].status);
         }
@@ -144,7 +147,8 @@ TEST(HttpClient, EveryKindOfFailureEndsAsAFailedRequest) {
 
 TEST(HttpClient, AddressesOffTheWebFailAtOnceWithoutANetworkCall) {
     HttpClient client(testSettings());
-    for (const char* url : {"file:///etc/passwd", "ftp://example.org/x", "", "http://", "javascript:alert(1)"}) {
+    for (const char* url :
+         {"file:///etc/passwd", "ftp://example.org/x", "", "http://", "javascript:alert(1)"}) {
         SCOPED_TRACE(url);
         auto r = client.get(url);
         EXPECT_TRUE(r->done());
@@ -161,7 +165,8 @@ TEST(HttpClient, ImagesAreCappedAndCheckedBeforeDecoding) {
     auto corrupt = client.getImage(server.url("/corrupt.png"));
     auto huge = client.getImage(server.url("/huge.png"));
     for (auto& r : {good, corrupt, huge}) finish(client, r);
-    for (auto& r : {good, corrupt, huge}) EXPECT_TRUE(r->succeeded()) << r->error();  // the transfers themselves work
+    for (auto& r : {good, corrupt, huge})
+        EXPECT_TRUE(r->succeeded()) << r->error();  // the transfers themselves work
 
     Texture t;
     std::string error;
@@ -214,7 +219,11 @@ TEST(HttpClient, TheEnginePollsItEveryFrame) {
     ASSERT_EQ(engine.service<HttpClient>(), &client);
     ASSERT_NE(engine.service<SystemOpener>(), nullptr);
     std::string url = server.url("/doc");
-    engine.registerScene({0, "Start", [url](Scene& s) { s.create("LoadUrl").addComponent<Fetcher>().url = url; }, {}});
+    engine.registerScene(
+        {0,
+         "Start",
+         [url](Scene& s) { s.create("LoadUrl").addComponent<Fetcher>().url = url; },
+         {}});
     engine.loadSceneNow(0);
     HeadlessHost host(engine);
     auto* f = engine.find("LoadUrl")->getComponent<Fetcher>();

@@ -31,8 +31,8 @@ TEST(ImageDecode, DecodesAPngIntoRgbaRowsFromTheTop) {
     EXPECT_EQ(t.width, 8);
     EXPECT_EQ(t.height, 4);
     ASSERT_EQ(t.rgba.size(), 8u * 4u * 4u);
-    EXPECT_EQ(t.rgba[0], 255);                // top row red
-    EXPECT_EQ(t.rgba[8 * 4 * 3 + 2], 255);    // bottom row blue
+    EXPECT_EQ(t.rgba[0], 255);              // top row red
+    EXPECT_EQ(t.rgba[8 * 4 * 3 + 2], 255);  // bottom row blue
     EXPECT_EQ(t.revision, 1u);
 }
 
@@ -46,22 +46,34 @@ TEST(ImageDecode, EveryPngLayoutComesOutAsRgba) {
     // Samples vary by position, so a wrong row order or a lost interlace pass shows.
     auto corner = [](int x, int y) { return x == 0 && y == 0; };
     const Case cases[] = {
-        {"grey, 1 bit", pngWith(9, 5, PNG_COLOR_TYPE_GRAY, 1, false, [&](int x, int y, int) { return corner(x, y) ? 1 : 0; }),
-         {255, 255, 255, 255}, {0, 0, 0, 255}},
+        {"grey, 1 bit",
+         pngWith(9, 5, PNG_COLOR_TYPE_GRAY, 1, false,
+                 [&](int x, int y, int) { return corner(x, y) ? 1 : 0; }),
+         {255, 255, 255, 255},
+         {0, 0, 0, 255}},
         {"palette with a transparent entry",
-         pngWith(6, 3, PNG_COLOR_TYPE_PALETTE, 8, false, [&](int x, int y, int) { return corner(x, y) ? 0 : 3; }, true),
-         {0, 255, 7, 0}, {120, 135, 7, 255}},
+         pngWith(
+             6, 3, PNG_COLOR_TYPE_PALETTE, 8, false,
+             [&](int x, int y, int) { return corner(x, y) ? 0 : 3; }, true),
+         {0, 255, 7, 0},
+         {120, 135, 7, 255}},
         {"palette, 2 bits, interlaced",
-         pngWith(11, 9, PNG_COLOR_TYPE_PALETTE, 2, true, [&](int x, int y, int) { return corner(x, y) ? 1 : 2; }),
-         {40, 215, 7, 255}, {80, 175, 7, 255}},
+         pngWith(11, 9, PNG_COLOR_TYPE_PALETTE, 2, true,
+                 [&](int x, int y, int) { return corner(x, y) ? 1 : 2; }),
+         {40, 215, 7, 255},
+         {80, 175, 7, 255}},
         {"16-bit colour, interlaced",
          pngWith(13, 7, PNG_COLOR_TYPE_RGB, 16, true,
-                 [&](int x, int y, int c) { return corner(x, y) ? (c == 0 ? 0xffff : 0) : (c == 2 ? 0x8000 : 0); }),
-         {255, 0, 0, 255}, {0, 0, 128, 255}},
+                 [&](int x, int y, int c) {
+                     return corner(x, y) ? (c == 0 ? 0xffff : 0) : (c == 2 ? 0x8000 : 0);
+                 }),
+         {255, 0, 0, 255},
+         {0, 0, 128, 255}},
         {"grey with alpha",
          pngWith(4, 4, PNG_COLOR_TYPE_GRAY_ALPHA, 8, false,
                  [&](int x, int y, int c) { return c == 1 ? (corner(x, y) ? 10 : 200) : 60; }),
-         {60, 60, 60, 10}, {60, 60, 60, 200}},
+         {60, 60, 60, 10},
+         {60, 60, 60, 200}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -77,10 +89,12 @@ TEST(ImageDecode, EveryPngLayoutComesOutAsRgba) {
 TEST(ImageDecode, DecodesBaselineProgressiveAndGreyJpegs) {
     for (bool grey : {false, true})
         for (bool progressive : {false, true}) {
-            SCOPED_TRACE(std::string(grey ? "grey" : "colour") + (progressive ? ", progressive" : ""));
+            SCOPED_TRACE(std::string(grey ? "grey" : "colour") +
+                         (progressive ? ", progressive" : ""));
             Texture t;
             std::string error;
-            ASSERT_TRUE(decodeImage(testimages::jpegOf(16, 16, grey, progressive), t, error)) << error;
+            ASSERT_TRUE(decodeImage(testimages::jpegOf(16, 16, grey, progressive), t, error))
+                << error;
             EXPECT_EQ(t.width, 16);
             EXPECT_EQ(t.height, 16);
             auto top = pixel(t, 3, 2), bottom = pixel(t, 12, 13);
@@ -104,13 +118,17 @@ TEST(ImageDecode, RefusesEveryFormatButPngAndJpegBeforeDecoding) {
         const char* what;
         std::string data;
     } cases[] = {
-        {"BMP", bytes({'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0,
-                       0, 0, 0, 0, 4, 0, 0, 0, 0x13, 0x0b, 0, 0, 0x13, 0x0b, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 0})},
+        {"BMP",
+         bytes({'B', 'M', 58,   0,    0, 0, 0, 0, 0,  0, 54, 0, 0, 0, 40, 0, 0,   0, 1,    0,
+                0,   0,   1,    0,    0, 0, 1, 0, 24, 0, 0,  0, 0, 0, 4,  0, 0,   0, 0x13, 0x0b,
+                0,   0,   0x13, 0x0b, 0, 0, 0, 0, 0,  0, 0,  0, 0, 0, 0,  0, 255, 0})},
         {"TGA", bytes({0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 24, 0, 0, 0, 255})},
         {"16-bit PGM", std::string("P5\n1 1\n65535\n") + bytes({0x12, 0x34})},
-        {"HDR", std::string("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 1\n") + bytes({128, 64, 32, 129})},
-        {"GIF", bytes({'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255, 0x21, 0xf9, 4, 1, 0,
-                       0, 0, 0, 0x2c, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 1, 0, 0x3b})},
+        {"HDR", std::string("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 1\n") +
+                    bytes({128, 64, 32, 129})},
+        {"GIF", bytes({'G', 'I', 'F', '8', '9',  'a',  1, 0, 1, 0,    0x80, 0, 0,    0, 0,
+                       0,   255, 255, 255, 0x21, 0xf9, 4, 1, 0, 0,    0,    0, 0x2c, 0, 0,
+                       0,   0,   1,   0,   1,    0,    0, 2, 2, 0x44, 1,    0, 0x3b})},
         {"a web page", "<html>not found</html>"},
         {"a PNG signature alone", bytes({0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'})},
     };
@@ -150,18 +168,25 @@ TEST(ImageDecode, RejectsCorruptAndOversizedImagesAndKeepsTheTexture) {
         {"not an image", "<html>not found</html>", {}, "not an image"},
         {"PNG cut short", png.substr(0, png.size() / 2), {}, "ends early"},
         {"PNG cut in its header", png.substr(0, 20), {}, "no image header"},
-        {"PNG declares 5000 x 5000", testimages::withDeclaredSize(png, 5000, 5000), {}, "larger than 4096"},
+        {"PNG declares 5000 x 5000",
+         testimages::withDeclaredSize(png, 5000, 5000),
+         {},
+         "larger than 4096"},
         {"PNG declares 5000 x 4", testimages::withDeclaredSize(png, 5000, 4), {}, "larger"},
         {"PNG declares 0 x 4", testimages::withDeclaredSize(png, 0, 4), {}, "without pixels"},
-        {"PNG declares 2^31 x 2^31", testimages::withDeclaredSize(png, 0x80000000u, 0x80000000u), {}, "larger"},
+        {"PNG declares 2^31 x 2^31",
+         testimages::withDeclaredSize(png, 0x80000000u, 0x80000000u),
+         {},
+         "larger"},
         {"one pixel over the side", png, side7, "larger than 7 x 7"},
         {"one pixel over the count", png, pixels31, "more than 31 pixels"},
-        {"PNG over the decoder's memory", png, memory, "PNG needs more decoder memory than the 4 KiB"},
+        {"PNG over the decoder's memory", png, memory,
+         "PNG needs more decoder memory than the 4 KiB"},
         {"JPEG cut short", jpeg.substr(0, jpeg.size() * 2 / 3), {}, "ends early"},
         {"JPEG over the side", jpeg, side7, "larger than 7 x 7"},
         {"JPEG with more scans than allowed", progressive, scans2, "scans"},
-        {"progressive JPEG over the decoder's memory", testimages::jpegOf(128, 128, false, true), memory,
-         "JPEG needs more decoder memory than the 4 KiB"},
+        {"progressive JPEG over the decoder's memory", testimages::jpegOf(128, 128, false, true),
+         memory, "JPEG needs more decoder memory than the 4 KiB"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -23,8 +23,12 @@ public:
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
 
-    void start() { thread_ = std::thread([this] { routes.listen_after_bind(); }); }
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    void start() {
+        thread_ = std::thread([this] { routes.listen_after_bind(); });
+    }
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
 
     // "/image.png" (the 8 x 4 test picture), "/corrupt.png" (the same cut in half) and
     // "/huge.png" (its header claiming 5000 x 5000).
@@ -37,7 +41,8 @@ public:
             res.set_content(png.substr(0, png.size() / 2), "image/png");
         });
         routes.Get("/huge.png", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content(testimages::withDeclaredSize(testimages::smallPng(), 5000, 5000), "image/png");
+            res.set_content(testimages::withDeclaredSize(testimages::smallPng(), 5000, 5000),
+                            "image/png");
         });
     }
 

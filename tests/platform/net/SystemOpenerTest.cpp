@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,7 +47,8 @@ TEST(SystemOpener, OnlyWebAddressesAreOpened) {
 // The desktop opener runs the handler with the address as its one argument, untouched
 // by any shell: a stand-in handler reports its arguments through a pipe.
 TEST(SystemOpener, TheHandlerGetsTheAddressAsItsOneArgument) {
-    auto dir = std::filesystem::temp_directory_path() / ("lapline-opener-" + std::to_string(::getpid()));
+    auto dir =
+        std::filesystem::temp_directory_path() / ("lapline-opener-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::string fifo = (dir / "args").string(), handler = (dir / "handler.sh").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);

@@ -37,7 +37,9 @@ inline std::string smallPng() {
         }
     std::string out;
     stbi_write_png_to_func(
-        [](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size_t(size)); },
+        [](void* ctx, void* data, int size) {
+            static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size_t(size));
+        },
         &out, 8, 4, 4, px, 8 * 4);
     return out;
 }
@@ -71,8 +73,8 @@ std::string pngWith(int w, int h, int colorType, int depth, bool interlaced, Sam
         },
         nullptr);
     png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), depth, colorType,
-                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (colorType == PNG_COLOR_TYPE_PALETTE) {
         png_color palette[4];
         for (int i = 0; i < 4; ++i) palette[i] = {png_byte(i * 40), png_byte(255 - i * 40), 7};
@@ -84,9 +86,12 @@ std::string pngWith(int w, int h, int colorType, int depth, bool interlaced, Sam
     }
     png_write_info(png, info);
     if (depth == 16) png_set_swap(png);  // samples below are given in the machine's order
-    const int channels = colorType == PNG_COLOR_TYPE_RGB ? 3 : colorType == PNG_COLOR_TYPE_RGBA ? 4
-                       : colorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2 : 1;
-    std::vector<std::vector<png_byte>> rows(size_t(h), std::vector<png_byte>(png_get_rowbytes(png, info)));
+    const int channels = colorType == PNG_COLOR_TYPE_RGB          ? 3
+                         : colorType == PNG_COLOR_TYPE_RGBA       ? 4
+                         : colorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                                                                  : 1;
+    std::vector<std::vector<png_byte>> rows(size_t(h),
+                                            std::vector<png_byte>(png_get_rowbytes(png, info)));
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             for (int c = 0; c < channels; ++c) {

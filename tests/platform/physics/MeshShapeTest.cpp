@@ -28,7 +28,8 @@ struct Ground {
         const float step = 2.5f;
         std::vector<int> id((n + 1) * (n + 1));
         for (int i = 0; i <= n; ++i)
-            for (int j = 0; j <= n; ++j) id[size_t(i * (n + 1) + j)] = add(i * step, bump(rng), j * step);
+            for (int j = 0; j <= n; ++j)
+                id[size_t(i * (n + 1) + j)] = add(i * step, bump(rng), j * step);
         for (int i = 0; i < n; ++i)
             for (int j = 0; j < n; ++j) {
                 int a = id[size_t(i * (n + 1) + j)], b = id[size_t((i + 1) * (n + 1) + j)],
@@ -37,11 +38,14 @@ struct Ground {
                 tri(a, d, c);
             }
         for (int k = 0; k < 6; ++k)  // diagonal slivers above the ground (a bridge's edge)
-            tri(add(0, 1.3f, k * 9.0f), add(60, 1.35f, k * 9.0f + 40), add(60, 1.3f, k * 9.0f + 40.5f));
+            tri(add(0, 1.3f, k * 9.0f), add(60, 1.35f, k * 9.0f + 40),
+                add(60, 1.3f, k * 9.0f + 40.5f));
         tri(add(-500, -3, -500), add(500, -3, -500), add(0, -3, 800));  // terrain far below
         tri(add(0, 1, 0), add(0, 1, 0), add(10, 1, 10));                // degenerate
     }
-    Vec3 v(int i) const { return {vertices[3 * size_t(i)], vertices[3 * size_t(i) + 1], vertices[3 * size_t(i) + 2]}; }
+    Vec3 v(int i) const {
+        return {vertices[3 * size_t(i)], vertices[3 * size_t(i) + 1], vertices[3 * size_t(i) + 2]};
+    }
 };
 
 struct Collect : btTriangleCallback {
@@ -50,7 +54,8 @@ struct Collect : btTriangleCallback {
 };
 
 // Whether a triangle's footprint on the ground plane meets the rectangle [x0, x1] x [z0, z1].
-bool footprintMeets(const Vec3& a, const Vec3& b, const Vec3& c, float x0, float z0, float x1, float z1) {
+bool footprintMeets(const Vec3& a, const Vec3& b, const Vec3& c, float x0, float z0, float x1,
+                    float z1) {
     const Vec2 p[3] = {{a.x, a.z}, {b.x, b.z}, {c.x, c.z}};
     if (std::max({p[0].x, p[1].x, p[2].x}) < x0 || std::min({p[0].x, p[1].x, p[2].x}) > x1 ||
         std::max({p[0].y, p[1].y, p[2].y}) < z0 || std::min({p[0].y, p[1].y, p[2].y}) > z1)
@@ -96,9 +101,11 @@ TEST(MeshShape, FindsTheTrianglesABoxMeetsAndTurnsAwayOnlyFarBoxes) {
             Vec3 a(0, 1.3f, k * 9.0f), b(60, 1.35f, k * 9.0f + 40);
             Vec3 p = a + (b - a) * along(rng);
             Vec2 out = glm::normalize(Vec2(b.z - a.z, a.x - b.x)) * (q % 8 == 3 ? 1.0f : -1.0f);
-            float r = 0.2f * (std::abs(out.x) + std::abs(out.y));  // the box reaches this far along `out`
-            xf = btTransform(btQuaternion::getIdentity(),
-                             btVector3(p.x + out.x * (r + gap(rng)), p.y, p.z + out.y * (r + gap(rng))));
+            float r =
+                0.2f * (std::abs(out.x) + std::abs(out.y));  // the box reaches this far along `out`
+            xf = btTransform(
+                btQuaternion::getIdentity(),
+                btVector3(p.x + out.x * (r + gap(rng)), p.y, p.z + out.y * (r + gap(rng))));
         }
         btBoxShape box(half);
         btVector3 mn, mx;
@@ -111,12 +118,13 @@ TEST(MeshShape, FindsTheTrianglesABoxMeetsAndTurnsAwayOnlyFarBoxes) {
             Vec3 a = g.v(g.indices[3 * size_t(t)]), b = g.v(g.indices[3 * size_t(t) + 1]),
                  c = g.v(g.indices[3 * size_t(t) + 2]);
             Vec3 tmn = glm::min(a, glm::min(b, c)), tmx = glm::max(a, glm::max(b, c));
-            if (tmn.x > mx.x() || tmx.x < mn.x() || tmn.y > mx.y() || tmx.y < mn.y() || tmn.z > mx.z() ||
-                tmx.z < mn.z())
+            if (tmn.x > mx.x() || tmx.x < mn.x() || tmn.y > mx.y() || tmx.y < mn.y() ||
+                tmn.z > mx.z() || tmx.z < mn.z())
                 continue;
             boxOverlap.push_back(t);
             if (footprintMeets(a, b, c, mn.x(), mn.z(), mx.x(), mx.z())) meets.push_back(t);
-            if (!footprintMeets(a, b, c, mn.x() - reach, mn.z() - reach, mx.x() + reach, mx.z() + reach))
+            if (!footprintMeets(a, b, c, mn.x() - reach, mn.z() - reach, mx.x() + reach,
+                                mx.z() + reach))
                 continue;
             Vec3 n = glm::cross(b - a, c - a);
             if (glm::length(n) < 1e-6f) {
@@ -130,7 +138,8 @@ TEST(MeshShape, FindsTheTrianglesABoxMeetsAndTurnsAwayOnlyFarBoxes) {
                 btVector3 corner((k & 1) ? hw.x() : -hw.x(), (k & 2) ? hw.y() : -hw.y(),
                                  (k & 4) ? hw.z() : -hw.z());
                 btVector3 w = xf(corner);
-                double d = double(n.x) * (w.x() - a.x) + double(n.y) * (w.y() - a.y) + double(n.z) * (w.z() - a.z);
+                double d = double(n.x) * (w.x() - a.x) + double(n.y) * (w.y() - a.y) +
+                           double(n.z) * (w.z() - a.z);
                 lo = std::min(lo, d);
                 hi = std::max(hi, d);
             }
@@ -139,10 +148,13 @@ TEST(MeshShape, FindsTheTrianglesABoxMeetsAndTurnsAwayOnlyFarBoxes) {
         Collect found;
         mesh.processAllTriangles(&found, mn, mx);
         std::sort(found.seen.begin(), found.seen.end());
-        EXPECT_EQ(std::adjacent_find(found.seen.begin(), found.seen.end()), found.seen.end()) << "query " << q;
-        EXPECT_TRUE(std::includes(boxOverlap.begin(), boxOverlap.end(), found.seen.begin(), found.seen.end()))
+        EXPECT_EQ(std::adjacent_find(found.seen.begin(), found.seen.end()), found.seen.end())
             << "query " << q;
-        ASSERT_TRUE(std::includes(found.seen.begin(), found.seen.end(), meets.begin(), meets.end())) << "query " << q;
+        EXPECT_TRUE(std::includes(boxOverlap.begin(), boxOverlap.end(), found.seen.begin(),
+                                  found.seen.end()))
+            << "query " << q;
+        ASSERT_TRUE(std::includes(found.seen.begin(), found.seen.end(), meets.begin(), meets.end()))
+            << "query " << q;
         bool may = mesh.mayTouch(box, xf, mn, mx, reach);
         if (near) {
             ASSERT_TRUE(may) << "query " << q;

@@ -234,7 +234,8 @@ TEST(PhysicsWorld, ABarrierOfManyBoxesStopsBodiesAndItsGapsAreReal) {
     s.floorBox();
     std::vector<SceneObject*> wall;
     for (int i = 0; i < 12; ++i) {
-        SceneObject& b = s.object("Barrier (" + std::to_string(i) + ")", Vec3(-11.0f + 2.0f * float(i), 1, 10));
+        SceneObject& b =
+            s.object("Barrier (" + std::to_string(i) + ")", Vec3(-11.0f + 2.0f * float(i), 1, 10));
         b.addComponent<BoxCollider>().size = Vec3(2, 2, 0.5f);
         wall.push_back(&b);
     }

@@ -79,8 +79,8 @@ MeshPtr cubeMesh() {
     return b.build("cube");
 }
 
-SceneObject& addMesh(Scene& s, const std::string& name, MeshPtr mesh, const Material& m, const Vec3& position,
-                     const Vec3& scale) {
+SceneObject& addMesh(Scene& s, const std::string& name, MeshPtr mesh, const Material& m,
+                     const Vec3& position, const Vec3& scale) {
     SceneObject& o = s.create(name);
     auto& r = o.addComponent<MeshRenderer>();
     r.mesh = std::move(mesh);
@@ -103,7 +103,8 @@ Rgb pixel(const RgbaImage& img, int x, int y) {
 }
 
 bool near(const Rgb& p, const Rgb& want, int tol) {
-    return std::abs(p.r - want.r) <= tol && std::abs(p.g - want.g) <= tol && std::abs(p.b - want.b) <= tol;
+    return std::abs(p.r - want.r) <= tol && std::abs(p.g - want.g) <= tol &&
+           std::abs(p.b - want.b) <= tol;
 }
 
 }  // namespace lap::test

@@ -17,9 +17,9 @@ namespace lap::test {
 GlContext* glTestContext(std::string* why = nullptr);
 inline constexpr int kTestWidth = 160, kTestHeight = 90;
 
-#define LAP_REQUIRE_GL()                                                            \
-    do {                                                                            \
-        std::string why_;                                                           \
+#define LAP_REQUIRE_GL()                                                               \
+    do {                                                                               \
+        std::string why_;                                                              \
         if (!::lap::test::glTestContext(&why_)) GTEST_SKIP() << "no OpenGL: " << why_; \
     } while (0)
 
@@ -28,8 +28,8 @@ inline constexpr int kTestWidth = 160, kTestHeight = 90;
 SceneObject& addCamera(Scene& s, const Vec3& eye, const Quat& rotation = identityQuat());
 // A unit cube mesh (faces outward in the engine's winding).
 MeshPtr cubeMesh();
-SceneObject& addMesh(Scene& s, const std::string& name, MeshPtr mesh, const Material& m, const Vec3& position,
-                     const Vec3& scale = Vec3(1));
+SceneObject& addMesh(Scene& s, const std::string& name, MeshPtr mesh, const Material& m,
+                     const Vec3& position, const Vec3& scale = Vec3(1));
 Material flat(Color c);  // an emissive colour: drawn exactly as given, no light or shade
 
 struct Rgb {

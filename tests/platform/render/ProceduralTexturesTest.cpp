@@ -31,7 +31,8 @@ TEST(ProceduralTextures, SurfacesHaveTheirPatternAndAreRepeatable) {
     }
     EXPECT_TRUE(red && white) << "a kerb is red and white along u";
 
-    RgbaImage a = makeSurfaceTexture(SurfaceKind::Asphalt, 64), b = makeSurfaceTexture(SurfaceKind::Asphalt, 64);
+    RgbaImage a = makeSurfaceTexture(SurfaceKind::Asphalt, 64),
+              b = makeSurfaceTexture(SurfaceKind::Asphalt, 64);
     EXPECT_EQ(a.width, 64);
     EXPECT_EQ(a.pixels, b.pixels);
     RgbaImage grass = makeSurfaceTexture(SurfaceKind::Grass, 64);

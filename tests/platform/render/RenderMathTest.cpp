@@ -32,21 +32,34 @@ TEST(RenderMath, PointsLandWhereALeftHandedCameraSeesThem) {
         {"above", Vec3(0), identityQuat(), {0, 3, 10}, 0, -1},
         {"below", Vec3(0), identityQuat(), {0, -3, 10}, 0, 1},
         {"ahead of a camera turned right", {5, 1, 5}, fromEuler({0, 90, 0}), {15, 1, 5}, 0, 0},
-        {"the camera's left when turned right is +z", {5, 1, 5}, fromEuler({0, 90, 0}), {15, 1, 8}, -1, 0},
+        {"the camera's left when turned right is +z",
+         {5, 1, 5},
+         fromEuler({0, 90, 0}),
+         {15, 1, 8},
+         -1,
+         0},
         {"ahead of a camera looking down", {0, 20, 0}, fromEuler({90, 0, 0}), {0, 0, 0}, 0, 0},
-        {"forward is up the picture when looking down", {0, 20, 0}, fromEuler({90, 0, 0}), {0, 0, 4}, 0, -1},
+        {"forward is up the picture when looking down",
+         {0, 20, 0},
+         fromEuler({90, 0, 0}),
+         {0, 0, 4},
+         0,
+         -1},
     };
     for (const Case& c : cases) {
         ScreenPoint p = projectToViewport(camera(c.eye, c.rot), c.point, 200, 100);
         ASSERT_TRUE(p.inFront()) << c.what;
-        auto side = [](float v, float mid) { return std::abs(v - mid) < 0.5f ? 0 : (v < mid ? -1 : 1); };
+        auto side = [](float v, float mid) {
+            return std::abs(v - mid) < 0.5f ? 0 : (v < mid ? -1 : 1);
+        };
         EXPECT_EQ(side(p.x, 100), c.expectX) << c.what << " x=" << p.x;
         EXPECT_EQ(side(p.y, 50), c.expectY) << c.what << " y=" << p.y;
     }
 }
 
 TEST(RenderMath, PointBehindTheCameraIsNotInFront) {
-    EXPECT_FALSE(projectToViewport(camera(Vec3(0), identityQuat()), {0, 0, -5}, 200, 100).inFront());
+    EXPECT_FALSE(
+        projectToViewport(camera(Vec3(0), identityQuat()), {0, 0, -5}, 200, 100).inFront());
 }
 
 TEST(RenderMath, DepthRunsFromNearToFarPlane) {

@@ -72,14 +72,18 @@ TEST_F(RenderFixture, ObjectsLandWhereTheProjectionPutsThem) {
     const Vec3 spots[] = {{0, 0, 6}, {2.5f, 0, 9}, {-2, 1.2f, 7}, {0, -1.5f, 8}};
     for (const Vec3& at : spots) {
         Engine e;
-        e.registerScene({0, "Spot", [&](Scene& s) {
+        e.registerScene({0,
+                         "Spot",
+                         [&](Scene& s) {
                              addCamera(s, Vec3(0));
                              addMesh(s, "Cube", cubeMesh(), flat({1, 0, 0, 1}), at, Vec3(0.6f));
-                         }, {}});
+                         },
+                         {}});
         ASSERT_TRUE(e.loadSceneNow(0));
         renderer.render(e, kTestWidth, kTestHeight);
         RgbaImage img = readFramebuffer(kTestWidth, kTestHeight);
-        Mat4 vp = projectionMatrix(60, float(kTestWidth) / float(kTestHeight), 0.3f, 1500) * viewMatrix(Vec3(0), identityQuat());
+        Mat4 vp = projectionMatrix(60, float(kTestWidth) / float(kTestHeight), 0.3f, 1500) *
+                  viewMatrix(Vec3(0), identityQuat());
         ScreenPoint want = projectToViewport(vp, at, kTestWidth, kTestHeight);
         Vec2 got = centroid(img, kRed);
         EXPECT_NEAR(got.x, want.x, 2.0f) << "cube at " << at.x << "," << at.y << "," << at.z;
@@ -107,13 +111,17 @@ TEST_F(RenderFixture, TheFaceThatShowsIsTheOneItsCrossProductPointsTo) {
         auto tri = std::make_shared<Mesh>();
         // Camera at the origin looking along +z: a face looking at it has its normal along -z.
         tri->positions = {{-2, -2, 6}, {0, 2, 6}, {2, -2, 6}};  // cross(b - a, c - a) = (0, 0, -16)
-        tri->indices = towardsCamera ? std::vector<uint32_t>{0, 1, 2} : std::vector<uint32_t>{0, 2, 1};
+        tri->indices =
+            towardsCamera ? std::vector<uint32_t>{0, 1, 2} : std::vector<uint32_t>{0, 2, 1};
         tri->revision = 1;
         Engine e;
-        e.registerScene({0, "Winding", [&](Scene& s) {
+        e.registerScene({0,
+                         "Winding",
+                         [&](Scene& s) {
                              addCamera(s, Vec3(0));
                              addMesh(s, "Triangle", tri, flat({1, 0, 0, 1}), Vec3(0));
-                         }, {}});
+                         },
+                         {}});
         ASSERT_TRUE(e.loadSceneNow(0));
         renderer.render(e, kTestWidth, kTestHeight);
         RgbaImage img = readFramebuffer(kTestWidth, kTestHeight);
@@ -139,11 +147,15 @@ TEST_F(RenderFixture, MirroredMeshesKeepTheirFaces) {
     };
     for (const Case& c : cases) {
         Engine e;
-        e.registerScene({0, "Mirror", [&](Scene& s) {
+        e.registerScene({0,
+                         "Mirror",
+                         [&](Scene& s) {
                              addCamera(s, Vec3(0));
-                             SceneObject& q = addMesh(s, "Quad", quadFacingMinusZ(), flat({1, 0, 0, 1}), {0, 0, 6}, c.scale);
+                             SceneObject& q = addMesh(s, "Quad", quadFacingMinusZ(),
+                                                      flat({1, 0, 0, 1}), {0, 0, 6}, c.scale);
                              q.transform().setLocalEulerAngles({0, c.yaw, 0});
-                         }, {}});
+                         },
+                         {}});
         ASSERT_TRUE(e.loadSceneNow(0));
         renderer.render(e, kTestWidth, kTestHeight);
         RgbaImage img = readFramebuffer(kTestWidth, kTestHeight);
@@ -193,7 +205,8 @@ TEST_F(RenderFixture, QualityLevelsChangeTheTargetAndShadowsAndFollowLiveSwitche
     RgbaImage img = draw();
     EXPECT_EQ(renderer.stats().renderWidth, int(std::lround(kTestWidth * 0.75f)));
     EXPECT_EQ(renderer.stats().renderHeight, int(std::lround(kTestHeight * 0.75f)));
-    EXPECT_TRUE(near(pixel(img, kTestWidth / 2, kTestHeight / 2), kRed)) << "scaled up to the whole window";
+    EXPECT_TRUE(near(pixel(img, kTestWidth / 2, kTestHeight / 2), kRed))
+        << "scaled up to the whole window";
     // Multisampled, as "ULTRA" on a graphics card; scaled and multisampled resolves twice.
     for (float scale : {1.0f, 0.75f}) {
         QualityProfile ms = qualityProfile(2);
@@ -216,12 +229,16 @@ TEST_F(RenderFixture, HigherLevelsCastShadowsOnTheGround) {
     auto groundBrightness = [&](int level) {
         Engine e;
         e.quality().setLevel(level);
-        e.registerScene({0, "Shadow", [](Scene& s) {
+        e.registerScene({0,
+                         "Shadow",
+                         [](Scene& s) {
                              // Looking straight down at the ground where the box's shadow falls.
                              addCamera(s, {0, 12, 0}, fromEuler({90, 0, 0}));
-                             // The sun high in front: the box's shadow falls 1.7 m towards +z (up the picture).
+                             // The sun high in front: the box's shadow falls 1.7 m towards +z (up
+                             // the picture).
                              for (auto& o : s.objects())
-                                 if (o->name() == "Sun") o->transform().setLocalEulerAngles({60, 0, 0});
+                                 if (o->name() == "Sun")
+                                     o->transform().setLocalEulerAngles({60, 0, 0});
                              Material grey;
                              grey.color = {0.7f, 0.7f, 0.7f, 1};
                              MeshBuilder g;
@@ -229,7 +246,8 @@ TEST_F(RenderFixture, HigherLevelsCastShadowsOnTheGround) {
                              addMesh(s, "Ground", g.build("ground"), grey, Vec3(0));
                              Material box = grey;
                              addMesh(s, "Box", cubeMesh(), box, {0, 3, 0}, {2, 0.2f, 2});
-                         }, {}});
+                         },
+                         {}});
         EXPECT_TRUE(e.loadSceneNow(0));
         renderer.render(e, kTestWidth, kTestHeight);
         RgbaImage img = readFramebuffer(kTestWidth, kTestHeight);
@@ -253,25 +271,32 @@ TEST_F(RenderFixture, MeshesAreUploadedAgainOnlyWhenTheirRevisionChanges) {
     });
     EXPECT_TRUE(near(pixel(draw(), kTestWidth / 2, kTestHeight / 2), kRed));
     cube->colors.assign(cube->positions.size(), Color{0, 0, 1, 1});
-    EXPECT_TRUE(near(pixel(draw(), kTestWidth / 2, kTestHeight / 2), kRed)) << "unchanged revision: the copy stays";
+    EXPECT_TRUE(near(pixel(draw(), kTestWidth / 2, kTestHeight / 2), kRed))
+        << "unchanged revision: the copy stays";
     cube->changed();
     EXPECT_TRUE(near(pixel(draw(), kTestWidth / 2, kTestHeight / 2), {0, 0, 255}));
 }
 
 TEST_F(RenderFixture, HiddenDisabledAndBrokenRenderersAreSkippedSafely) {
-    build([](Scene& s) {
-        addCamera(s, Vec3(0));
-        addMesh(s, "Shown", cubeMesh(), flat({1, 0, 0, 1}), {0, 0, 5});
-        addMesh(s, "Invisible", cubeMesh(), flat({0, 1, 0, 1}), {0, 0, 4}).getComponent<MeshRenderer>()->visible = false;
-        addMesh(s, "Inactive", cubeMesh(), flat({0, 1, 0, 1}), {0, 0, 4}).setActive(false);
-        addMesh(s, "Disabled", cubeMesh(), flat({0, 1, 0, 1}), {0, 0, 4}).getComponent<MeshRenderer>()->setEnabled(false);
-        auto broken = std::make_shared<Mesh>();
-        broken->positions = {{0, 0, 0}, {1, 0, 0}};
-        broken->indices = {0, 1, 7};
-        addMesh(s, "Broken", broken, flat({0, 1, 0, 1}), {0, 0, 4});
-        addMesh(s, "Empty", nullptr, flat({0, 1, 0, 1}), {0, 0, 4});
-        addMesh(s, "FarAway", cubeMesh(), flat({0, 1, 0, 1}), {0, 0, 1400}, Vec3(10));
-    }, 0);
+    build(
+        [](Scene& s) {
+            addCamera(s, Vec3(0));
+            addMesh(s, "Shown", cubeMesh(), flat({1, 0, 0, 1}), {0, 0, 5});
+            addMesh(s, "Invisible", cubeMesh(), flat({0, 1, 0, 1}), {0, 0, 4})
+                .getComponent<MeshRenderer>()
+                ->visible = false;
+            addMesh(s, "Inactive", cubeMesh(), flat({0, 1, 0, 1}), {0, 0, 4}).setActive(false);
+            addMesh(s, "Disabled", cubeMesh(), flat({0, 1, 0, 1}), {0, 0, 4})
+                .getComponent<MeshRenderer>()
+                ->setEnabled(false);
+            auto broken = std::make_shared<Mesh>();
+            broken->positions = {{0, 0, 0}, {1, 0, 0}};
+            broken->indices = {0, 1, 7};
+            addMesh(s, "Broken", broken, flat({0, 1, 0, 1}), {0, 0, 4});
+            addMesh(s, "Empty", nullptr, flat({0, 1, 0, 1}), {0, 0, 4});
+            addMesh(s, "FarAway", cubeMesh(), flat({0, 1, 0, 1}), {0, 0, 1400}, Vec3(10));
+        },
+        0);
     RgbaImage img = draw();
     EXPECT_TRUE(near(pixel(img, kTestWidth / 2, kTestHeight / 2), kRed));
     EXPECT_EQ(renderer.stats().drawCalls, 1);
@@ -316,14 +341,16 @@ TEST_F(RenderFixture, ScreenshotIsAPngOfTheFramebufferSize) {
         addMesh(s, "Cube", cubeMesh(), flat({1, 0, 0, 1}), {0, 0, 5});
     });
     RgbaImage img = draw();
-    std::string path = (std::filesystem::temp_directory_path() / "lapline-render-test.png").string();
+    std::string path =
+        (std::filesystem::temp_directory_path() / "lapline-render-test.png").string();
     ASSERT_TRUE(writePng(path, img));
     int w = 0, h = 0, n = 0;
     unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(w, kTestWidth);
     EXPECT_EQ(h, kTestHeight);
-    const unsigned char* c = data + (size_t(kTestHeight / 2) * size_t(w) + size_t(kTestWidth / 2)) * 4;
+    const unsigned char* c =
+        data + (size_t(kTestHeight / 2) * size_t(w) + size_t(kTestWidth / 2)) * 4;
     EXPECT_TRUE(near({c[0], c[1], c[2]}, kRed));
     stbi_image_free(data);
     std::remove(path.c_str());
@@ -337,10 +364,13 @@ TEST(OffscreenRenderer, PicturesTheEngineAsItStands) {
     auto off = OffscreenRenderer::create(96, 64, &why);
     ASSERT_NE(off, nullptr) << why;
     Engine engine;
-    engine.registerScene({0, "Shot", [](Scene& s) {
+    engine.registerScene({0,
+                          "Shot",
+                          [](Scene& s) {
                               addCamera(s, Vec3(0));
                               addMesh(s, "Cube", cubeMesh(), flat({1, 0, 0, 1}), {0, 0, 5});
-                          }, {}});
+                          },
+                          {}});
     ASSERT_TRUE(engine.loadSceneNow(0));
     RgbaImage img = off->render(engine);
     ASSERT_EQ(img.width, 96);
@@ -357,7 +387,8 @@ TEST_F(RenderFixture, BatchesWhollyPastTheShadowedDistanceAreMarked) {
     build([](Scene& s) {
         addCamera(s, Vec3(0));
         addMesh(s, "Near", cubeMesh(), flat({1, 0, 0, 1}), {0, 0, 10});
-        addMesh(s, "Edge", cubeMesh(), flat({0, 1, 0, 1}), {0, 0, 80});   // its far half is past 80 m
+        addMesh(s, "Edge", cubeMesh(), flat({0, 1, 0, 1}),
+                {0, 0, 80});  // its far half is past 80 m
         addMesh(s, "Far", cubeMesh(), flat({0, 0, 1, 1}), {0, 0, 200});
     });
     Mat4 viewProj = projectionMatrix(60, 1.5f, 0.1f, 1000) * viewMatrix(Vec3(0), identityQuat());

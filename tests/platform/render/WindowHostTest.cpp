@@ -35,11 +35,14 @@ class WindowHostFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         LAP_REQUIRE_GL();  // also picks the offscreen video driver
-        engine.registerScene({0, "Host", [this](Scene& s) {
+        engine.registerScene({0,
+                              "Host",
+                              [this](Scene& s) {
                                   addCamera(s, Vec3(0));
                                   addMesh(s, "Cube", cubeMesh(), flat({1, 0, 0, 1}), {0, 0, 5});
                                   probe = &s.create("Probe").addComponent<HostProbe>();
-                              }, {}});
+                              },
+                              {}});
         ASSERT_TRUE(engine.loadSceneNow(0));
         hooks = std::make_shared<WindowHooks>();
         engine.setService(hooks);
@@ -86,7 +89,8 @@ TEST_F(WindowHostFixture, RunsTheFramesWithEventsOverlaysAndAScreenshot) {
     EXPECT_GT(stats.startToFirstFrameMs, 0.0);
     EXPECT_EQ(userEvents, 1);
     std::string size = std::to_string(kTestWidth) + "x" + std::to_string(kTestHeight);
-    std::vector<std::string> want = {"ready", "overlay " + size, "overlay " + size, "overlay " + size, "shutdown"};
+    std::vector<std::string> want = {"ready", "overlay " + size, "overlay " + size,
+                                     "overlay " + size, "shutdown"};
     EXPECT_EQ(calls, want);
     // A screenshot run steps exactly 1/60 s a frame, as the headless host does.
     EXPECT_EQ(engine.time().unscaledMicros(), 50'000);
@@ -110,11 +114,14 @@ TEST_F(WindowHostFixture, TheRunEndsWhenTheGameQuitsOrTheWindowCloses) {
 
     Engine other;
     HostProbe* p = nullptr;
-    other.registerScene({0, "Close", [&](Scene& s) {
+    other.registerScene({0,
+                         "Close",
+                         [&](Scene& s) {
                              addCamera(s, Vec3(0));
                              p = &s.create("Probe").addComponent<HostProbe>();
                              p->pushQuitEvent = true;
-                         }, {}});
+                         },
+                         {}});
     ASSERT_TRUE(other.loadSceneNow(0));
     options.maxFrames = 50;
     EXPECT_EQ(runWindowed(other, options, &stats), 0);
@@ -123,7 +130,8 @@ TEST_F(WindowHostFixture, TheRunEndsWhenTheGameQuitsOrTheWindowCloses) {
 
 TEST_F(WindowHostFixture, AScreenshotThatNeverHappensFailsTheRun) {
     probe->quitAt = 1;
-    options.screenshotPath = (std::filesystem::temp_directory_path() / "lapline-never.png").string();
+    options.screenshotPath =
+        (std::filesystem::temp_directory_path() / "lapline-never.png").string();
     options.screenshotFrame = 10;
     WindowRunStats stats;
     EXPECT_EQ(runWindowed(engine, options, &stats), 1);

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -210,7 +209,8 @@ TEST(SettingsStore, TwoCopiesOnOneFileAddTheirCountsAndKeepTheBetterOfEachBest) 
         EXPECT_EQ(after->getInt("HasEndedRace01ATime"), 3) << "no counter goes back";
         EXPECT_EQ(after->getInt("HasEndedALapRace01ATime"), 9);
         EXPECT_FLOAT_EQ(after->getFloat("Race01LastTimeTotal"), best);
-        EXPECT_EQ(after->getInt("RecordSecondsNumber_Race01"), int(best) % 60) << "the time's parts go with it";
+        EXPECT_EQ(after->getInt("RecordSecondsNumber_Race01"), int(best) % 60)
+            << "the time's parts go with it";
         EXPECT_EQ(after->getInt("QualityLevel", 2), 1) << "a setting neither run changed stays";
     }
 }
@@ -224,9 +224,11 @@ TEST(SettingsStore, ALockedFileIsWaitedForThenKeptInPlaceAndSavedWhenFree) {
     }
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open((dir.path / "settings.db").c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; UPDATE kv SET value = 5 WHERE key = 'HasEndedRace01ATime'",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(other,
+                     "BEGIN EXCLUSIVE; UPDATE kv SET value = 5 WHERE key = 'HasEndedRace01ATime'",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
     LogCapture log;
     SqliteStore::Options quick;
     quick.busyTimeoutMs = 50;
@@ -235,7 +237,8 @@ TEST(SettingsStore, ALockedFileIsWaitedForThenKeptInPlaceAndSavedWhenFree) {
     EXPECT_TRUE(keptFiles(dir.path).empty()) << "a lock is not damage";
     EXPECT_TRUE(fs::exists(dir.path / "settings.db"));
     EXPECT_TRUE(s->writable());
-    EXPECT_EQ(s->getInt("HasEndedRace01ATime"), 0) << "what could not be read starts from the default";
+    EXPECT_EQ(s->getInt("HasEndedRace01ATime"), 0)
+        << "what could not be read starts from the default";
     s->setInt("HasEndedRace01ATime", 1);  // this run's finish
     EXPECT_FALSE(s->save()) << "still locked";
     EXPECT_TRUE(s->hasUnsavedChanges()) << "kept in memory";
@@ -243,7 +246,8 @@ TEST(SettingsStore, ALockedFileIsWaitedForThenKeptInPlaceAndSavedWhenFree) {
     ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(other);
     EXPECT_TRUE(s->save()) << "the next save gets through";
-    EXPECT_EQ(gameStore(dir.path)->getInt("HasEndedRace01ATime"), 6) << "the other program's count and ours";
+    EXPECT_EQ(gameStore(dir.path)->getInt("HasEndedRace01ATime"), 6)
+        << "the other program's count and ours";
 }
 
 TEST(SettingsStore, ValuesOutsideTheirRangeAndRowsWithoutAKeyReadAsDefaultsAndAreMended) {
@@ -290,7 +294,8 @@ TEST(SettingsStore, ValuesOutsideTheirRangeAndRowsWithoutAKeyReadAsDefaultsAndAr
 
 TEST(SettingsStore, ATableThatIsNotTheStoresIsKeptAsideLikeADamagedFile) {
     const char* schemas[] = {
-        "CREATE TABLE kv(key TEXT, value); INSERT INTO kv VALUES('QualityLevel', 1)",  // no unique key
+        "CREATE TABLE kv(key TEXT, value); INSERT INTO kv VALUES('QualityLevel', 1)",  // no unique
+                                                                                       // key
         "CREATE TABLE kv(key TEXT PRIMARY KEY, value, extra)",
         "CREATE TABLE kv(key INTEGER PRIMARY KEY, value)",
         "CREATE TABLE t(a); CREATE INDEX kv ON t(a)",
@@ -432,7 +437,8 @@ TEST(SettingsStore, AFileDamagedWhileTheGameRunsIsKeptAsideAndTheRunsRecordsGoTo
     EXPECT_EQ(log.count("damaged while the game ran"), 1);
     s.reset();
     auto after = gameStore(dir.path);
-    EXPECT_EQ(after->getInt("HasEndedRace01ATime"), 2) << "the whole count, not only this save's part";
+    EXPECT_EQ(after->getInt("HasEndedRace01ATime"), 2)
+        << "the whole count, not only this save's part";
     EXPECT_EQ(after->getInt("HasEndedALapRace01ATime"), 6);
     EXPECT_FLOAT_EQ(after->getFloat("Race01LastTimeTotal"), 168.5f);
     EXPECT_EQ(after->getInt("QualityLevel", 2), 0);

@@ -1,8 +1,8 @@
-#include "platform/ui/FontAtlas.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
+
+#include "platform/ui/FontAtlas.h"
 
 using namespace lap;
 
@@ -26,7 +26,8 @@ TEST(FontAtlas, BothFacesCarryTheWholeLatin1RangeWithTheOrdinalSign) {
         SCOPED_TRACE(path);
         FontAtlas f;
         ASSERT_TRUE(f.load(path));
-        for (uint32_t cp : {uint32_t('1'), uint32_t('P'), 0xBAu /* º */, 0xE9u /* é */, 0xFFu /* ÿ */}) {
+        for (uint32_t cp :
+             {uint32_t('1'), uint32_t('P'), 0xBAu /* º */, 0xE9u /* é */, 0xFFu /* ÿ */}) {
             const Glyph* g = f.glyph(cp);
             ASSERT_NE(g, nullptr) << cp;
             EXPECT_TRUE(g->present) << cp;
@@ -57,10 +58,12 @@ TEST(FontAtlas, Utf8DecodingMapsTheOrdinalSignAndReplacesWhatCannotBeShown) {
     using V = std::vector<uint32_t>;
     EXPECT_EQ(FontAtlas::decode("1\xC2\xBA"), (V{'1', 0xBA}));
     EXPECT_EQ(FontAtlas::decode("a\nb"), (V{'a', '\n', 'b'}));
-    EXPECT_EQ(FontAtlas::decode("\xE2\x82\xAC"), (V{'?'}));      // € lies outside Latin-1
-    EXPECT_EQ(FontAtlas::decode("\xC2"), (V{'?'}));              // cut short
-    EXPECT_EQ(FontAtlas::decode("\xBA" "A"), (V{'?', 'A'}));     // stray continuation byte
-    EXPECT_EQ(FontAtlas::decode("\xC3(" ), (V{'?', '('}));       // bad continuation resyncs
+    EXPECT_EQ(FontAtlas::decode("\xE2\x82\xAC"), (V{'?'}));  // € lies outside Latin-1
+    EXPECT_EQ(FontAtlas::decode("\xC2"), (V{'?'}));          // cut short
+    EXPECT_EQ(FontAtlas::decode("\xBA"
+                                "A"),
+              (V{'?', 'A'}));                              // stray continuation byte
+    EXPECT_EQ(FontAtlas::decode("\xC3("), (V{'?', '('}));  // bad continuation resyncs
     EXPECT_EQ(FontAtlas::decode("\t"), (V{'?'}));
 }
 

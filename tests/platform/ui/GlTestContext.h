@@ -45,7 +45,8 @@ public:
         glFinish();
         glReadPixels(0, 0, w_, h_, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
         size_t row = size_t(w_) * 4;
-        for (int y = 0; y < h_; ++y) std::copy_n(&px[size_t(h_ - 1 - y) * row], row, &out[size_t(y) * row]);
+        for (int y = 0; y < h_; ++y)
+            std::copy_n(&px[size_t(h_ - 1 - y) * row], row, &out[size_t(y) * row]);
         return out;
     }
     int width() const { return w_; }

@@ -13,7 +13,9 @@ float smooth(float e0, float e1, float x) {
     float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
     return t * t * (3 - 2 * t);
 }
-Vec3 mix(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
+Vec3 mix(Vec3 a, Vec3 b, float t) {
+    return a + (b - a) * t;
+}
 
 }  // namespace
 
@@ -35,13 +37,16 @@ TexturePtr paintRaceView(int W, int H) {
                 float sun = std::hypot(fx - 0.78f * float(W), fy - 0.30f * float(H));
                 c = mix(c, Vec3(1.0f, 0.95f, 0.8f), 0.9f * (1 - smooth(20, 140, sun)));
                 // Two ranges of hills.
-                float far = horizon - 55 - 35 * std::sin(fx * 0.006f + 1.3f) - 18 * std::sin(fx * 0.017f);
-                float near = horizon - 22 - 20 * std::sin(fx * 0.011f + 4.0f) - 8 * std::sin(fx * 0.031f);
+                float far =
+                    horizon - 55 - 35 * std::sin(fx * 0.006f + 1.3f) - 18 * std::sin(fx * 0.017f);
+                float near =
+                    horizon - 22 - 20 * std::sin(fx * 0.011f + 4.0f) - 8 * std::sin(fx * 0.031f);
                 if (fy > far) c = mix(Vec3(0.45f, 0.55f, 0.68f), c, 0.25f);
-                if (fy > near) c = Vec3(0.24f, 0.42f, 0.26f) * (0.85f + 0.15f * std::sin(fx * 0.05f));
+                if (fy > near)
+                    c = Vec3(0.24f, 0.42f, 0.26f) * (0.85f + 0.15f * std::sin(fx * 0.05f));
             } else {
                 float depth = (fy - horizon) / (float(H) - horizon);  // 0 far .. 1 near
-                float z = 1.0f / std::max(depth, 0.002f);           // distance along the road
+                float z = 1.0f / std::max(depth, 0.002f);             // distance along the road
                 float roadHalf = 0.05f * float(W) + depth * 0.62f * float(W);
                 float centre = vx + (1 - depth) * (1 - depth) * 90.0f;  // the road bends right
                 float dx = fx - centre;
@@ -56,7 +61,8 @@ TexturePtr paintRaceView(int W, int H) {
                 if (ad < roadHalf) {
                     float grain = 0.02f * std::sin(fx * 12.9898f + fy * 78.233f);
                     c = Vec3(0.33f, 0.34f, 0.37f) + Vec3(grain);
-                    if (ad < roadHalf * 0.018f + 0.5f && std::fmod(z * 1.3f, 2.0f) < 1.0f) c = Vec3(0.92f, 0.9f, 0.8f);
+                    if (ad < roadHalf * 0.018f + 0.5f && std::fmod(z * 1.3f, 2.0f) < 1.0f)
+                        c = Vec3(0.92f, 0.9f, 0.8f);
                 }
                 c = mix(Vec3(0.78f, 0.74f, 0.7f), c, smooth(0.0f, 0.25f, depth));  // haze
             }
@@ -75,7 +81,8 @@ namespace {
 struct Builder {
     Engine& e;
 
-    SceneObject& rect(SceneObject& parent, const char* name, Vec2 anchor, Vec2 pivot, Vec2 pos, Vec2 size) {
+    SceneObject& rect(SceneObject& parent, const char* name, Vec2 anchor, Vec2 pivot, Vec2 pos,
+                      Vec2 size) {
         SceneObject& o = e.createObject(name, &parent);
         o.addComponent<RectTransform>().place(anchor, pivot, pos, size);
         return o;
@@ -98,7 +105,8 @@ struct Builder {
         img.shadowColor = {0, 0, 0, 0.3f};
         return img;
     }
-    Text& text(SceneObject& o, const char* s, float size, Color c = {1, 1, 1, 1}, TextAlign a = TextAlign::Center) {
+    Text& text(SceneObject& o, const char* s, float size, Color c = {1, 1, 1, 1},
+               TextAlign a = TextAlign::Center) {
         auto& t = o.addComponent<Text>();
         t.text = s;
         t.fontSize = size;
@@ -106,8 +114,8 @@ struct Builder {
         t.align = a;
         return t;
     }
-    Text& label(SceneObject& parent, const char* name, Vec2 anchor, Vec2 pos, Vec2 size, const char* s, float fs,
-                Color c = {1, 1, 1, 1}, TextAlign a = TextAlign::Center) {
+    Text& label(SceneObject& parent, const char* name, Vec2 anchor, Vec2 pos, Vec2 size,
+                const char* s, float fs, Color c = {1, 1, 1, 1}, TextAlign a = TextAlign::Center) {
         SceneObject& o = rect(parent, name, anchor, {0.5f, 0.5f}, pos, size);
         return text(o, s, fs, c, a);
     }
@@ -142,19 +150,24 @@ SampleHud buildSampleHud(Engine& engine, TexturePtr background) {
     bar.rounded = 3;
     auto& big = b.label(place, "Place", {0.5f, 0.5f}, {8, 16}, {210, 96}, "1/3", 84, {1, 1, 1, 1});
     big.shadow = true;
-    auto& placeWord = b.label(place, "PlaceWord", {0.5f, 0}, {8, 26}, {210, 30}, "1\xC2\xBA  PLACE", 24, kAccent);
+    auto& placeWord =
+        b.label(place, "PlaceWord", {0.5f, 0}, {8, 26}, {210, 30}, "1\xC2\xBA  PLACE", 24, kAccent);
     placeWord.letterSpacing = 2;
 
     // Clock, top centre: minutes, seconds and hundredths in three text elements.
     SceneObject& clock = b.rect(canvas, "ClockPanel", {0.5f, 1}, {0.5f, 1}, {0, -24}, {300, 104});
     b.panel(clock, 22);
-    b.label(clock, "ClockLabel", {0.5f, 1}, {0, -18}, {260, 22}, "TOTAL TIME", 17, kMuted).letterSpacing = 3;
+    b.label(clock, "ClockLabel", {0.5f, 1}, {0, -18}, {260, 22}, "TOTAL TIME", 17, kMuted)
+        .letterSpacing = 3;
     const char* parts[3] = {"01", "05", "25"};
     const char* names[3] = {"TimerMinutes", "TimerSeconds", "TimerMilliseconds"};
     for (int i = 0; i < 3; ++i) {
-        auto& t = b.label(clock, names[i], {0.5f, 0}, {float(i - 1) * 86.0f, 36}, {84, 56}, parts[i], 46);
+        auto& t =
+            b.label(clock, names[i], {0.5f, 0}, {float(i - 1) * 86.0f, 36}, {84, 56}, parts[i], 46);
         t.shadow = true;
-        if (i < 2) b.label(clock, "Sep", {0.5f, 0}, {float(i) * 86.0f - 43, 40}, {20, 56}, ":", 40, kMuted);
+        if (i < 2)
+            b.label(clock, "Sep", {0.5f, 0}, {float(i) * 86.0f - 43, 40}, {20, 56}, ":", 40,
+                    kMuted);
     }
 
     // Lap, top right, and the pause button beside it.
@@ -166,7 +179,8 @@ SampleHud buildSampleHud(Engine& engine, TexturePtr background) {
     b.panel(pause, 44, 0.6f);
     hud.pause = &pause.addComponent<Button>();
     for (int i = 0; i < 2; ++i) {
-        SceneObject& barO = b.rect(pause, "PauseBar", {0.5f, 0.5f}, {0.5f, 0.5f}, {float(i * 2 - 1) * 10.0f, 0}, {11, 34});
+        SceneObject& barO = b.rect(pause, "PauseBar", {0.5f, 0.5f}, {0.5f, 0.5f},
+                                   {float(i * 2 - 1) * 10.0f, 0}, {11, 34});
         auto& im = barO.addComponent<Image>();
         im.color = {1, 1, 1, 0.95f};
         im.rounded = 3;
@@ -189,7 +203,9 @@ SampleHud buildSampleHud(Engine& engine, TexturePtr background) {
         Vec2 pos;
         float heading;
         Color c;
-    } blips[3] = {{{0, -58}, 90, kAccent}, {{-50, 20}, 0, {0.25f, 0.6f, 1, 1}}, {{50, -20}, 180, {1, 0.3f, 0.3f, 1}}};
+    } blips[3] = {{{0, -58}, 90, kAccent},
+                  {{-50, 20}, 0, {0.25f, 0.6f, 1, 1}},
+                  {{50, -20}, 180, {1, 0.3f, 0.3f, 1}}};
     for (auto& bl : blips) {
         SceneObject& m = b.rect(map, "Blip", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {13, 13});
         m.transform().setLocalPosition({bl.pos.x, bl.pos.y, 0});
@@ -202,7 +218,8 @@ SampleHud buildSampleHud(Engine& engine, TexturePtr background) {
     }
 
     // Countdown, centre: one huge outlined digit in a glowing badge.
-    SceneObject& count = b.rect(canvas, "Countdown", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {190, 190});
+    SceneObject& count =
+        b.rect(canvas, "Countdown", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {190, 190});
     auto& badge = count.addComponent<Image>();
     badge.color = {0.98f, 0.62f, 0.1f, 0.92f};
     badge.gradient = true;
@@ -224,11 +241,13 @@ SampleHud buildSampleHud(Engine& engine, TexturePtr background) {
     b.panel(speed, 26);
     auto& kmh = b.label(speed, "Speed", {0.5f, 0.5f}, {0, 14}, {220, 80}, "187", 76);
     kmh.shadow = true;
-    b.label(speed, "SpeedUnit", {0.5f, 0}, {0, 20}, {200, 24}, "KM/H", 18, kAccent).letterSpacing = 4;
+    b.label(speed, "SpeedUnit", {0.5f, 0}, {0, 20}, {200, 24}, "KM/H", 18, kAccent).letterSpacing =
+        4;
 
     // On-screen driving controls, sized for thumbs (about 150 reference units, ~20 mm on
     // a phone held sideways).
-    auto control = [&](const char* name, Vec2 anchor, Vec2 pivot, Vec2 pos, Color top, Color bottom) -> SceneObject& {
+    auto control = [&](const char* name, Vec2 anchor, Vec2 pivot, Vec2 pos, Color top,
+                       Color bottom) -> SceneObject& {
         SceneObject& o = b.rect(canvas, name, anchor, pivot, pos, {150, 150});
         auto& im = o.addComponent<Image>();
         im.color = top;
@@ -246,8 +265,10 @@ SampleHud buildSampleHud(Engine& engine, TexturePtr background) {
     Color glassTop{0.16f, 0.2f, 0.3f, 0.5f}, glassBottom{0.06f, 0.08f, 0.14f, 0.62f};
     SceneObject& left = control("SteerLeft", {0, 0}, {0, 0}, {28, 28}, glassTop, glassBottom);
     SceneObject& right = control("SteerRight", {0, 0}, {0, 0}, {196, 28}, glassTop, glassBottom);
-    SceneObject& brake = control("Brake", {1, 0}, {1, 0}, {-196, 28}, {0.85f, 0.2f, 0.18f, 0.6f}, {0.5f, 0.06f, 0.05f, 0.7f});
-    SceneObject& gas = control("Accelerate", {1, 0}, {1, 0}, {-28, 28}, {0.2f, 0.78f, 0.35f, 0.62f}, {0.05f, 0.42f, 0.16f, 0.72f});
+    SceneObject& brake = control("Brake", {1, 0}, {1, 0}, {-196, 28}, {0.85f, 0.2f, 0.18f, 0.6f},
+                                 {0.5f, 0.06f, 0.05f, 0.7f});
+    SceneObject& gas = control("Accelerate", {1, 0}, {1, 0}, {-28, 28}, {0.2f, 0.78f, 0.35f, 0.62f},
+                               {0.05f, 0.42f, 0.16f, 0.72f});
     hud.steerLeft = left.getComponent<Button>();
     hud.steerRight = right.getComponent<Button>();
     hud.brake = brake.getComponent<Button>();
@@ -257,7 +278,8 @@ SampleHud buildSampleHud(Engine& engine, TexturePtr background) {
     // Chevrons from two turned bars each.
     auto chevron = [&](SceneObject& parent, float dir) {
         for (int i = 0; i < 2; ++i) {
-            SceneObject& barO = b.rect(parent, "Chevron", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {48, 13});
+            SceneObject& barO =
+                b.rect(parent, "Chevron", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {48, 13});
             float s = i == 0 ? 1.0f : -1.0f;
             barO.transform().setLocalPosition({dir * -6.0f, s * 15.0f, 0});
             barO.transform().setLocalEulerAngles({0, 0, -dir * s * 45.0f});

@@ -1,8 +1,7 @@
-#include "platform/ui/UiLayout.h"
-
 #include <gtest/gtest.h>
 
 #include "UiTestScene.h"
+#include "platform/ui/UiLayout.h"
 
 using namespace lap;
 using namespace lap::uitest;
@@ -23,7 +22,8 @@ Vec4 bounds(const UiElement& e) {
 
 void expectBounds(const UiElement& e, Vec4 want) {
     Vec4 got = bounds(e);
-    for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], want[i], 0.01f) << e.object->name() << " [" << i << "]";
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(got[i], want[i], 0.01f) << e.object->name() << " [" << i << "]";
 }
 
 }  // namespace
@@ -42,12 +42,33 @@ TEST(UiLayout, CornerAnchorsFollowTheWindowEdges) {
     const AnchorCase cases[] = {
         {"top-left", 1280, 720, {0, 1}, {0, 1}, {20, -20}, {200, 100}, {20, 600, 220, 700}},
         {"top-right", 1280, 720, {1, 1}, {1, 1}, {-20, -20}, {200, 100}, {1060, 600, 1260, 700}},
-        {"bottom-right wide", 2560, 720, {1, 0}, {1, 0}, {-20, 20}, {200, 100}, {2340, 20, 2540, 120}},
-        {"centre wide", 2560, 720, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100}, {1180, 310, 1380, 410}},
+        {"bottom-right wide",
+         2560,
+         720,
+         {1, 0},
+         {1, 0},
+         {-20, 20},
+         {200, 100},
+         {2340, 20, 2540, 120}},
+        {"centre wide",
+         2560,
+         720,
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0, 0},
+         {200, 100},
+         {1180, 310, 1380, 410}},
         {"top-left 1080p", 1920, 1080, {0, 1}, {0, 1}, {20, -20}, {200, 100}, {30, 900, 330, 1050}},
         {"bottom-right 4:3", 960, 720, {1, 0}, {1, 0}, {-20, 20}, {200, 100}, {795, 15, 945, 90}},
         {"top-left 4:3", 960, 720, {0, 1}, {0, 1}, {20, -20}, {200, 100}, {15, 630, 165, 705}},
-        {"pivot centre at corner", 1280, 720, {0, 0}, {0.5f, 0.5f}, {100, 100}, {50, 50}, {75, 75, 125, 125}},
+        {"pivot centre at corner",
+         1280,
+         720,
+         {0, 0},
+         {0.5f, 0.5f},
+         {100, 100},
+         {50, 50},
+         {75, 75, 125, 125}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,3 @@
-#include "platform/ui/UiRenderer.h"
-
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
@@ -9,6 +7,7 @@
 #include "SampleHud.h"
 #include "UiTestScene.h"
 #include "platform/ui/UiMeshBuilder.h"
+#include "platform/ui/UiRenderer.h"
 #include "platform/ui/UiSystem.h"
 
 using namespace lap;
@@ -32,11 +31,11 @@ UiRenderer& renderer() {
     return r;
 }
 
-#define REQUIRE_GL()                                                                  \
-    do {                                                                              \
-        if (!GlTestContext::get().available())                                        \
-            GTEST_SKIP() << "no GL context: " << GlTestContext::get().why();         \
-        ASSERT_TRUE(renderer().ready());                                              \
+#define REQUIRE_GL()                                                         \
+    do {                                                                     \
+        if (!GlTestContext::get().available())                               \
+            GTEST_SKIP() << "no GL context: " << GlTestContext::get().why(); \
+        ASSERT_TRUE(renderer().ready());                                     \
     } while (0)
 
 }  // namespace
@@ -70,13 +69,16 @@ TEST(UiMeshBuilder, GroupAlphaAndPressedTintReachTheVerticesAndShapesShareBatche
 TEST(UiMeshBuilder, ClearImagesAreSkippedAndShadowsEndWhereTheyFadeOut) {
     Engine engine;
     SceneObject& cv = canvas(engine);
-    Image& clear = rect(engine, cv, "Clear", {0, 0}, {0, 0}, {10, 10}, {50, 50}).addComponent<Image>();
+    Image& clear =
+        rect(engine, cv, "Clear", {0, 0}, {0, 0}, {10, 10}, {50, 50}).addComponent<Image>();
     clear.color = {1, 1, 1, 0};
-    Image& ring = rect(engine, cv, "Ring", {0, 0}, {0, 0}, {100, 10}, {50, 50}).addComponent<Image>();
+    Image& ring =
+        rect(engine, cv, "Ring", {0, 0}, {0, 0}, {100, 10}, {50, 50}).addComponent<Image>();
     ring.color = {1, 1, 1, 0};
     ring.outlineWidth = 2;
     ring.outlineColor = {1, 1, 1, 1};
-    Image& panel = rect(engine, cv, "Panel", {0, 0}, {0, 0}, {300, 300}, {200, 100}).addComponent<Image>();
+    Image& panel =
+        rect(engine, cv, "Panel", {0, 0}, {0, 0}, {300, 300}, {200, 100}).addComponent<Image>();
     panel.color = {0.2f, 0.2f, 0.2f, 1};
     panel.rounded = 12;
     panel.shadowSize = 10;
@@ -145,7 +147,8 @@ TEST(UiRendererGl, DrawsColoursAlphaRoundedCornersAndTurnedElements) {
     REQUIRE_GL();
     Engine engine;
     SceneObject& cv = canvas(engine);
-    rect(engine, cv, "Red", {0, 0}, {0, 0}, {100, 100}, {200, 100}).addComponent<Image>().color = {1, 0, 0, 1};
+    rect(engine, cv, "Red", {0, 0}, {0, 0}, {100, 100}, {200, 100}).addComponent<Image>().color = {
+        1, 0, 0, 1};
     SceneObject& half = rect(engine, cv, "Half", {0, 0}, {0, 0}, {400, 100}, {100, 100});
     half.addComponent<CanvasGroup>().alpha = 0.5f;
     half.addComponent<Image>().color = {0, 1, 0, 1};
@@ -202,7 +205,9 @@ TEST(UiRendererGl, TextShowsTheOrdinalSignAndRawImagesRepeatThroughTheirUvRect) 
         return gl.pixels();
     };
     auto px = render();
-    auto P = [&](const std::vector<unsigned char>& p, int x, int yUp) { return at(p, 1280, x, 719 - yUp); };
+    auto P = [&](const std::vector<unsigned char>& p, int x, int yUp) {
+        return at(p, 1280, x, 719 - yUp);
+    };
     // The raised ordinal sign: plenty of ink, all of it well above the baseline. Centred
     // in the 200-unit box, the 160-unit line has its baseline near y = 344.
     int ink = 0, lowInk = 0;
@@ -263,7 +268,8 @@ TEST(UiRendererGl, TheFocusedButtonGetsAHighlightRing) {
         auto* img = b.object().getComponent<Image>();
         img->color = {0.15f, 0.3f, 0.7f, 1};
         img->rounded = 20;
-        SceneObject& l = rect(engine, b.object(), "Label", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {300, 80});
+        SceneObject& l =
+            rect(engine, b.object(), "Label", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {300, 80});
         auto& t = l.addComponent<Text>();
         t.text = name;
         t.fontSize = 34;

@@ -1,17 +1,18 @@
-#include "platform/ui/UiSystem.h"
-
 #include <gtest/gtest.h>
 
 #include "UiTestScene.h"
 #include "platform/core/HeadlessHost.h"
 #include "platform/core/Require.h"
+#include "platform/ui/UiSystem.h"
 
 using namespace lap;
 using namespace lap::uitest;
 
 // Pointer coordinates are top-left based: a reference point (x, y up) on a 1280 x 720
 // framebuffer is (x, 720 - y).
-static float down(float yUp) { return 720 - yUp; }
+static float down(float yUp) {
+    return 720 - yUp;
+}
 
 struct UiSystemTest : ::testing::Test {
     Engine engine;
@@ -66,9 +67,11 @@ TEST_F(UiSystemTest, TopmostElementWinsAcrossSiblingsAndCanvases) {
     // ...but a text label does not, nor a button's icon, which presses the button.
     panel.setActive(false);
     button(engine, menu, "Resume", {640, 360}, {200, 80}, &overlay);
-    SceneObject& label = rect(engine, *engine.find("Resume"), "Label", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {300, 100});
+    SceneObject& label = rect(engine, *engine.find("Resume"), "Label", {0.5f, 0.5f}, {0.5f, 0.5f},
+                              {0, 0}, {300, 100});
     label.addComponent<Text>().text = "RESUME";
-    SceneObject& icon = rect(engine, *engine.find("Resume"), "Icon", {0, 0.5f}, {0.5f, 0.5f}, {20, 0}, {30, 30});
+    SceneObject& icon =
+        rect(engine, *engine.find("Resume"), "Icon", {0, 0.5f}, {0.5f, 0.5f}, {20, 0}, {30, 30});
     icon.addComponent<Image>();
     EXPECT_EQ(ui.raycast(560, down(360)), &icon);
     ui.pointerDown(2, 560, down(360));

@@ -1,5 +1,3 @@
-#include "scenes/ui/LoadingScene.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,6 +10,7 @@
 #include "ScreenShots.h"
 #include "scenes/circuit/CircuitGeometry.h"
 #include "scenes/ui/LoadingProgressBar.h"
+#include "scenes/ui/LoadingScene.h"
 #include "screens/LevelLoader.h"
 
 using namespace lap;
@@ -25,14 +24,18 @@ struct LoadingScreen : ::testing::Test {
     LoadingAssets assets;
     LoadingScene loading;
     // The circuits' preparation; the engine reports its 0.45 as 0.5.
-    std::shared_ptr<test::HalfwayPreparation> halfway = std::make_shared<test::HalfwayPreparation>();
+    std::shared_ptr<test::HalfwayPreparation> halfway =
+        std::make_shared<test::HalfwayPreparation>();
 
     void SetUp() override {
-        game.engine.registerScene({contract::kLoadingSceneIndex, std::string(contract::kLoadingScene),
-                                   [this](Scene& s) { loading = assembleLoadingScene(s, assets); }, {}});
+        game.engine.registerScene({contract::kLoadingSceneIndex,
+                                   std::string(contract::kLoadingScene),
+                                   [this](Scene& s) { loading = assembleLoadingScene(s, assets); },
+                                   {}});
         for (auto [index, name] : {std::pair{contract::kRace01Index, contract::kRace01},
                                    std::pair{contract::kRace02Index, contract::kRace02}})
-            game.engine.registerScene({index, std::string(name), [](Scene& s) { addAdmobManager(s); },
+            game.engine.registerScene({index, std::string(name),
+                                       [](Scene& s) { addAdmobManager(s); },
                                        [h = halfway](std::atomic<float>& p) { (*h)(p); }});
         game.boot();
     }
@@ -105,13 +108,15 @@ TEST_F(LoadingScreen, TheBarShowsWhatTheLoaderLogsAndStaysAboveTheCover) {
     }
     EXPECT_GE(cover, 0);
     EXPECT_GT(bar, cover);
-    EXPECT_EQ(loading.percent->object().transform().parent(), &loading.progressBar->object().transform());
+    EXPECT_EQ(loading.percent->object().transform().parent(),
+              &loading.progressBar->object().transform());
     halfway->goOn = true;
     ASSERT_TRUE(framesUntil([&] { return game.sceneName() == contract::kRace01; }));
 }
 
 TEST(LoadingProgressBar, PercentagesRoundAsTheLogLineDoes) {
-    for (auto [p, want] : {std::pair{0.0f, "0%"}, {0.5f, "50%"}, {0.456f, "46%"}, {0.994f, "99%"}, {1.0f, "100%"}})
+    for (auto [p, want] :
+         {std::pair{0.0f, "0%"}, {0.5f, "50%"}, {0.456f, "46%"}, {0.994f, "99%"}, {1.0f, "100%"}})
         EXPECT_EQ(LoadingProgressBar::percentText(p), want) << p;
     // And it is the log line's number: "Loading progress: 0.46" for 0.456.
     EXPECT_EQ(LevelLoader::progressLine(0.456f), "Loading progress: 0.46");
@@ -122,11 +127,14 @@ TEST(LoadingSceneRender, TheLoadingScreen) {
     Game game;
     LoadingAssets assets;
     if (std::getenv("LAPLINE_SCREENS_DIR"))
-        assets.circuitPicture[0] = generateCircuitGeometry(loadCircuit(contract::kCircuit01)).map.picture;
+        assets.circuitPicture[0] =
+            generateCircuitGeometry(loadCircuit(contract::kCircuit01)).map.picture;
     assets.tip = 0;
     LoadingScene loading;
-    game.engine.registerScene({contract::kLoadingSceneIndex, std::string(contract::kLoadingScene),
-                               [&](Scene& s) { loading = assembleLoadingScene(s, assets); }, {}});
+    game.engine.registerScene({contract::kLoadingSceneIndex,
+                               std::string(contract::kLoadingScene),
+                               [&](Scene& s) { loading = assembleLoadingScene(s, assets); },
+                               {}});
     game.boot();
     game.engine.loadScene(contract::kLoadingSceneIndex);
     game.host.frame();

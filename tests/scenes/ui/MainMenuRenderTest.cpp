@@ -13,7 +13,9 @@ using screentest::MenuScreen;
 
 namespace {
 
-bool writingPictures() { return std::getenv("LAPLINE_SCREENS_DIR") != nullptr; }
+bool writingPictures() {
+    return std::getenv("LAPLINE_SCREENS_DIR") != nullptr;
+}
 
 }  // namespace
 
@@ -23,7 +25,8 @@ TEST(MainMenuRender, EveryPanelOverTheShowroom) {
     screen.backdrop = true;
     if (writingPictures()) {
         for (int i = 0; i < 2; ++i)
-            screen.assets.circuitPicture[i] = generateCircuitGeometry(loadCircuit(contract::kCircuit01 + i)).map.picture;
+            screen.assets.circuitPicture[i] =
+                generateCircuitGeometry(loadCircuit(contract::kCircuit01 + i)).map.picture;
     } else {
         auto pic = std::make_shared<Texture>();
         pic->width = pic->height = 2;

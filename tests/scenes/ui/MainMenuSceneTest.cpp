@@ -1,5 +1,3 @@
-#include "scenes/ui/MainMenuScene.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +6,7 @@
 #include "MenuScreenFixture.h"
 #include "UiProbe.h"
 #include "ads/AdmobManager.h"
+#include "scenes/ui/MainMenuScene.h"
 #include "screens/CarSelectionShow.h"
 #include "screens/CircuitSelectionShow.h"
 #include "screens/MainMenuManager.h"
@@ -29,7 +28,8 @@ bool focusByKeys(UiSystem& ui, Engine& engine, Button& target) {
             continue;
         }
         Vec2 from, to;
-        if (!uiprobe::centreOf(ui, engine, f->object(), from) || !uiprobe::centreOf(ui, engine, target.object(), to))
+        if (!uiprobe::centreOf(ui, engine, f->object(), from) ||
+            !uiprobe::centreOf(ui, engine, target.object(), to))
             return false;
         Vec2 d = to - from;  // top-left origin: y grows downwards
         if (std::fabs(d.x) > std::fabs(d.y))
@@ -55,8 +55,9 @@ struct MainMenuScreen : ::testing::Test {
     std::string showing() {
         std::string s;
         const std::pair<const char*, Ref<SceneObject>*> panels[] = {
-            {"main", &m.mainPanel},       {"selection", &m.selectionPanel}, {"car", &m.carPanel},
-            {"circuit", &m.circuitPanel}, {"options", &m.optionsPanel},     {"controls", &m.controlsPanel}};
+            {"main", &m.mainPanel},       {"selection", &m.selectionPanel},
+            {"car", &m.carPanel},         {"circuit", &m.circuitPanel},
+            {"options", &m.optionsPanel}, {"controls", &m.controlsPanel}};
         for (auto& [name, p] : panels)
             if ((*p)->activeInHierarchy()) s += std::string(s.empty() ? "" : " ") + name;
         return s;
@@ -199,7 +200,9 @@ TEST_F(MainMenuScreen, StartGoesThroughTheLoadingSceneAndQuitAsksFirst) {
     EXPECT_TRUE(screen.game.gm().isWantingToExit);
     EXPECT_TRUE(screen.game.gm().blackScreenMain->activeSelf());
     EXPECT_FALSE(engine.quitRequested());
-    require(engine.find(contract::kGameManagerObject), "GAMEMANAGER")->getComponent<IsWantingToExit>()->AppDontQuit();
+    require(engine.find(contract::kGameManagerObject), "GAMEMANAGER")
+        ->getComponent<IsWantingToExit>()
+        ->AppDontQuit();
     screen.game.host.frame();
 
     m.play->onClick();

@@ -25,11 +25,15 @@ struct MenuScreen {
     }
 
     void open() {
-        game.engine.registerScene({contract::kMainMenuIndex, std::string(contract::kMainMenu), [this](Scene& s) {
+        game.engine.registerScene({contract::kMainMenuIndex,
+                                   std::string(contract::kMainMenu),
+                                   [this](Scene& s) {
                                        menu = assembleMainMenu(s, assets);
                                        if (backdrop) {
-                                           SceneObject& world = ui::canvasObject(s, "WorldView", -10);
-                                           auto& raw = ui::fill(world, "View").addComponent<RawImage>();
+                                           SceneObject& world =
+                                               ui::canvasObject(s, "WorldView", -10);
+                                           auto& raw =
+                                               ui::fill(world, "View").addComponent<RawImage>();
                                            raw.texture = backdrop::paintShowroom();
                                            raw.raycastTarget = false;
                                            view = &raw;

@@ -11,7 +11,9 @@ using screentest::RaceScreen;
 
 namespace {
 
-bool writingPictures() { return std::getenv("LAPLINE_SCREENS_DIR") != nullptr; }
+bool writingPictures() {
+    return std::getenv("LAPLINE_SCREENS_DIR") != nullptr;
+}
 
 // A race a minute in: second place of three on lap 2, the clocks running.
 void midRace(RaceHud& hud) {

@@ -1,5 +1,3 @@
-#include "scenes/ui/RaceHud.h"
-
 #include <gtest/gtest.h>
 
 #include "ErrorCount.h"
@@ -10,6 +8,7 @@
 #include "platform/input/VirtualControls.h"
 #include "scenes/ui/CountdownPop.h"
 #include "scenes/ui/MiniMapPicture.h"
+#include "scenes/ui/RaceHud.h"
 #include "screens/PlayMenuManager.h"
 
 using namespace lap;
@@ -19,7 +18,9 @@ using uiprobe::tap;
 namespace {
 
 // The texts under a clock's object, in hierarchy order.
-std::vector<Text*> textsUnder(const Ref<SceneObject>& o) { return o->getComponentsInChildren<Text>(true); }
+std::vector<Text*> textsUnder(const Ref<SceneObject>& o) {
+    return o->getComponentsInChildren<Text>(true);
+}
 
 const Text* namedText(Engine& engine, const char* name) {
     SceneObject* o = engine.find(name);
@@ -40,19 +41,39 @@ TEST(RaceHud, EveryHandleIsSetAndTheClocksAreNamedAsTheGameLooksThemUp) {
 
         EXPECT_EQ(h.canvas->name(), contract::kCanvas);
         EXPECT_EQ(engine.find(contract::kCanvas), h.canvas.get());
-        for (bool set : {h.gameMenu.assigned(), h.infoMenu.assigned(), h.pauseBtn.assigned(), h.camBtn.assigned(),
-                         h.introMenu.assigned(), h.pauseMenu.assigned(), h.finishMenu.assigned(),
-                         h.blackScreen.assigned(), h.controls.assigned(), h.steerLeft.assigned(),
-                         h.steerRight.assigned(), h.accelerate.assigned(), h.brake.assigned(),
-                         h.pauseButton.assigned(), h.cameraButton.assigned(), h.resumeButton.assigned(),
-                         h.restartButton.assigned(), h.menuButton.assigned(), h.replayButton.assigned(),
-                         h.finishMenuButton.assigned(), h.playerPositionText.assigned(), h.playerLapText.assigned(),
-                         h.countdownText.assigned(), h.winOrLoseText.assigned(), h.finalPositionText.assigned(),
-                         h.retryOrRestartText.assigned(), h.speedText.assigned(), h.miniMap.assigned()})
+        for (bool set : {h.gameMenu.assigned(),
+                         h.infoMenu.assigned(),
+                         h.pauseBtn.assigned(),
+                         h.camBtn.assigned(),
+                         h.introMenu.assigned(),
+                         h.pauseMenu.assigned(),
+                         h.finishMenu.assigned(),
+                         h.blackScreen.assigned(),
+                         h.controls.assigned(),
+                         h.steerLeft.assigned(),
+                         h.steerRight.assigned(),
+                         h.accelerate.assigned(),
+                         h.brake.assigned(),
+                         h.pauseButton.assigned(),
+                         h.cameraButton.assigned(),
+                         h.resumeButton.assigned(),
+                         h.restartButton.assigned(),
+                         h.menuButton.assigned(),
+                         h.replayButton.assigned(),
+                         h.finishMenuButton.assigned(),
+                         h.playerPositionText.assigned(),
+                         h.playerLapText.assigned(),
+                         h.countdownText.assigned(),
+                         h.winOrLoseText.assigned(),
+                         h.finalPositionText.assigned(),
+                         h.retryOrRestartText.assigned(),
+                         h.speedText.assigned(),
+                         h.miniMap.assigned()})
             EXPECT_TRUE(set);
         // Every one of them is alive in the scene, not just assigned.
         EXPECT_NE(h.retryOrRestartText.get(), nullptr);
-        EXPECT_EQ(h.retryOrRestartText->object().transform().parent(), &h.replayButton->object().transform());
+        EXPECT_EQ(h.retryOrRestartText->object().transform().parent(),
+                  &h.replayButton->object().transform());
 
         struct Clock {
             std::string_view name;
@@ -217,7 +238,8 @@ TEST(RaceHud, TheCountdownBadgeHidesWhileEmptyAndEachNumberPopsIn) {
     float s = badge.transform().localScale().x;
     race.game.seconds(0.3);
     EXPECT_FLOAT_EQ(badge.transform().localScale().x, s);
-    EXPECT_TRUE(errors.errors.empty()) << "the screen runs without a failed lookup: " << errors.first();
+    EXPECT_TRUE(errors.errors.empty())
+        << "the screen runs without a failed lookup: " << errors.first();
 }
 
 // The picture under the map must show, at every map point, the part of the circuit a
@@ -233,7 +255,8 @@ TEST(RaceHud, TheMinimapPictureLinesUpWithTheMarkersOnATurningAndALockedMap) {
         race.options.circuitPicture = pic;
         race.options.pictureMapping = {{-100, -50}, 0.5f, 400};  // 200 m square from (-100, -50)
         race.open();
-        race.player->transform().setPositionAndRotation({20, 0, 30}, angleAxis(90, kUp));  // facing +x
+        race.player->transform().setPositionAndRotation({20, 0, 30},
+                                                        angleAxis(90, kUp));  // facing +x
         race.game.host.frame();
         race.game.host.frame();
         RawImage& raw = *race.hud.mapPicture;
@@ -247,7 +270,8 @@ TEST(RaceHud, TheMinimapPictureLinesUpWithTheMarkersOnATurningAndALockedMap) {
             Vec2 c(raw.uvRect.x + raw.uvRect.z * 0.5f, raw.uvRect.y + raw.uvRect.w * 0.5f);
             Vec2 d = q / half * Vec2(raw.uvRect.z, raw.uvRect.w) * 0.5f;
             float r = raw.uvRotation * kDegToRad;
-            return c + Vec2(std::cos(r) * d.x - std::sin(r) * d.y, std::sin(r) * d.x + std::cos(r) * d.y);
+            return c + Vec2(std::cos(r) * d.x - std::sin(r) * d.y,
+                            std::sin(r) * d.x + std::cos(r) * d.y);
         };
         for (Vec3 world : {Vec3{20, 0, 30}, Vec3{45, 0, 30}, Vec3{20, 0, 10}, Vec3{-5, 0, 52}}) {
             Vec2 q = map.TransformPosition(world);

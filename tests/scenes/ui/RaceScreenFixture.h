@@ -25,11 +25,13 @@ struct RaceScreen {
 
     // The real circuit (slower: a second or so) or a small painted picture.
     void useCircuit(int circuitNumber) {
-        circuit = std::make_unique<CircuitGeometry>(generateCircuitGeometry(loadCircuit(circuitNumber)));
+        circuit =
+            std::make_unique<CircuitGeometry>(generateCircuitGeometry(loadCircuit(circuitNumber)));
         options.cars = circuit->data.cars;
         options.laps = circuit->data.laps;
         options.circuitPicture = circuit->map.picture;
-        options.pictureMapping = {circuit->map.worldMin, circuit->map.metresPerPixel, circuit->map.size};
+        options.pictureMapping = {circuit->map.worldMin, circuit->map.metresPerPixel,
+                                  circuit->map.size};
     }
 
     void open() {
@@ -72,7 +74,8 @@ struct RaceScreen {
         float at = circuit->length() * 0.45f;
         place(*player, at, 1.5f);
         const float gaps[4] = {34, -26, 70, -60};
-        for (size_t i = 0; i < opponents.size(); ++i) place(*opponents[i], at + gaps[i], i % 2 ? -2.0f : 2.0f);
+        for (size_t i = 0; i < opponents.size(); ++i)
+            place(*opponents[i], at + gaps[i], i % 2 ? -2.0f : 2.0f);
     }
 };
 

@@ -37,7 +37,9 @@ inline UiRenderer& renderer() {
     return r;
 }
 
-inline bool available() { return gltest::GlTestContext::get().available() && renderer().ready(); }
+inline bool available() {
+    return gltest::GlTestContext::get().available() && renderer().ready();
+}
 
 // Draws every canvas of the engine over a plain dark backdrop.
 inline Picture grab(Engine& engine, int w = 1280, int h = 720) {
@@ -51,14 +53,15 @@ inline Picture grab(Engine& engine, int w = 1280, int h = 720) {
 inline Picture take(Engine& engine, const std::string& name, int w = 1280, int h = 720) {
     Picture p = grab(engine, w, h);
     if (const char* dir = std::getenv("LAPLINE_SCREENS_DIR"))
-        stbi_write_png((std::string(dir) + "/" + name + ".png").c_str(), w, h, 4, p.rgba.data(), w * 4);
+        stbi_write_png((std::string(dir) + "/" + name + ".png").c_str(), w, h, 4, p.rgba.data(),
+                       w * 4);
     return p;
 }
 
 }  // namespace lap::screenshot
 
-#define REQUIRE_SCREEN_GL()                                                                   \
-    do {                                                                                      \
-        if (!::lap::screenshot::available())                                                  \
-            GTEST_SKIP() << "no GL context: " << ::lap::gltest::GlTestContext::get().why();   \
+#define REQUIRE_SCREEN_GL()                                                                 \
+    do {                                                                                    \
+        if (!::lap::screenshot::available())                                                \
+            GTEST_SKIP() << "no GL context: " << ::lap::gltest::GlTestContext::get().why(); \
     } while (0)

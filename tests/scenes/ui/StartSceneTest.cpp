@@ -1,5 +1,3 @@
-#include "scenes/ui/StartScene.h"
-
 #include <gtest/gtest.h>
 
 #include "../../screens/ScreenGame.h"
@@ -7,6 +5,7 @@
 #include "ScreenShots.h"
 #include "UiProbe.h"
 #include "ads/AdmobManager.h"
+#include "scenes/ui/StartScene.h"
 #include "screens/IsWantingToExit.h"
 #include "screens/StartSceneManager.h"
 
@@ -26,8 +25,10 @@ struct StartScreen : ::testing::Test {
         assets.mainMusic = game.mainMusic;
         assets.gameMusic = game.gameMusic;
         assets.showAds = showAds;
-        engine.registerScene({contract::kStartSceneIndex, std::string(contract::kStartScene),
-                              [this](Scene& s) { start = assembleStartScene(s, assets); }, {}});
+        engine.registerScene({contract::kStartSceneIndex,
+                              std::string(contract::kStartScene),
+                              [this](Scene& s) { start = assembleStartScene(s, assets); },
+                              {}});
         game.scene(contract::kMainMenuIndex, contract::kMainMenu, {});
         engine.loadSceneNow(contract::kStartSceneIndex);
         game.host.frame();
@@ -142,8 +143,10 @@ TEST(StartScreenRender, TitleSplashPromotionAndExitConfirmation) {
     assets.mainMusic = game.mainMusic;
     assets.showAds = 1;
     StartScene start;
-    game.engine.registerScene({contract::kStartSceneIndex, std::string(contract::kStartScene),
-                               [&](Scene& s) { start = assembleStartScene(s, assets); }, {}});
+    game.engine.registerScene({contract::kStartSceneIndex,
+                               std::string(contract::kStartScene),
+                               [&](Scene& s) { start = assembleStartScene(s, assets); },
+                               {}});
     game.engine.loadSceneNow(contract::kStartSceneIndex);
     game.host.frame();
     game.seconds(1.1);

@@ -12,7 +12,8 @@ namespace lap::uiprobe {
 // Where an object's element is drawn (its centre, top-left origin); false when it is not
 // laid out (inactive).
 inline bool centreOf(UiSystem& ui, Engine& engine, const SceneObject& o, Vec2& out) {
-    for (const UiElement& e : UiLayout::build(engine, ui.framebufferWidth(), ui.framebufferHeight()))
+    for (const UiElement& e :
+         UiLayout::build(engine, ui.framebufferWidth(), ui.framebufferHeight()))
         if (e.object == &o) {
             Vec2 c = e.screenCenter();
             out = {c.x, float(ui.framebufferHeight()) - c.y};

@@ -35,7 +35,8 @@ void fft(std::vector<std::complex<float>>& a) {
     }
 }
 
-double fundamentalHz(const std::vector<float>& x, double rate, double minHz, double maxHz, double tolerance) {
+double fundamentalHz(const std::vector<float>& x, double rate, double minHz, double maxHz,
+                     double tolerance) {
     const int minLag = std::max(1, int(rate / maxHz)), maxLag = int(rate / minHz) + 1;
     const int n = int(x.size()) - maxLag;
     if (n <= maxLag) return 0;
@@ -69,7 +70,8 @@ double fundamentalHz(const std::vector<float>& x, double rate, double minHz, dou
 
 std::vector<float> hannWindow(int frame) {
     std::vector<float> w(static_cast<size_t>(frame));
-    for (int i = 0; i < frame; ++i) w[size_t(i)] = 0.5f - 0.5f * float(std::cos(kTau * i / (frame - 1)));
+    for (int i = 0; i < frame; ++i)
+        w[size_t(i)] = 0.5f - 0.5f * float(std::cos(kTau * i / (frame - 1)));
     return w;
 }
 
@@ -78,8 +80,10 @@ std::vector<float> averageSpectrum(const std::vector<float>& x, int frame) {
     std::vector<std::complex<float>> buf(static_cast<size_t>(frame));
     const std::vector<float> window = hannWindow(frame);
     int frames = 0;
-    for (size_t start = 0; start + size_t(frame) <= x.size(); start += size_t(frame / 2), ++frames) {
-        for (int i = 0; i < frame; ++i) buf[size_t(i)] = {x[start + size_t(i)] * window[size_t(i)], 0.0f};
+    for (size_t start = 0; start + size_t(frame) <= x.size();
+         start += size_t(frame / 2), ++frames) {
+        for (int i = 0; i < frame; ++i)
+            buf[size_t(i)] = {x[start + size_t(i)] * window[size_t(i)], 0.0f};
         fft(buf);
         for (int k = 0; k < frame / 2; ++k) mag[size_t(k)] += std::abs(buf[size_t(k)]);
     }

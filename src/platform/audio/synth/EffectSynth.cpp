@@ -23,8 +23,12 @@ float gate(double t, double attack, double hold, double release) {
 
 constexpr double kBeepSeconds = 0.26, kShotSeconds = 1.3;
 
-size_t countdownBeepSamples(int rate) { return size_t(kBeepSeconds * rate); }
-size_t startShotSamples(int rate) { return size_t(kShotSeconds * rate); }
+size_t countdownBeepSamples(int rate) {
+    return size_t(kBeepSeconds * rate);
+}
+size_t startShotSamples(int rate) {
+    return size_t(kShotSeconds * rate);
+}
 
 std::vector<float> synthCountdownBeep(int rate) {
     // A clean, slightly hollow tone: a sine with a touch of its odd harmonics.
@@ -67,15 +71,20 @@ std::vector<float> synthStartShot(int rate) {
         double t = double(i) / rate;
         double hz = 42 + 80 * std::exp(-t / 0.08);
         phase += hz / rate;
-        float thump = sinTurns(phase) * float(std::exp(-t / 0.35)) * std::min(1.0f, float(t / 0.003));
-        float noise = dark.process(rng.bipolar()) * float(std::exp(-t / 0.12)) * std::min(1.0f, float(t / 0.002));
+        float thump =
+            sinTurns(phase) * float(std::exp(-t / 0.35)) * std::min(1.0f, float(t / 0.003));
+        float noise = dark.process(rng.bipolar()) * float(std::exp(-t / 0.12)) *
+                      std::min(1.0f, float(t / 0.002));
         boom[i] = 0.9f * thump + 1.6f * noise;
     }
     std::vector<float> out(n);
     for (size_t i = 0; i < n; ++i) {
         double t = double(i) / rate;
         // Fade the whole tail to exact silence.
-        float tail = t > length - 0.15 ? float(0.5 + 0.5 * std::cos((t - (length - 0.15)) / 0.15 * std::numbers::pi)) : 1.0f;
+        float tail =
+            t > length - 0.15
+                ? float(0.5 + 0.5 * std::cos((t - (length - 0.15)) / 0.15 * std::numbers::pi))
+                : 1.0f;
         out[i] = (0.45f * horn[i] + 0.55f * boom[i]) * tail;
     }
     float p = peak(out);

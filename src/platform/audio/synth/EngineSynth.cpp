@@ -31,7 +31,9 @@ float softClip(float x) {
 
 }  // namespace
 
-int64_t engineLoopSamples(const EngineTone& t, int rate) { return shapeOf(t, rate).samples; }
+int64_t engineLoopSamples(const EngineTone& t, int rate) {
+    return shapeOf(t, rate).samples;
+}
 
 double loopedFiringHz(const EngineTone& t, int rate) {
     LoopShape s = shapeOf(t, rate);
@@ -60,7 +62,8 @@ std::vector<float> synthEngine(const EngineTone& t, int rate) {
         float amp = cylinder[k % 4] * (1.0f + 0.12f * rng.bipolar());
         int64_t first = int64_t(std::ceil(at));
         double x = (double(first) - at) / tau, e = amp * std::exp(1.0 - x);
-        for (int j = 0; j < width; ++j, x += 1.0 / tau, e *= fall) addWrapped(pulses, first + j, float(x * e));
+        for (int j = 0; j < width; ++j, x += 1.0 / tau, e *= fall)
+            addWrapped(pulses, first + j, float(x * e));
     }
 
     // Noise that breathes with the firings (louder just after each one): an intake hiss
@@ -97,7 +100,8 @@ std::vector<float> synthEngine(const EngineTone& t, int rate) {
             float x = pulses[i];
             float b = t.bodyGain[0] * body[0].process(x) + t.bodyGain[1] * body[1].process(x) +
                       t.bodyGain[2] * body[2].process(x);
-            float d = direct.process(x), h = hissBand.process(hissIn[i]), r = roarBand.process(roarIn[i]);
+            float d = direct.process(x), h = hissBand.process(hissIn[i]),
+                  r = roarBand.process(roarIn[i]);
             if (pass) {
                 resonant[i] = b;
                 dull[i] = d;
@@ -110,7 +114,9 @@ std::vector<float> synthEngine(const EngineTone& t, int rate) {
             }
         }
     }
-    auto unit = [&](double energy) { return energy > 0 ? float(1.0 / std::sqrt(energy / double(len))) : 0.0f; };
+    auto unit = [&](double energy) {
+        return energy > 0 ? float(1.0 / std::sqrt(energy / double(len))) : 0.0f;
+    };
     const float gb = unit(e[0]), gd = 0.6f * unit(e[1]);
     const float gh = (0.07f + 0.16f * rev) * unit(e[2]), gr = (0.12f + 0.14f * rev) * unit(e[3]);
 

@@ -13,7 +13,7 @@ namespace lap::synth {
 struct EngineTone {
     double firingHz = 30;  // firings per second: rpm / 60 * 2
     double seconds = 1.2;
-    float rev = 0;         // 0 idle .. 1 high revs: brighter pulses, more noise, more drive
+    float rev = 0;  // 0 idle .. 1 high revs: brighter pulses, more noise, more drive
     uint64_t seed = 1;
     // The car's exhaust and body resonances.
     float bodyHz[3] = {105, 410, 1250};

@@ -39,7 +39,9 @@ Stage highPass(double rate) {
     return {1.0, -2.0, 1.0, 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0};
 }
 
-double lufs(double meanSquare) { return -0.691 + 10.0 * std::log10(meanSquare); }
+double lufs(double meanSquare) {
+    return -0.691 + 10.0 * std::log10(meanSquare);
+}
 
 }  // namespace
 
@@ -86,8 +88,8 @@ double loopLoudness(const std::vector<float>& loop, double rate) {
 
 double lowEndExcessDb(const std::vector<float>& x, double rate) {
     // Third-octave bands by band-pass filters at the standard centres.
-    const double centres[] = {40, 50, 63, 80, 100, 125, 160, 200, 250, 315, 400, 500, 630, 800, 1000,
-                              1250, 1600, 2000, 2500, 3150, 4000, 5000};
+    const double centres[] = {40,  50,  63,  80,   100,  125,  160,  200,  250,  315,  400,
+                              500, 630, 800, 1000, 1250, 1600, 2000, 2500, 3150, 4000, 5000};
     double low = 0, high = 0;
     int nl = 0, nh = 0;
     for (double fc : centres) {
@@ -134,7 +136,8 @@ void limitLoop(std::vector<float>& x, double rate, float ceiling, double lookSec
     size_t head = 0;
     for (int64_t j = -2 * L; j < n; ++j) {
         int64_t k = j + L;  // newest sample in
-        while (window.size() > head && need[size_t(at(window.back()))] >= need[size_t(at(k))]) window.pop_back();
+        while (window.size() > head && need[size_t(at(window.back()))] >= need[size_t(at(k))])
+            window.pop_back();
         window.push_back(k);
         while (window[head] < j - L) ++head;
         if (j >= 0) low[size_t(j)] = need[size_t(at(window[head]))];

@@ -16,7 +16,9 @@ constexpr double kMenuBpm = 96, kRaceBpm = 132;
 constexpr int kMenuBars = 8, kRaceBars = 36;
 
 // Whole bars of whole samples, so a phrase tiles a longer loop exactly.
-size_t loopSamples(int rate, double bpm, int bars) { return size_t(bars) * size_t(std::llround(4 * 60.0 / bpm * rate)); }
+size_t loopSamples(int rate, double bpm, int bars) {
+    return size_t(bars) * size_t(std::llround(4 * 60.0 / bpm * rate));
+}
 
 // A loop under construction: a dry bus and an echo send, both circular, and the notes
 // already rendered (a note played again is mixed from its first rendering).
@@ -40,7 +42,8 @@ void place(std::vector<float>& bus, const std::vector<float>& sound, int64_t sta
 }
 
 template <class Render>
-const std::vector<float>& note(Loop& L, char instrument, double midi, int64_t hold, float shade, Render render) {
+const std::vector<float>& note(Loop& L, char instrument, double midi, int64_t hold, float shade,
+                               Render render) {
     auto key = std::make_tuple(instrument, midi, hold, shade);
     auto it = L.notes.find(key);
     if (it == L.notes.end()) it = L.notes.emplace(key, render()).first;
@@ -52,7 +55,8 @@ const std::vector<float>& note(Loop& L, char instrument, double midi, int64_t ho
 std::vector<float> renderKeys(int rate, double midi, int64_t hold, float vel) {
     const double inc = noteHz(midi) / rate;
     const int64_t release = int64_t(0.08 * rate), attack = int64_t(0.002 * rate);
-    const float bodyFall = float(std::exp(-1.0 / (1.1 * rate))), brightFall = float(std::exp(-1.0 / (0.25 * rate)));
+    const float bodyFall = float(std::exp(-1.0 / (1.1 * rate))),
+                brightFall = float(std::exp(-1.0 / (0.25 * rate)));
     float body = 0.22f, bright = float(vel * 1.3 / kTau);
     const float brightFloor = float(vel * 0.25 / kTau);
     std::vector<float> out(size_t(hold + release));
@@ -73,7 +77,8 @@ std::vector<float> renderKeys(int rate, double midi, int64_t hold, float vel) {
 
 void keys(Loop& L, double midi, double beat, double beats, float vel) {
     int64_t hold = L.span(beats);
-    place(L.dry, note(L, 'k', midi, hold, vel, [&] { return renderKeys(L.rate, midi, hold, vel); }), L.at(beat), vel);
+    place(L.dry, note(L, 'k', midi, hold, vel, [&] { return renderKeys(L.rate, midi, hold, vel); }),
+          L.at(beat), vel);
 }
 
 // Bass: a saw and a sine at the same pitch, through a gentle resonant low-pass.
@@ -99,14 +104,16 @@ std::vector<float> renderBass(int rate, double midi, int64_t hold, float cutoff)
 
 void bass(Loop& L, double midi, double beat, double beats, float vel, float cutoff = 700) {
     int64_t hold = L.span(beats);
-    place(L.dry, note(L, 'b', midi, hold, cutoff, [&] { return renderBass(L.rate, midi, hold, cutoff); }), L.at(beat),
-          vel);
+    place(L.dry,
+          note(L, 'b', midi, hold, cutoff, [&] { return renderBass(L.rate, midi, hold, cutoff); }),
+          L.at(beat), vel);
 }
 
 // Pluck: a soft square-saw blend with a quick decay, partly into the echo.
 std::vector<float> renderPluck(int rate, double midi, float decay) {
     const double inc = noteHz(midi) / rate;
-    const int64_t length = int64_t(decay * 4.5 * rate), attack = int64_t(0.002 * rate);  // to -39 dB
+    const int64_t length = int64_t(decay * 4.5 * rate),
+                  attack = int64_t(0.002 * rate);  // to -39 dB
     const float fall = float(std::exp(-1.0 / (decay * rate)));
     OnePole lp = OnePole::lowpass(2600, rate);
     std::vector<float> out(static_cast<size_t>(length));
@@ -140,7 +147,8 @@ std::vector<float> renderLead(int rate, double midi, int64_t hold, float bright)
     OnePole lp = OnePole::lowpass(1800, rate);
     for (int64_t i = 0; i < hold + release; ++i) {
         double t = double(i) / rate;
-        double vib = t > 0.25 ? 0.004 * std::min(1.0, (t - 0.25) / 0.3) * std::sin(kTau * 5.5 * t) : 0.0;
+        double vib =
+            t > 0.25 ? 0.004 * std::min(1.0, (t - 0.25) / 0.3) * std::sin(kTau * 5.5 * t) : 0.0;
         double inc = hz * (1 + vib) / rate;
         p1 += inc * 1.003;
         p2 += inc * 0.997;
@@ -153,24 +161,28 @@ std::vector<float> renderLead(int rate, double midi, int64_t hold, float bright)
         float env = 0.11f;
         if (i < attack) env *= float(i) / float(attack);
         if (i >= hold) env *= float(1.0 - double(i - hold) / release);
-        out[size_t(i)] = env * lp.process(sawBlep(p1, inc) + sawBlep(p2, inc) + 0.5f * squareBlep(p3, inc * 0.5));
+        out[size_t(i)] = env * lp.process(sawBlep(p1, inc) + sawBlep(p2, inc) +
+                                          0.5f * squareBlep(p3, inc * 0.5));
     }
     return out;
 }
 
 void lead(Loop& L, double midi, double beat, double beats, float vel) {
     int64_t hold = L.span(beats);
-    const auto& s = note(L, 'l', midi, hold, 1.0f, [&] { return renderLead(L.rate, midi, hold, 1.0f); });
+    const auto& s =
+        note(L, 'l', midi, hold, 1.0f, [&] { return renderLead(L.rate, midi, hold, 1.0f); });
     place(L.dry, s, L.at(beat), vel);
     place(L.echo, s, L.at(beat), 0.35f * vel);
 }
 
 // Pad: each note two detuned band-limited saws; the chord filtered twice as one, slow in
 // and out.
-void pad(Loop& L, const int* notes, int count, int transpose, double beat, double beats, float level) {
+void pad(Loop& L, const int* notes, int count, int transpose, double beat, double beats,
+         float level) {
     const int64_t start = L.at(beat), hold = L.span(beats);
     const int voices = std::min(count, 4) * 2;
-    auto key = std::make_tuple(notes[0] + transpose, count > 1 ? notes[1] : 0, count > 2 ? notes[2] : 0, hold, level);
+    auto key = std::make_tuple(notes[0] + transpose, count > 1 ? notes[1] : 0,
+                               count > 2 ? notes[2] : 0, hold, level);
     auto it = L.pads.find(key);
     if (it == L.pads.end()) {
         // A chord held again is mixed from its first rendering.
@@ -209,7 +221,8 @@ struct Drums {
             double t = double(i) / rate;
             ph += (48 + 110 * std::exp(-t / 0.035)) / rate;
             float click = kickPunch * float(std::exp(-t / 0.003)) * rng.bipolar() * 0.3f;
-            kick[i] = (sinTurns(ph) * float(std::exp(-t / 0.16)) + click) * std::min(1.0f, float(t / 0.001));
+            kick[i] = (sinTurns(ph) * float(std::exp(-t / 0.16)) + click) *
+                      std::min(1.0f, float(t / 0.001));
         }
         snare.resize(size_t(0.3 * rate));
         Biquad sb = Biquad::bandpass(1900, 0.7, rate);
@@ -236,15 +249,19 @@ struct Drums {
         makeHat(openHat, 0.3, 0.07);
         // Every one-shot ends at silence.
         for (auto* s : {&kick, &snare, &hat, &openHat})
-            for (size_t k = 0; k < 64 && k < s->size(); ++k) (*s)[s->size() - 1 - k] *= float(k) / 64.0f;
+            for (size_t k = 0; k < 64 && k < s->size(); ++k)
+                (*s)[s->size() - 1 - k] *= float(k) / 64.0f;
     }
 };
 
-void hit(Loop& L, const std::vector<float>& sample, double beat, float gain) { place(L.dry, sample, L.at(beat), gain); }
+void hit(Loop& L, const std::vector<float>& sample, double beat, float gain) {
+    place(L.dry, sample, L.at(beat), gain);
+}
 
 // The echo bus comes back as three fading repeats, dulled, then everything is summed,
 // gently saturated and levelled to `peakLevel`.
-std::vector<float> mixdown(Loop& L, double echoBeats, float feedback, float peakLevel, float lowCut = 0) {
+std::vector<float> mixdown(Loop& L, double echoBeats, float feedback, float peakLevel,
+                           float lowCut = 0) {
     const int64_t d = L.span(echoBeats);
     const int64_t n = int64_t(L.dry.size());
     OnePole dull = OnePole::lowpass(2200, L.rate);
@@ -256,7 +273,8 @@ std::vector<float> mixdown(Loop& L, double echoBeats, float feedback, float peak
     };
     std::vector<float> wet(static_cast<size_t>(n));
     for (int64_t i = 0; i < n; ++i)
-        wet[size_t(i)] = g1 * L.echo[back(i - d)] + g2 * L.echo[back(i - 2 * d)] + g3 * L.echo[back(i - 3 * d)];
+        wet[size_t(i)] =
+            g1 * L.echo[back(i - d)] + g2 * L.echo[back(i - 2 * d)] + g3 * L.echo[back(i - 3 * d)];
     filterLoop(wet, dull, settleSamples(L.rate));
     std::vector<float> out(L.dry.size());
     for (size_t i = 0; i < out.size(); ++i) out[i] = L.dry[i] + wet[i];
@@ -282,15 +300,24 @@ std::vector<float> mixdown(Loop& L, double echoBeats, float feedback, float peak
 
 }  // namespace
 
-double menuMusicSeconds() { return kMenuBars * 4 * 60.0 / kMenuBpm; }
-double raceMusicSeconds() { return kRaceBars * 4 * 60.0 / kRaceBpm; }
-size_t menuMusicSamples(int rate) { return loopSamples(rate, kMenuBpm, kMenuBars); }
-size_t raceMusicSamples(int rate) { return loopSamples(rate, kRaceBpm, kRaceBars); }
+double menuMusicSeconds() {
+    return kMenuBars * 4 * 60.0 / kMenuBpm;
+}
+double raceMusicSeconds() {
+    return kRaceBars * 4 * 60.0 / kRaceBpm;
+}
+size_t menuMusicSamples(int rate) {
+    return loopSamples(rate, kMenuBpm, kMenuBars);
+}
+size_t raceMusicSamples(int rate) {
+    return loopSamples(rate, kRaceBpm, kRaceBars);
+}
 
 std::vector<float> synthMenuMusic(int rate) {
     Loop L(rate, kMenuBpm, kMenuBars);
     // Dmaj7, Bm7, Gmaj7, A: voiced close around middle C so the chords move by steps.
-    const std::array<std::array<int, 4>, 4> chords = {{{62, 66, 69, 73}, {59, 62, 66, 69}, {59, 62, 66, 67}, {57, 61, 64, 69}}};
+    const std::array<std::array<int, 4>, 4> chords = {
+        {{62, 66, 69, 73}, {59, 62, 66, 69}, {59, 62, 66, 67}, {57, 61, 64, 69}}};
     const std::array<int, 4> roots = {38, 35, 31, 33};
     // The second time round the keys sing a tune over the chords: (note, beat, beats).
     struct Note {
@@ -324,7 +351,8 @@ std::vector<float> synthMenuMusic(int rate) {
         // A bell-like arpeggio, in and out of the echo.
         const int arp[8] = {0, 2, 1, 3, 2, 1, 3, 2};
         for (int s = 0; s < 8; ++s)
-            pluck(L, c[size_t(arp[s])] + 12, b + s * 0.5, (s % 2 ? 0.45f : 0.6f) * (second ? 0.7f : 1.0f), 0.12);
+            pluck(L, c[size_t(arp[s])] + 12, b + s * 0.5,
+                  (s % 2 ? 0.45f : 0.6f) * (second ? 0.7f : 1.0f), 0.12);
         // Drums, soft: kick on one and on the and-of-two, rim-like snare on two and four.
         hit(L, drums.kick, b, 0.55f);
         hit(L, drums.kick, b + 2.5, 0.45f);
@@ -351,10 +379,11 @@ std::vector<float> synthRaceMusic(int rate) {
         int midi;
         double beat, beats;
     };
-    const std::vector<Note> tuneA[4] = {{{71, 0, 1}, {67, 1, 0.5}, {69, 1.5, 0.5}, {71, 2, 1.5}, {76, 3.5, 0.5}},
-                                        {{74, 0, 1}, {72, 1, 1}, {71, 2, 1}, {67, 3, 1}},
-                                        {{69, 0, 0.5}, {71, 0.5, 0.5}, {74, 1, 1.5}, {71, 2.5, 0.5}, {69, 3, 1}},
-                                        {{66, 0, 1.5}, {69, 1.5, 0.5}, {74, 2, 2}}};
+    const std::vector<Note> tuneA[4] = {
+        {{71, 0, 1}, {67, 1, 0.5}, {69, 1.5, 0.5}, {71, 2, 1.5}, {76, 3.5, 0.5}},
+        {{74, 0, 1}, {72, 1, 1}, {71, 2, 1}, {67, 3, 1}},
+        {{69, 0, 0.5}, {71, 0.5, 0.5}, {74, 1, 1.5}, {71, 2.5, 0.5}, {69, 3, 1}},
+        {{66, 0, 1.5}, {69, 1.5, 0.5}, {74, 2, 2}}};
     const std::vector<Note> endA = {{67, 0, 1}, {66, 1, 1}, {64, 2, 2}};
     const std::vector<Note> tuneB[4] = {{{72, 0, 2}, {71, 2, 1}, {69, 3, 1}},
                                         {{69, 0, 3}, {72, 3, 1}},
@@ -374,7 +403,8 @@ std::vector<float> synthRaceMusic(int rate) {
         if (style == Full || style == Build)
             for (int e = 0; e < 8; ++e) {
                 int n = (e == 3 || e == 7) ? r + 12 : r;
-                bass(L, n, b + e * 0.5, 0.38, (e % 2 ? 0.7f : 0.85f) * (style == Build ? 0.7f : 1.0f), 900);
+                bass(L, n, b + e * 0.5, 0.38,
+                     (e % 2 ? 0.7f : 0.85f) * (style == Build ? 0.7f : 1.0f), 900);
             }
         else if (style == Half) {
             bass(L, r, b, 1.8, 1.0f, 700);
@@ -409,7 +439,8 @@ std::vector<float> synthRaceMusic(int rate) {
             for (int q = 0; q < 4; ++q) hit(L, drums.kick, b + q, 0.55f);
             for (int s = 0; s < 16; ++s)
                 if (bar == 27 || s % 4 == 0)
-                    hit(L, drums.snare, b + s * 0.25, 0.1f + 0.25f * float(s) / 16.0f * (bar == 27 ? 1.0f : 0.4f));
+                    hit(L, drums.snare, b + s * 0.25,
+                        0.1f + 0.25f * float(s) / 16.0f * (bar == 27 ? 1.0f : 0.4f));
         }
         // Sixteenth arpeggio up and down the chord; an octave up in the second half of the
         // groove and of the last tune; softer under the tune, in eighths in the bridge.
@@ -420,14 +451,16 @@ std::vector<float> synthRaceMusic(int rate) {
             if (inBridge && s % 2) continue;
             int i = shape[s];
             int note = c[size_t(i % 3)] + 12 * (i / 3) + lift;
-            pluck(L, note, b + s * 0.25, arpLevel * (s % 4 == 0 ? 0.75f : 0.5f), inBridge ? 0.14f : 0.09f);
+            pluck(L, note, b + s * 0.25, arpLevel * (s % 4 == 0 ? 0.75f : 0.5f),
+                  inBridge ? 0.14f : 0.09f);
         }
         // The lead.
         const std::vector<Note>* line = nullptr;
         if (tune) line = (bar % 8 == 7) ? &endA : &tuneA[size_t(bar % 4)];
         if (bar >= 20 && bar < 24) line = &tuneB[size_t(bar % 4)];
         if (line)
-            for (const Note& n : *line) lead(L, n.midi + (bar >= 32 ? 12 : 0), b + n.beat, n.beats * 0.92, 0.9f);
+            for (const Note& n : *line)
+                lead(L, n.midi + (bar >= 32 ? 12 : 0), b + n.beat, n.beats * 0.92, 0.9f);
     }
     return mixdown(L, 0.75, 0.3f, 0.55f, 0.85f);
 }

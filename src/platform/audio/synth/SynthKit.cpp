@@ -9,7 +9,8 @@ namespace {
 
 std::array<float, kSineTableSize + 1> makeSineTable() {
     std::array<float, kSineTableSize + 1> t{};
-    for (int i = 0; i <= kSineTableSize; ++i) t[size_t(i)] = float(std::sin(kTau * i / kSineTableSize));
+    for (int i = 0; i <= kSineTableSize; ++i)
+        t[size_t(i)] = float(std::sin(kTau * i / kSineTableSize));
     t[kSineTableSize] = t[0];
     return t;
 }

@@ -28,12 +28,11 @@ public:
         return s_ * 0x2545F4914F6CDD1Dull;
     }
     float uniform() { return float(next() >> 40) * (1.0f / 16777216.0f); }  // 0..1
-    float bipolar() { return uniform() * 2.0f - 1.0f; }                    // -1..1
+    float bipolar() { return uniform() * 2.0f - 1.0f; }                     // -1..1
 
 private:
     uint64_t s_;
 };
-
 
 // Fraction of x in 0..1 (std::floor is a library call on plain x86-64).
 inline double wrap01(double x) {
@@ -65,7 +64,9 @@ inline float polyBlep(double t, double dt) {
     }
     return 0.0f;
 }
-inline float sawBlep(double phase, double inc) { return float(2.0 * phase - 1.0) - polyBlep(phase, inc); }
+inline float sawBlep(double phase, double inc) {
+    return float(2.0 * phase - 1.0) - polyBlep(phase, inc);
+}
 inline float squareBlep(double phase, double inc) {
     double p2 = phase + 0.5;
     if (p2 >= 1.0) p2 -= 1.0;
@@ -90,7 +91,9 @@ struct Biquad {
 
 struct OnePole {
     float a = 0, y = 0;
-    static OnePole lowpass(double hz, double rate) { return {float(1.0 - std::exp(-kTau * hz / rate)), 0}; }
+    static OnePole lowpass(double hz, double rate) {
+        return {float(1.0 - std::exp(-kTau * hz / rate)), 0};
+    }
     float process(float x) { return y += a * (x - y); }
 };
 
@@ -106,7 +109,9 @@ void filterLoop(std::vector<float>& loop, F& filter, size_t settle = size_t(-1))
     for (float& x : loop) x = filter.process(x);
 }
 // Settling long enough for every filter of the game's sounds.
-inline size_t settleSamples(double rate) { return size_t(0.15 * rate); }
+inline size_t settleSamples(double rate) {
+    return size_t(0.15 * rate);
+}
 
 // Adds `value` at loop position `i` (any integer; wrapped).
 inline void addWrapped(std::vector<float>& loop, int64_t i, float value) {
@@ -118,7 +123,6 @@ inline void addWrapped(std::vector<float>& loop, int64_t i, float value) {
     loop[size_t(i)] += value;
 }
 
-
 // Loudness proxy: RMS after a 2nd-order high-pass at 250 Hz, which discounts the low
 // end that small speakers and ears barely carry.
 double weightedRms(const std::vector<float>& loop, double rate);
@@ -129,6 +133,8 @@ float peak(const std::vector<float>& loop);
 AudioClipPtr makeClip(std::string name, int rate, const std::vector<float>& samples);
 
 // Equal-tempered frequency of a MIDI note (69 = A4 = 440 Hz).
-inline double noteHz(double midi) { return 440.0 * std::exp2((midi - 69.0) / 12.0); }
+inline double noteHz(double midi) {
+    return 440.0 * std::exp2((midi - 69.0) / 12.0);
+}
 
 }  // namespace lap::synth

@@ -8,7 +8,8 @@
 namespace lap::gl {
 
 void DebugLines::startProgram() {
-    program_.start(kLineVertex, kLineFragment, "precision highp float;\n" + std::string(kFrameBlock));
+    program_.start(kLineVertex, kLineFragment,
+                   "precision highp float;\n" + std::string(kFrameBlock));
 }
 
 bool DebugLines::create(std::string* error) {
@@ -19,9 +20,11 @@ bool DebugLines::create(std::string* error) {
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, pos)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, pos)));
     glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, color)));
+    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, color)));
     glBindVertexArray(0);
     return true;
 }
@@ -36,7 +39,9 @@ void DebugLines::release() {
 }
 
 void DebugLines::push(const Vec3& p, const Color& c) {
-    auto u = [](float v) { return uint8_t(std::clamp(v != v ? 0.0f : v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    auto u = [](float v) {
+        return uint8_t(std::clamp(v != v ? 0.0f : v, 0.0f, 1.0f) * 255.0f + 0.5f);
+    };
     verts_.push_back({{p.x, p.y, p.z}, {u(c.r), u(c.g), u(c.b), u(c.a)}});
 }
 

@@ -18,15 +18,17 @@ Vec4 tintOf(const Material& m) {
 }
 
 // Renderers that may share one call: same mesh, same surface, same sides and winding.
-auto groupKey(const GpuMesh* mesh, const Material& m, bool mirrored, bool pastShadows, bool byMaterial) {
-    return byMaterial ? std::make_tuple(mesh, int(m.surface), m.textureScale, m.doubleSided, mirrored, pastShadows)
+auto groupKey(const GpuMesh* mesh, const Material& m, bool mirrored, bool pastShadows,
+              bool byMaterial) {
+    return byMaterial ? std::make_tuple(mesh, int(m.surface), m.textureScale, m.doubleSided,
+                                        mirrored, pastShadows)
                       : std::make_tuple(mesh, 0, 0.0f, false, false, false);
 }
 
 }  // namespace
 
-void DrawBatches::gather(Engine& e, MeshCache& meshes, const Frustum& view, const Vec3& eye, float drawDistance,
-                         const Mat4* lightViewProj, float shadowDistance) {
+void DrawBatches::gather(Engine& e, MeshCache& meshes, const Frustum& view, const Vec3& eye,
+                         float drawDistance, const Mat4* lightViewProj, float shadowDistance) {
     opaqueItems_.clear();
     transparentItems_.clear();
     casterItems_.clear();
@@ -53,13 +55,16 @@ void DrawBatches::gather(Engine& e, MeshCache& meshes, const Frustum& view, cons
             return;
         }
         bool pastShadows = light && dist - s.radius >= shadowDistance;
-        if (translucent) transparentItems_.push_back({g, &r.material, world, dist, mirrored, pastShadows});
+        if (translucent)
+            transparentItems_.push_back({g, &r.material, world, dist, mirrored, pastShadows});
         // Sorting by the far side of the bounds puts the big ground pieces last, so the
         // road, cars and props in front of them hide their pixels before they are shaded.
-        else opaqueItems_.push_back({g, &r.material, world, dist + s.radius, mirrored, pastShadows});
+        else
+            opaqueItems_.push_back({g, &r.material, world, dist + s.radius, mirrored, pastShadows});
     });
     group(opaqueItems_, opaque_, true);
-    std::sort(opaque_.begin(), opaque_.end(), [](const Batch& a, const Batch& b) { return a.key < b.key; });
+    std::sort(opaque_.begin(), opaque_.end(),
+              [](const Batch& a, const Batch& b) { return a.key < b.key; });
     std::sort(transparentItems_.begin(), transparentItems_.end(),
               [](const Item& a, const Item& b) { return a.key > b.key; });
     for (const Item& it : transparentItems_) {
@@ -86,7 +91,8 @@ void DrawBatches::group(std::vector<Item>& items, std::vector<Batch>& out, bool 
     });
     for (size_t i = 0; i < items.size();) {
         size_t j = i;
-        auto k = groupKey(items[i].mesh, *items[i].material, items[i].mirrored, items[i].pastShadows, byMaterial);
+        auto k = groupKey(items[i].mesh, *items[i].material, items[i].mirrored,
+                          items[i].pastShadows, byMaterial);
         Batch b;
         b.mesh = items[i].mesh;
         b.material = *items[i].material;
@@ -94,8 +100,8 @@ void DrawBatches::group(std::vector<Item>& items, std::vector<Batch>& out, bool 
         b.pastShadows = byMaterial && items[i].pastShadows;
         b.first = instances_.size();
         b.key = items[i].key;
-        while (j < items.size() &&
-               groupKey(items[j].mesh, *items[j].material, items[j].mirrored, items[j].pastShadows, byMaterial) == k) {
+        while (j < items.size() && groupKey(items[j].mesh, *items[j].material, items[j].mirrored,
+                                            items[j].pastShadows, byMaterial) == k) {
             instances_.push_back({items[j].world, tintOf(*items[j].material)});
             b.key = std::min(b.key, items[j].key);
             ++j;

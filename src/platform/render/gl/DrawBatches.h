@@ -26,7 +26,7 @@ static_assert(sizeof(Instance) == 80);
 
 struct Batch {
     const GpuMesh* mesh = nullptr;
-    Material material;   // surface, texture scale and sides of every instance
+    Material material;  // surface, texture scale and sides of every instance
     bool mirrored = false;
     size_t first = 0, count = 0;  // range in instances()
     float key = 0;                // the nearest instance's sort distance
@@ -39,8 +39,8 @@ public:
     // light matrix, also collects the shadow casters that fall in its volume, and marks
     // the batches that lie wholly farther than `shadowDistance` from the eye (where the
     // map's shadows have faded out), which may be drawn without the shadow lookup.
-    void gather(Engine& engine, MeshCache& meshes, const Frustum& view, const Vec3& eye, float drawDistance,
-                const Mat4* lightViewProj, float shadowDistance = 0);
+    void gather(Engine& engine, MeshCache& meshes, const Frustum& view, const Vec3& eye,
+                float drawDistance, const Mat4* lightViewProj, float shadowDistance = 0);
 
     const std::vector<Instance>& instances() const { return instances_; }
     const std::vector<Batch>& opaque() const { return opaque_; }

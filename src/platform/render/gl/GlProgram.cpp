@@ -32,7 +32,8 @@ std::string shaderLog(GLuint s) {
 }  // namespace
 
 void Program::allowParallelCompile() {
-    if (epoxy_has_gl_extension("GL_KHR_parallel_shader_compile")) glMaxShaderCompilerThreadsKHR(0xFFFFFFFFu);
+    if (epoxy_has_gl_extension("GL_KHR_parallel_shader_compile"))
+        glMaxShaderCompilerThreadsKHR(0xFFFFFFFFu);
 }
 
 void Program::start(std::string_view vertex, std::string_view fragment, std::string_view defines) {

@@ -17,7 +17,8 @@ public:
 
     // Compiles and links; `defines` lines go after the version line. False with the
     // driver's message in `error`.
-    bool build(std::string_view vertex, std::string_view fragment, std::string_view defines, std::string* error) {
+    bool build(std::string_view vertex, std::string_view fragment, std::string_view defines,
+               std::string* error) {
         start(vertex, fragment, defines);
         return finish(error);
     }

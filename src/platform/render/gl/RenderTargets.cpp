@@ -12,8 +12,10 @@ GLuint renderbuffer(GLenum format, int w, int h, int samples) {
     GLuint rb = 0;
     glGenRenderbuffers(1, &rb);
     glBindRenderbuffer(GL_RENDERBUFFER, rb);
-    if (samples > 0) glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, w, h);
-    else glRenderbufferStorage(GL_RENDERBUFFER, format, w, h);
+    if (samples > 0)
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, w, h);
+    else
+        glRenderbufferStorage(GL_RENDERBUFFER, format, w, h);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
     return rb;
 }
@@ -21,7 +23,8 @@ GLuint renderbuffer(GLenum format, int w, int h, int samples) {
 bool complete(const char* what) {
     GLenum s = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     if (s != GL_FRAMEBUFFER_COMPLETE) {
-        log::error(std::string("renderer: ") + what + " framebuffer incomplete (" + std::to_string(s) + ")");
+        log::error(std::string("renderer: ") + what + " framebuffer incomplete (" +
+                   std::to_string(s) + ")");
         return false;
     }
     return true;
@@ -38,7 +41,8 @@ void SceneTarget::ensure(int w, int h, int samples, bool direct) {
         }
         samples = std::min(samples, maxSamples_);
     }
-    if (w == width_ && h == height_ && samples == samples_ && direct == direct_ && (direct || fbo_)) return;
+    if (w == width_ && h == height_ && samples == samples_ && direct == direct_ && (direct || fbo_))
+        return;
     release();
     width_ = w;
     height_ = h;
@@ -56,7 +60,8 @@ void SceneTarget::ensure(int w, int h, int samples, bool direct) {
         glGenFramebuffers(1, &resolveFbo_);
         glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
         resolveColor_ = renderbuffer(GL_RGBA8, w, h, 0);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  resolveColor_);
         ok = complete("resolve");
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -89,13 +94,15 @@ void SceneTarget::present(int fbWidth, int fbHeight) const {
         // A multisampled picture resolves only at its own size; scale in a second copy.
         glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
-        glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
         src = resolveFbo_;
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, src);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     bool same = width_ == fbWidth && height_ == fbHeight;
-    glBlitFramebuffer(0, 0, width_, height_, 0, 0, fbWidth, fbHeight, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
+    glBlitFramebuffer(0, 0, width_, height_, 0, 0, fbWidth, fbHeight, GL_COLOR_BUFFER_BIT,
+                      same ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -106,7 +113,8 @@ void ShadowMap::ensure(int size) {
     size_ = size;
     glGenTextures(1, &texture_);
     glBindTexture(GL_TEXTURE_2D, texture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
     // Hardware comparison with linear filtering: each tap is already a 2x2 soft test.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

@@ -24,7 +24,7 @@ private:
     bool direct_ = true;
     GLuint fbo_ = 0, color_ = 0, depth_ = 0;
     GLuint resolveFbo_ = 0, resolveColor_ = 0;  // multisampled and scaled: resolve first
-    int maxSamples_ = -1;  // the driver's limit, once asked
+    int maxSamples_ = -1;                       // the driver's limit, once asked
 };
 
 class ShadowMap {

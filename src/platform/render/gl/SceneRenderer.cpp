@@ -67,7 +67,9 @@ constexpr int kFrameBinding = 0;
 constexpr int kUnitAlbedo = 0, kUnitShadow = 1, kUnitClouds = 2;
 
 // The mesh program variant a profile draws with: its shadow taps, or 0 without a shadow map.
-int meshTaps(const QualityProfile& q) { return q.shadowMapSize > 0 ? std::max(q.shadowTaps, 1) : 0; }
+int meshTaps(const QualityProfile& q) {
+    return q.shadowMapSize > 0 ? std::max(q.shadowTaps, 1) : 0;
+}
 
 std::string prefix(int taps = 0) {
     std::string d = "precision highp float;\n";
@@ -118,9 +120,11 @@ struct SceneRenderer::Impl {
     void uploadInstances();
     void pointInstances(size_t first);
     void shadowPass(const Mat4& lightViewProj);
-    void drawBatches(MeshProgram& shadowed, MeshProgram* pastShadows, const std::vector<Batch>& list);
+    void drawBatches(MeshProgram& shadowed, MeshProgram* pastShadows,
+                     const std::vector<Batch>& list);
     void drawBlobs(Engine& e, const Frustum& view, bool shadowMapOn);
-    void drawSun(const Vec3& eye, const Quat& camRot, const Vec3& toSun, float distance, const Vec4& color);
+    void drawSun(const Vec3& eye, const Quat& camRot, const Vec3& toSun, float distance,
+                 const Vec4& color);
     void leaveForOverlays(int fbW, int fbH);
     // With pass timing on, waits for the GPU and returns the milliseconds since the last mark.
     double mark();
@@ -159,11 +163,13 @@ bool SceneRenderer::Impl::init(std::string* error) {
     glGenBuffers(1, &instanceVbo);
     const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     std::string renderer = name ? name : "";
-    software = renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos ||
+    software = renderer.find("llvmpipe") != std::string::npos ||
+               renderer.find("softpipe") != std::string::npos ||
                renderer.find("swrast") != std::string::npos;
 
-    const float quad[6][5] = {{-0.5f, 0, -0.5f, 0, 0}, {0.5f, 0, -0.5f, 1, 0}, {0.5f, 0, 0.5f, 1, 1},
-                              {-0.5f, 0, -0.5f, 0, 0}, {0.5f, 0, 0.5f, 1, 1},  {-0.5f, 0, 0.5f, 0, 1}};
+    const float quad[6][5] = {{-0.5f, 0, -0.5f, 0, 0}, {0.5f, 0, -0.5f, 1, 0},
+                              {0.5f, 0, 0.5f, 1, 1},   {-0.5f, 0, -0.5f, 0, 0},
+                              {0.5f, 0, 0.5f, 1, 1},   {-0.5f, 0, 0.5f, 0, 1}};
     glGenVertexArrays(1, &quadVao);
     glGenBuffers(1, &quadVbo);
     glBindVertexArray(quadVao);
@@ -172,7 +178,8 @@ bool SceneRenderer::Impl::init(std::string* error) {
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float),
+                          reinterpret_cast<void*>(3 * sizeof(float)));
     glBindVertexArray(0);
     // The first frame's mesh program is the one of the level the game starts at.
     ready = true;
@@ -267,8 +274,10 @@ void SceneRenderer::Impl::pointInstances(size_t first) {
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     const char* base = reinterpret_cast<const char*>(first * sizeof(Instance));
     for (GLuint c = 0; c < 4; ++c)
-        glVertexAttribPointer(kFirstInstanceAttribute + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), base + c * 16);
-    glVertexAttribPointer(kFirstInstanceAttribute + 4, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), base + 64);
+        glVertexAttribPointer(kFirstInstanceAttribute + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              base + c * 16);
+    glVertexAttribPointer(kFirstInstanceAttribute + 4, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          base + 64);
 }
 
 void SceneRenderer::Impl::shadowPass(const Mat4& lightViewProj) {
@@ -285,14 +294,16 @@ void SceneRenderer::Impl::shadowPass(const Mat4& lightViewProj) {
     for (const Batch& b : batches.casters()) {
         glBindVertexArray(b.mesh->vao);
         pointInstances(b.first);
-        glDrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(b.count));
+        glDrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
+                                GLsizei(b.count));
         ++stats.shadowDrawCalls;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindVertexArray(0);
 }
 
-void SceneRenderer::Impl::drawBatches(MeshProgram& shadowed, MeshProgram* pastShadows, const std::vector<Batch>& list) {
+void SceneRenderer::Impl::drawBatches(MeshProgram& shadowed, MeshProgram* pastShadows,
+                                      const std::vector<Batch>& list) {
     MeshProgram* current = nullptr;
     GLuint boundTexture = ~0u;
     int cull = -1, front = -1;
@@ -305,8 +316,10 @@ void SceneRenderer::Impl::drawBatches(MeshProgram& shadowed, MeshProgram* pastSh
         const Material& m = b.material;
         int wantCull = m.doubleSided ? 0 : 1;
         if (wantCull != cull) {
-            if (wantCull) glEnable(GL_CULL_FACE);
-            else glDisable(GL_CULL_FACE);
+            if (wantCull)
+                glEnable(GL_CULL_FACE);
+            else
+                glDisable(GL_CULL_FACE);
             cull = wantCull;
         }
         // Front faces turn clockwise on screen (see Mesh.h); a mirroring transform turns them.
@@ -324,13 +337,16 @@ void SceneRenderer::Impl::drawBatches(MeshProgram& shadowed, MeshProgram* pastSh
         SurfaceShading s = surfaceShading(m.surface);
         // A plain translucent tint (the checkpoints') mostly gives its own light, so it reads
         // the same from the sunny side and the shaded one.
-        if (m.surface == SurfaceKind::Plain && m.transparent()) s.emission = std::max(s.emission, 0.65f);
+        if (m.surface == SurfaceKind::Plain && m.transparent())
+            s.emission = std::max(s.emission, 0.65f);
         float repeat = m.textureScale > 1e-4f ? 1.0f / m.textureScale : 1.0f;
         glUniform4f(p.surface, s.specular, s.shininess, s.reflectivity, s.emission);
-        glUniform4f(p.uvParams, repeat, b.mesh->hasUvs ? 0.0f : 1.0f, m.doubleSided ? 1.0f : 0.0f, 0);
+        glUniform4f(p.uvParams, repeat, b.mesh->hasUvs ? 0.0f : 1.0f, m.doubleSided ? 1.0f : 0.0f,
+                    0);
         glBindVertexArray(b.mesh->vao);
         pointInstances(b.first);
-        glDrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(b.count));
+        glDrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
+                                GLsizei(b.count));
         ++stats.drawCalls;
         stats.triangles += long(b.mesh->indexCount / 3) * long(b.count);
     }
@@ -361,7 +377,8 @@ void SceneRenderer::Impl::drawBlobs(Engine& e, const Frustum& view, bool shadowM
             started = true;
         }
         glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(m));
-        glUniform4f(opacity, 0, 0, 0, std::clamp(b.opacity, 0.0f, 1.0f) * (shadowMapOn ? 0.5f : 1.0f));
+        glUniform4f(opacity, 0, 0, 0,
+                    std::clamp(b.opacity, 0.0f, 1.0f) * (shadowMapOn ? 0.5f : 1.0f));
         glDrawArrays(GL_TRIANGLES, 0, 6);
     });
     if (started) {
@@ -372,17 +389,18 @@ void SceneRenderer::Impl::drawBlobs(Engine& e, const Frustum& view, bool shadowM
     }
 }
 
-void SceneRenderer::Impl::drawSun(const Vec3& eye, const Quat& camRot, const Vec3& toSun, float distance,
-                                  const Vec4& color) {
+void SceneRenderer::Impl::drawSun(const Vec3& eye, const Quat& camRot, const Vec3& toSun,
+                                  float distance, const Vec4& color) {
     if (toSun.y < -0.05f) return;
     // A disc facing the camera, far away along the sun's direction (about 1.5 degrees wide).
     float size = distance * 0.026f;
     Vec3 right = camRot * kRight, up = camRot * kUp, fwd = camRot * kForward;
-    Mat4 m(Vec4(right * size, 0), Vec4(-fwd, 0), Vec4(up * size, 0), Vec4(eye + toSun * distance, 1));
+    Mat4 m(Vec4(right * size, 0), Vec4(-fwd, 0), Vec4(up * size, 0),
+           Vec4(eye + toSun * distance, 1));
     softQuad.use();
     glUniformMatrix4fv(softQuad.uniform("uModel"), 1, GL_FALSE, glm::value_ptr(m));
-    glUniform4f(softQuad.uniform("uColor"), std::min(color.x * 1.6f, 1.0f), std::min(color.y * 1.6f, 1.0f),
-                std::min(color.z * 1.5f, 1.0f), 1.0f);
+    glUniform4f(softQuad.uniform("uColor"), std::min(color.x * 1.6f, 1.0f),
+                std::min(color.y * 1.6f, 1.0f), std::min(color.z * 1.5f, 1.0f), 1.0f);
     glUniform2f(softQuad.uniform("uShape"), 0.75f, 1.0f);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -424,7 +442,9 @@ void SceneRenderer::Impl::render(Engine& e, int fbW, int fbH) {
     SceneObject* camObject = e.mainCamera();
     Camera* cam = camObject ? camObject->getComponent<Camera>() : nullptr;
     if (!cam) {
-        if (!warnedNoCamera) log::debug("renderer: no active main camera with a Camera: only the interface is drawn");
+        if (!warnedNoCamera)
+            log::debug(
+                "renderer: no active main camera with a Camera: only the interface is drawn");
         warnedNoCamera = true;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, fbW, fbH);
@@ -471,9 +491,11 @@ void SceneRenderer::Impl::render(Engine& e, int fbW, int fbH) {
     fb.sunColor = rgb(sun.color, std::max(sun.intensity, 0.0f));
     fb.skyAmbient = rgb(sun.ambient);
     // Light bounced off the ground: the ambient, darker and a little warmer.
-    fb.groundAmbient = Vec4(fb.skyAmbient.x * 0.62f, fb.skyAmbient.y * 0.58f, fb.skyAmbient.z * 0.50f, 1);
+    fb.groundAmbient =
+        Vec4(fb.skyAmbient.x * 0.62f, fb.skyAmbient.y * 0.58f, fb.skyAmbient.z * 0.50f, 1);
     fb.fogColor = rgb(set.fogColor);
-    fb.fogParams = Vec4(std::max(set.fogDensity, 0.0f), drawDistance * 0.72f, drawDistance, profile.shadowDistance);
+    fb.fogParams = Vec4(std::max(set.fogDensity, 0.0f), drawDistance * 0.72f, drawDistance,
+                        profile.shadowDistance);
     fb.skyZenith = rgb(set.skyZenith);
     fb.skyHorizon = rgb(set.skyHorizon);
     fb.groundHaze = rgb(set.groundHaze);
@@ -495,8 +517,8 @@ void SceneRenderer::Impl::render(Engine& e, int fbW, int fbH) {
         Vec3 lc = Vec3(lightView * Vec4(centre, 1));
         lc.x = std::floor(lc.x / texel) * texel;
         lc.y = std::floor(lc.y / texel) * texel;
-        Mat4 lightProj = orthoMatrix(lc.x - radius, lc.x + radius, lc.y - radius, lc.y + radius, lc.z - radius - 150.0f,
-                                     lc.z + radius + 20.0f);
+        Mat4 lightProj = orthoMatrix(lc.x - radius, lc.x + radius, lc.y - radius, lc.y + radius,
+                                     lc.z - radius - 150.0f, lc.z + radius + 20.0f);
         lightViewProj = lightProj * lightView;
         Mat4 bias = glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f));
         fb.shadowMatrix = bias * lightViewProj;
@@ -505,7 +527,8 @@ void SceneRenderer::Impl::render(Engine& e, int fbW, int fbH) {
         stats.shadowMapSize = shadow.size();
     }
 
-    batches.gather(e, meshes, frustum, eye, drawDistance, shadowsOn ? &lightViewProj : nullptr, profile.shadowDistance);
+    batches.gather(e, meshes, frustum, eye, drawDistance, shadowsOn ? &lightViewProj : nullptr,
+                   profile.shadowDistance);
     stats.culled = batches.culled();
     uploadInstances();
 
@@ -541,8 +564,8 @@ void SceneRenderer::Impl::render(Engine& e, int fbW, int fbH) {
     // The sky only turns with the camera: its matrix has no translation.
     Mat4 skyViewProj = proj * Mat4(glm::mat3(view));
     Vec3 cloudColor = glm::mix(Vec3(fb.skyHorizon), Vec3(1.0f), 0.7f) + Vec3(fb.sunColor) * 0.08f;
-    sky.draw(skyViewProj, profile.clouds ? std::clamp(set.cloudCover * 2.0f, 0.0f, 1.0f) : 0.0f, cloudColor,
-             set.distantHills, kUnitClouds);
+    sky.draw(skyViewProj, profile.clouds ? std::clamp(set.cloudCover * 2.0f, 0.0f, 1.0f) : 0.0f,
+             cloudColor, set.distantHills, kUnitClouds);
     drawSun(eye, ct.rotation(), toSun, farClip * 0.9f, fb.sunColor);
     stats.skyMs = mark();
     if (program && !batches.transparent().empty()) {
@@ -570,7 +593,9 @@ void SceneRenderer::Impl::render(Engine& e, int fbW, int fbH) {
 }
 
 SceneRenderer::SceneRenderer() : impl_(std::make_unique<Impl>()) {}
-SceneRenderer::~SceneRenderer() { shutdown(); }
+SceneRenderer::~SceneRenderer() {
+    shutdown();
+}
 
 bool SceneRenderer::init(std::string* error) {
     if (impl_->ready) return true;
@@ -579,18 +604,32 @@ bool SceneRenderer::init(std::string* error) {
 void SceneRenderer::shutdown() {
     if (impl_->ready) impl_->shutdown();
 }
-bool SceneRenderer::initialized() const { return impl_->ready; }
-void SceneRenderer::render(Engine& engine, int fbWidth, int fbHeight) { impl_->render(engine, fbWidth, fbHeight); }
+bool SceneRenderer::initialized() const {
+    return impl_->ready;
+}
+void SceneRenderer::render(Engine& engine, int fbWidth, int fbHeight) {
+    impl_->render(engine, fbWidth, fbHeight);
+}
 void SceneRenderer::overrideProfile(const QualityProfile* p) {
     impl_->overridden = p != nullptr;
     if (p) impl_->overrideWith = *p;
     impl_->appliedLevel = -1;
 }
-void SceneRenderer::setPassTiming(bool on) { impl_->passTiming = on; }
-void SceneRenderer::setDebugDraw(bool on) { impl_->debug = on; }
-bool SceneRenderer::debugDraw() const { return impl_->debug; }
-const RenderStats& SceneRenderer::stats() const { return impl_->stats; }
-const QualityProfile& SceneRenderer::profile() const { return impl_->profile; }
+void SceneRenderer::setPassTiming(bool on) {
+    impl_->passTiming = on;
+}
+void SceneRenderer::setDebugDraw(bool on) {
+    impl_->debug = on;
+}
+bool SceneRenderer::debugDraw() const {
+    return impl_->debug;
+}
+const RenderStats& SceneRenderer::stats() const {
+    return impl_->stats;
+}
+const QualityProfile& SceneRenderer::profile() const {
+    return impl_->profile;
+}
 
 RgbaImage readFramebuffer(int width, int height) {
     RgbaImage img(width, height);
@@ -602,7 +641,8 @@ RgbaImage readFramebuffer(int width, int height) {
     size_t row = size_t(width) * 4;
     // GL counts rows from the bottom; pictures from the top.
     for (int y = 0; y < height; ++y)
-        std::copy_n(raw.data() + size_t(height - 1 - y) * row, row, img.pixels.data() + size_t(y) * row);
+        std::copy_n(raw.data() + size_t(height - 1 - y) * row, row,
+                    img.pixels.data() + size_t(y) * row);
     for (size_t i = 3; i < img.pixels.size(); i += 4) img.pixels[i] = 255;
     return img;
 }

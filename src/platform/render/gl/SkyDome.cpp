@@ -48,7 +48,7 @@ bool SkyDome::create(std::string* error) {
     std::vector<uint32_t> idx;
     for (int j = 0; j <= el; ++j) {
         float t = float(j) / float(el) * 2.0f - 1.0f;  // -1 .. 1
-        float y = t * std::abs(t);                      // bunch rings near y = 0
+        float y = t * std::abs(t);                     // bunch rings near y = 0
         float r = std::sqrt(std::max(0.0f, 1.0f - y * y));
         for (int i = 0; i <= az; ++i) {
             float a = 2.0f * kPi * float(i) / float(az);
@@ -66,9 +66,11 @@ bool SkyDome::create(std::string* error) {
     glGenBuffers(1, &skyIbo_);
     glBindVertexArray(skyVao_);
     glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(pos.size() * sizeof(Vec3)), pos.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(pos.size() * sizeof(Vec3)), pos.data(),
+                 GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, skyIbo_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint32_t)), idx.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint32_t)), idx.data(),
+                 GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
     glBindVertexArray(0);
@@ -77,7 +79,8 @@ bool SkyDome::create(std::string* error) {
     std::vector<HillVertex> hv;
     const int segments = 160;
     for (int ring = 0; ring < 2; ++ring) {
-        float base = ring == 0 ? 0.030f : 0.012f, b = ring == 0 ? 1.7f : 4.1f, c = ring == 0 ? 0.3f : 2.6f;
+        float base = ring == 0 ? 0.030f : 0.012f, b = ring == 0 ? 1.7f : 4.1f,
+              c = ring == 0 ? 0.3f : 2.6f;
         float shift = ring == 0 ? 0.0f : 1.1f;
         auto dirAt = [](float a, float y) {
             float r = std::sqrt(std::max(0.0f, 1.0f - y * y));
@@ -87,9 +90,11 @@ bool SkyDome::create(std::string* error) {
             hv.push_back({{d.x, d.y, d.z}, {uint8_t(ring * 255), uint8_t(top * 255), 0, 255}});
         };
         for (int i = 0; i < segments; ++i) {
-            float a0 = 2.0f * kPi * float(i) / float(segments), a1 = 2.0f * kPi * float(i + 1) / float(segments);
+            float a0 = 2.0f * kPi * float(i) / float(segments),
+                  a1 = 2.0f * kPi * float(i + 1) / float(segments);
             float h0 = ridge(a0 + shift, base, b, c), h1 = ridge(a1 + shift, base, b, c);
-            Vec3 f0 = dirAt(a0, -0.25f), f1 = dirAt(a1, -0.25f), t0 = dirAt(a0, h0), t1 = dirAt(a1, h1);
+            Vec3 f0 = dirAt(a0, -0.25f), f1 = dirAt(a1, -0.25f), t0 = dirAt(a0, h0),
+                 t1 = dirAt(a1, h1);
             // Seen from the centre (the camera) both triangles face inwards; culling is off.
             put(f0, 0), put(t0, 1), put(t1, 1);
             put(f0, 0), put(t1, 1), put(f1, 0);
@@ -100,9 +105,11 @@ bool SkyDome::create(std::string* error) {
     glGenBuffers(1, &hillVbo_);
     glBindVertexArray(hillVao_);
     glBindBuffer(GL_ARRAY_BUFFER, hillVbo_);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(hv.size() * sizeof(HillVertex)), hv.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(hv.size() * sizeof(HillVertex)), hv.data(),
+                 GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(HillVertex), reinterpret_cast<void*>(offsetof(HillVertex, pos)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(HillVertex),
+                          reinterpret_cast<void*>(offsetof(HillVertex, pos)));
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(HillVertex),
                           reinterpret_cast<void*>(offsetof(HillVertex, color)));
@@ -123,7 +130,8 @@ void SkyDome::release() {
     skyVao_ = hillVao_ = skyVbo_ = skyIbo_ = hillVbo_ = 0;
 }
 
-void SkyDome::draw(const Mat4& skyViewProj, float cloudAmount, const Vec3& cloudColor, bool hills, int cloudUnit) {
+void SkyDome::draw(const Mat4& skyViewProj, float cloudAmount, const Vec3& cloudColor, bool hills,
+                   int cloudUnit) {
     if (!sky_.valid()) return;
     glDisable(GL_CULL_FACE);
     glEnable(GL_DEPTH_TEST);
@@ -132,7 +140,8 @@ void SkyDome::draw(const Mat4& skyViewProj, float cloudAmount, const Vec3& cloud
     if (hills) {
         // Hills first, writing depth just short of the far plane, so the sky skips them.
         hills_.use();
-        glUniformMatrix4fv(hills_.uniform("uSkyViewProj"), 1, GL_FALSE, glm::value_ptr(skyViewProj));
+        glUniformMatrix4fv(hills_.uniform("uSkyViewProj"), 1, GL_FALSE,
+                           glm::value_ptr(skyViewProj));
         glDepthMask(GL_TRUE);
         glBindVertexArray(hillVao_);
         glDrawArrays(GL_TRIANGLES, 0, hillVertices_);
@@ -143,7 +152,8 @@ void SkyDome::draw(const Mat4& skyViewProj, float cloudAmount, const Vec3& cloud
     glUniformMatrix4fv(sky.uniform("uSkyViewProj"), 1, GL_FALSE, glm::value_ptr(skyViewProj));
     if (cloudAmount > 0.0f) {
         glUniform1i(sky.uniform("uClouds"), cloudUnit);
-        glUniform4f(sky.uniform("uCloudColor"), cloudColor.x, cloudColor.y, cloudColor.z, cloudAmount);
+        glUniform4f(sky.uniform("uCloudColor"), cloudColor.x, cloudColor.y, cloudColor.z,
+                    cloudAmount);
     }
     glDepthFunc(GL_LEQUAL);
     glBindVertexArray(skyVao_);

@@ -17,7 +17,8 @@ public:
     void release();
     // Draws over every pixel still at the far plane; the frame block must be bound and
     // the clouds texture bound on `cloudUnit`.
-    void draw(const Mat4& skyViewProj, float cloudAmount, const Vec3& cloudColor, bool hills, int cloudUnit);
+    void draw(const Mat4& skyViewProj, float cloudAmount, const Vec3& cloudColor, bool hills,
+              int cloudUnit);
 
 private:
     Program sky_, cloudySky_, hills_;
