@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake ninja-build pkg-config
+  g++ cmake ninja-build pkg-config clang-format
   libsdl2-dev libepoxy-dev libbullet-dev libopenal-dev libsqlite3-dev
   libcurl4-openssl-dev nlohmann-json3-dev libstb-dev libglm-dev libcpp-httplib-dev
   libpng-dev libjpeg-dev clang libclang-rt-14-dev
