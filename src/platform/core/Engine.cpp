@@ -56,6 +56,10 @@ Engine::~Engine() {
     for (auto& o : activeScene_->objects_) destroyLater(*o);
     for (auto& o : persistent_->objects_) destroyLater(*o);
     processDestroyQueue();
+    // Services go now, while the lists they take themselves out of (the systems) still stand:
+    // left to the members' own order, the services would outlive those lists.
+    serviceList_.clear();
+    services_.clear();
 }
 
 template <class F>
