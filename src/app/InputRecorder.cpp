@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "app/ComponentLookup.h"
+#include "platform/core/KeptFiles.h"
 #include "platform/input/Input.h"
 #include "race/Rescue.h"
 #include "screens/PlayMenuManager.h"
@@ -85,23 +86,8 @@ void InputRecorder::endFrame(Engine& engine) {
 
 bool InputRecorder::finish(std::string& error) {
     std::string text = text_ + (line_.empty() ? "" : line_ + "\n");
-    std::string temp = path_ + ".part";
-    {
-        std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-        f << text;
-        f.flush();
-        if (!f) {
-            error = path_ + ": cannot be written";
-            std::remove(temp.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temp.c_str(), path_.c_str()) != 0) {
-        error = path_ + ": cannot be written";
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    error = writeWholeFile(path_, text);
+    return error.empty();
 }
 
 }  // namespace lap

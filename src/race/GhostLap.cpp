@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/core/KeptFiles.h"
 #include "platform/core/Log.h"
 
 namespace lap::ghost {
@@ -47,28 +48,12 @@ uint32_t checksum(std::string_view s) {
     return h;
 }
 
-std::string timestamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
-    return buf;
-}
-
 void setAside(const std::string& path, const std::string& why) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    std::string base = path + ".set-aside-" + timestamp();
-    for (int n = 1; n < 1000; ++n) {
-        std::string aside = n == 1 ? base : base + "-" + std::to_string(n);
-        if (fs::exists(aside, ec)) continue;
-        fs::rename(path, aside, ec);
-        if (ec) break;
+    std::string aside = keepAside(path, ".set-aside-");
+    if (aside.empty())
+        log::warning("ghost lap " + path + ": " + why + "; ignored (could not be set aside)");
+    else
         log::warning("ghost lap " + path + ": " + why + "; set aside as " + aside);
-        return;
-    }
-    log::warning("ghost lap " + path + ": " + why + "; ignored (could not be set aside)");
 }
 
 }  // namespace
@@ -145,24 +130,8 @@ bool decode(std::string_view s, Recording& out, std::string& why) {
 }
 
 bool save(const std::string& path, const Recording& r, std::string& error) {
-    std::string bytes = encode(r);
-    std::string temp = path + ".part";
-    {
-        std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-        f.write(bytes.data(), std::streamsize(bytes.size()));
-        f.flush();
-        if (!f) {
-            error = path + ": cannot be written";
-            std::remove(temp.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        error = path + ": cannot be written (" + std::strerror(errno) + ")";
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    error = writeWholeFile(path, encode(r));
+    return error.empty();
 }
 
 std::optional<Recording> load(const std::string& path, int circuit, float step) {

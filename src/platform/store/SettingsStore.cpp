@@ -14,6 +14,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "platform/core/KeptFiles.h"
 #include "platform/core/Log.h"
 
 namespace lap {
@@ -142,15 +143,6 @@ std::string defaultDataFolder() {
 
 namespace {
 using Trouble = SqliteStore::Trouble;
-
-std::string timestamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
-    return buf;
-}
 
 // What a result code means for the records. Only damage moves a file aside.
 Trouble classify(int rc) {
@@ -426,25 +418,14 @@ bool SqliteStore::moveAside() {
     namespace fs = std::filesystem;
     std::error_code ec;
     if (!fs::exists(path_, ec)) return false;
-    std::string base = path_ + ".corrupt-" + timestamp();
-    for (int n = 1; n < 1000; ++n) {
-        std::string aside = n == 1 ? base : base + "-" + std::to_string(n);
-        // Never over an earlier kept file, even one kept by another copy of the game.
-        if (renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) != 0) {
-            if (errno == EEXIST) continue;
-            if (errno != EINVAL && errno != ENOSYS) return false;
-            if (fs::exists(aside, ec)) continue;
-            fs::rename(path_, aside, ec);
-            if (ec) return false;
-        }
-        keptAs_ = aside;
-        // A journal left by a save that was cut short belongs to the kept file: it must
-        // never be played into the fresh one.
-        if (fs::exists(path_ + "-journal", ec))
-            fs::rename(path_ + "-journal", aside + "-journal", ec);
-        return true;
-    }
-    return false;
+    // Never over an earlier kept file, even one kept by another copy of the game.
+    std::string aside = keepAside(path_, ".corrupt-");
+    if (aside.empty()) return false;
+    keptAs_ = aside;
+    // A journal left by a save that was cut short belongs to the kept file: it must never be
+    // played into the fresh one.
+    if (fs::exists(path_ + "-journal", ec)) fs::rename(path_ + "-journal", aside + "-journal", ec);
+    return true;
 }
 
 bool SqliteStore::persist(const std::vector<Change>& changes) {
