@@ -81,6 +81,16 @@ void level(std::vector<float>& v, double target, int rate) {
     for (float& x : v) x *= g;
 }
 
+// A one-shot scaled so it peaks at `targetLufs` momentary loudness, its samples kept
+// under 0.95.
+void levelEffect(std::vector<float>& v, double targetLufs, int rate) {
+    double now = synth::peakMomentaryLoudness(v, rate);
+    float p = synth::peak(v);
+    if (now <= -70.0 || p <= 0) return;
+    float g = std::min(float(std::pow(10.0, (targetLufs - now) / 20.0)), 0.95f / p);
+    for (float& x : v) x *= g;
+}
+
 // The bank's clips as lengths only: the same names, rates and lengths as synthesised.
 void addSilentClips(std::map<std::string, AudioClipPtr, std::less<>>& clips,
                     const SoundBank::Options& o) {
@@ -139,8 +149,12 @@ std::shared_ptr<SoundBank> SoundBank::synthesise(const Options& o) {
     level(full, kBandLoudness, o.engineRate);
     add(std::string(sounds::kRalenti), o.engineRate, idle);
     add(std::string(sounds::kMaxSpeed), o.engineRate, full);
-    add(std::string(sounds::kCountdown), o.effectRate, synth::synthCountdownBeep(o.effectRate));
-    add(std::string(sounds::kShot), o.effectRate, synth::synthStartShot(o.effectRate));
+    std::vector<float> beep = synth::synthCountdownBeep(o.effectRate);
+    std::vector<float> shot = synth::synthStartShot(o.effectRate);
+    levelEffect(beep, o.countdownLufs, o.effectRate);
+    levelEffect(shot, o.shotLufs - 20.0 * std::log10(std::max(0.01f, o.shotVolume)), o.effectRate);
+    add(std::string(sounds::kCountdown), o.effectRate, beep);
+    add(std::string(sounds::kShot), o.effectRate, shot);
     menu.join();
     race.join();
     add(std::string(sounds::kMainMusic), o.musicRate, menuMusic);

@@ -45,6 +45,13 @@ public:
         // at full volume, and the engine at cruising speed sits at the same loudness.
         double musicLufs = -23.0;
         float menuMusicVolume = 0.35f;
+        // The countdown's beeps and the start signal, as loud as they come (the meter's
+        // momentary loudness) at the volumes the race plays them at: the beeps stand
+        // clearly over the quiet music and idling engines of the grid, about as loud as
+        // the race that follows, and the start signal a little over that race.
+        double countdownLufs = -21.0;
+        double shotLufs = -19.0;
+        float shotVolume = 0.7f;
         // False where nothing will be heard (no sound output): each clip keeps its name,
         // rate and exact length, so sources loop and end as they would, but holds no
         // samples and costs nothing to make.
