@@ -118,6 +118,51 @@ out vec4 fragColor;
 void main() { fragColor = texelFetch(uLayer, ivec2(gl_FragCoord.xy), 0); }
 )";
 
+// What the interface pass changes, saved before it and put back after.
+struct GlState {
+    GLboolean blend = glIsEnabled(GL_BLEND), depth = glIsEnabled(GL_DEPTH_TEST),
+              cull = glIsEnabled(GL_CULL_FACE), scissor = glIsEnabled(GL_SCISSOR_TEST);
+    GLint srcRgb = 0, dstRgb = 0, srcA = 0, dstA = 0, prog = 0, vao = 0, vbo = 0, tex = 0,
+          active = 0, drawFbo = 0, viewport[4] = {}, scissorBox[4] = {};
+    GLfloat clearColor[4] = {};
+    GLboolean depthMask = GL_TRUE;
+
+    GlState() {
+        glGetIntegerv(GL_BLEND_SRC_RGB, &srcRgb);
+        glGetIntegerv(GL_BLEND_DST_RGB, &dstRgb);
+        glGetIntegerv(GL_BLEND_SRC_ALPHA, &srcA);
+        glGetIntegerv(GL_BLEND_DST_ALPHA, &dstA);
+        glGetIntegerv(GL_CURRENT_PROGRAM, &prog);
+        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vao);
+        glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &vbo);
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+        glActiveTexture(GL_TEXTURE0);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &tex);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        glGetIntegerv(GL_SCISSOR_BOX, scissorBox);
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFbo);
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColor);
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+    }
+    void restore() const {
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(drawFbo));
+        glBindTexture(GL_TEXTURE_2D, GLuint(tex));
+        glActiveTexture(GLenum(active));
+        glBindVertexArray(GLuint(vao));
+        glBindBuffer(GL_ARRAY_BUFFER, GLuint(vbo));
+        glUseProgram(GLuint(prog));
+        glBlendFuncSeparate(GLenum(srcRgb), GLenum(dstRgb), GLenum(srcA), GLenum(dstA));
+        if (!blend) glDisable(GL_BLEND);
+        if (depth) glEnable(GL_DEPTH_TEST);
+        glDepthMask(depthMask);
+        if (cull) glEnable(GL_CULL_FACE);
+        if (scissor) glEnable(GL_SCISSOR_TEST);
+        glScissor(scissorBox[0], scissorBox[1], scissorBox[2], scissorBox[3]);
+        glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
+        glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    }
+};
+
 constexpr int kTile = 16;  // the layer is laid over whole tiles of this many pixels
 
 uint64_t mixWords(uint64_t h, const void* data, size_t bytes) {
@@ -288,29 +333,7 @@ void UiRenderer::draw(Engine& engine, int fbWidth, int fbHeight) {
         return;
     }
 
-    // Save what this pass changes.
-    GLboolean blend = glIsEnabled(GL_BLEND), depth = glIsEnabled(GL_DEPTH_TEST),
-              cull = glIsEnabled(GL_CULL_FACE), scissor = glIsEnabled(GL_SCISSOR_TEST);
-    GLint srcRgb, dstRgb, srcA, dstA, prog, vao, vbo, tex, active, viewport[4], scissorBox[4],
-        drawFbo;
-    GLfloat clearColor[4];
-    GLboolean depthMask;
-    glGetIntegerv(GL_BLEND_SRC_RGB, &srcRgb);
-    glGetIntegerv(GL_BLEND_DST_RGB, &dstRgb);
-    glGetIntegerv(GL_BLEND_SRC_ALPHA, &srcA);
-    glGetIntegerv(GL_BLEND_DST_ALPHA, &dstA);
-    glGetIntegerv(GL_CURRENT_PROGRAM, &prog);
-    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vao);
-    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &vbo);
-    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
-    glActiveTexture(GL_TEXTURE0);
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &tex);
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    glGetIntegerv(GL_SCISSOR_BOX, scissorBox);
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFbo);
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColor);
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
-
+    GlState saved;
     glViewport(0, 0, fbWidth, fbHeight);
     glEnable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
@@ -321,7 +344,7 @@ void UiRenderer::draw(Engine& engine, int fbWidth, int fbHeight) {
     if (ensureLayer(fbWidth, fbHeight)) {
         std::vector<Box> boxes = changedBoxes(fbWidth, fbHeight);
         if (!boxes.empty()) redrawLayer(boxes, fbWidth, fbHeight);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(drawFbo));
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(saved.drawFbo));
         showLayer(fbWidth, fbHeight);
         shownMarks_.swap(marks_);
         layerStale_ = false;
@@ -333,21 +356,7 @@ void UiRenderer::draw(Engine& engine, int fbWidth, int fbHeight) {
     stats_.quads = mesh_.quads();
     mesh_.clear();  // holds no texture past this frame: the next one frees those the game dropped
 
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(drawFbo));
-    glBindTexture(GL_TEXTURE_2D, GLuint(tex));
-    glActiveTexture(GLenum(active));
-    glBindVertexArray(GLuint(vao));
-    glBindBuffer(GL_ARRAY_BUFFER, GLuint(vbo));
-    glUseProgram(GLuint(prog));
-    glBlendFuncSeparate(GLenum(srcRgb), GLenum(dstRgb), GLenum(srcA), GLenum(dstA));
-    if (!blend) glDisable(GL_BLEND);
-    if (depth) glEnable(GL_DEPTH_TEST);
-    glDepthMask(depthMask);
-    if (cull) glEnable(GL_CULL_FACE);
-    if (scissor) glEnable(GL_SCISSOR_TEST);
-    glScissor(scissorBox[0], scissorBox[1], scissorBox[2], scissorBox[3]);
-    glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
-    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    saved.restore();
 }
 
 bool UiRenderer::ensureLayer(int w, int h) {
