@@ -13,8 +13,7 @@ void ObjectIndex::remove(NameIndex& index, const std::string& key, SceneObject& 
     v.erase(std::remove(v.begin(), v.end(), &o), v.end());
 }
 
-const std::vector<SceneObject*>* ObjectIndex::indexed(const NameIndex& index,
-                                                      RecentLookups& recent,
+const std::vector<SceneObject*>* ObjectIndex::indexed(const NameIndex& index, RecentLookups& recent,
                                                       std::string_view key) {
     size_t slot =
         ((reinterpret_cast<uintptr_t>(key.data()) >> 3) ^ key.size()) & (recent.size() - 1);
