@@ -10,6 +10,7 @@
 #include "platform/core/HeadlessHost.h"
 #include "platform/core/Log.h"
 #include "platform/core/Printable.h"
+#include "platform/core/Time.h"
 #include "platform/input/DeviceInputFeeder.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/Ui.h"
@@ -30,100 +31,168 @@ std::string joined(const std::vector<std::string>& v, size_t from) {
 
 }  // namespace
 
+FlowPlayer::FlowPlayer(Engine& engine, UiSystem& ui, DeviceInputFeeder& devices,
+                       const FlowScript& script, std::string dataDir, uint64_t seed,
+                       FlowCamera* camera)
+    : engine_(engine),
+      ui_(ui),
+      devices_(devices),
+      script_(script),
+      dataDir_(std::move(dataDir)),
+      seed_(seed),
+      camera_(camera) {}
+
+void FlowPlayer::fail(const FlowStep& s, const std::string& why) {
+    result_.ok = false;
+    result_.failure = "line " + std::to_string(s.line) + ": " + why;
+}
+
+bool FlowPlayer::next() {
+    if (over_) return false;
+    auto stepDone = [&] {
+        ++result_.stepsDone;
+        ++index_;
+        if (engine_.quitRequested()) over_ = true;
+    };
+    if (wait_) {
+        stepMicros_ += engine_.currentFrameMicros();
+        Wait w = wait_();
+        if (w == Wait::Going) return true;
+        wait_ = nullptr;
+        if (w == Wait::Failed) over_ = true;
+        if (over_) return false;
+        stepDone();
+    }
+    while (!over_ && index_ < script_.steps.size()) {
+        const FlowStep& s = script_.steps[index_];
+        log::debug("flow line " + std::to_string(s.line) + ": " + s.verb + " " + joined(s.args, 0));
+        stepMicros_ = 0;
+        if (!begin(s)) over_ = true;
+        if (wait_) return true;
+        if (!over_) stepDone();
+    }
+    over_ = true;
+    return false;
+}
+
+bool FlowPlayer::begin(const FlowStep& s) {
+    // The unscaled time of n frames at 60 per second, less a millisecond, so that a
+    // headless host's frames (16,666 or 16,667 us) end a wait on its n-th frame.
+    auto frames = [](double seconds) { return int64_t(seconds * 60 + 0.5); };
+    auto timeOf = [](int64_t n) { return n * kMicrosPerSecond / 60 - 1000; };
+    auto oneFrame = [] { return Wait::Over; };
+    if (s.verb == "wait") {
+        int64_t n = frames(s.seconds);
+        if (n > 0)
+            wait_ = [this, n, timeOf] {
+                return engine_.quitRequested() || stepMicros_ >= timeOf(n) ? Wait::Over
+                                                                           : Wait::Going;
+            };
+    } else if (s.verb == "back") {
+        devices_.pressBack();
+        wait_ = oneFrame;
+    } else if (s.verb == "press") {
+        SceneObject* target = engine_.find(s.args[0]);
+        if (!target) return fail(s, "no active object named '" + s.args[0] + "'"), false;
+        int w = ui_.framebufferWidth(), h = ui_.framebufferHeight();
+        for (const UiElement& el : UiLayout::build(engine_, w, h)) {
+            if (el.object != target) continue;
+            Vec2 c = el.screenCenter();
+            float x = c.x, y = float(h) - c.y;
+            Button* hit = ui_.buttonAt(x, y);
+            if (!hit || &hit->object() != target)
+                return fail(s, "'" + s.args[0] + "' cannot be pressed now (covered or inert)"),
+                       false;
+            // Down for a frame, then up for a frame: a tap.
+            ui_.pointerDown(1, x, y);
+            wait_ = [this, x, y, up = false]() mutable {
+                if (up) return Wait::Over;
+                ui_.pointerUp(1, x, y);
+                up = true;
+                return Wait::Going;
+            };
+            return true;
+        }
+        return fail(s, "'" + s.args[0] + "' is not on screen"), false;
+    } else if (s.verb == "until") {
+        std::function<bool()> done;
+        if (s.args[0] == "finish")
+            done = [this] { return raceResultShown(engine_); };
+        else if (s.args[0] == "scene")
+            done = [this, name = s.args[1]] { return engine_.activeSceneName() == name; };
+        else
+            done = [this, name = s.args[1]] { return engine_.find(name) != nullptr; };
+        std::string late = inQuotes(joined(s.args, 0))
+                               .append(" did not happen within ")
+                               .append(std::to_string(int(s.seconds)))
+                               .append(" s");
+        int64_t n = frames(s.seconds);
+        if (n <= 0 || engine_.quitRequested()) return done() || (fail(s, late), false);
+        wait_ = [this, &s, done, late, n, timeOf] {
+            if (done()) return Wait::Over;
+            if (!engine_.quitRequested() && stepMicros_ < timeOf(n)) return Wait::Going;
+            fail(s, late);
+            return Wait::Failed;
+        };
+    } else if (s.verb == "autopilot") {
+        if (!addAutopilot(engine_, float(s.seconds), seed_))
+            return fail(s, "the autopilot needs a race scene"), false;
+    } else if (s.verb == "shot") {
+        if (!camera_)
+            return fail(s,
+                        "pictures are taken headless, under a display (--headless under "
+                        "xvfb-run)"),
+                   false;
+        bool debug = s.args.size() == 2;
+        auto shoot = [this, &s, debug] {
+            std::string error;
+            bool ok = camera_->shoot(engine_, s.args[0], error, debug);
+            engine_.debugLines().setEnabled(false);
+            if (!ok) return fail(s, error), false;
+            log::info("flow picture: " + s.args[0]);
+            return true;
+        };
+        engine_.debugLines().setEnabled(debug);
+        if (!debug) return shoot();
+        // A frame of debug lines is recorded first.
+        wait_ = [shoot] { return shoot() ? Wait::Over : Wait::Failed; };
+    } else if (s.verb == "quality") {
+        engine_.quality().setLevel(int(s.seconds));
+    } else if (s.verb == "camera") {
+        SceneObject* canvas = engine_.find(contract::kCanvas);
+        PlayMenuManager* menu = canvas ? canvas->getComponent<PlayMenuManager>() : nullptr;
+        if (!menu) return fail(s, "the camera switch needs a race scene"), false;
+        menu->SwitchCamera();
+        wait_ = oneFrame;
+    } else if (s.verb == "expect") {
+        if (s.args[0] == "text") {
+            SceneObject* o = engine_.find(s.args[1]);
+            Text* t = o ? o->getComponent<Text>() : nullptr;
+            if (!t) return fail(s, "no active text element named '" + s.args[1] + "'"), false;
+            std::string want = joined(s.args, 2);
+            if (t->text != want)
+                return fail(s, "'" + s.args[1] + "' shows '" + t->text + "', not '" + want + "'"),
+                       false;
+        } else {
+            auto store = SqliteStore::read(dataDir_);
+            // A key never written reads as its default, as the game reads it.
+            double want = std::strtod(s.args[2].c_str(), nullptr);
+            double got = store->getFloat(s.args[1]);
+            if (std::abs(got - want) > 1e-3)
+                return fail(s, "record '" + s.args[1] + "' is " + std::to_string(got)), false;
+        }
+    }
+    return true;
+}
+
 FlowResult runFlow(Engine& engine, HeadlessHost& host, DeviceInputFeeder& devices,
                    const FlowScript& script, const std::string& dataDir, uint64_t seed,
                    FlowCamera* camera) {
     UiSystem ui(engine);
     ui.setFramebufferSize(1280, 720);
-    FlowResult r;
-    auto fail = [&](const FlowStep& s, const std::string& why) {
-        r.ok = false;
-        r.failure = "line " + std::to_string(s.line) + ": " + why;
-        return r;
-    };
-    auto seconds = [&](double s) { return int64_t(s * 60 + 0.5); };
-    for (const FlowStep& s : script.steps) {
-        log::debug("flow line " + std::to_string(s.line) + ": " + s.verb + " " + joined(s.args, 0));
-        if (s.verb == "wait") {
-            host.runSeconds(s.seconds);
-        } else if (s.verb == "back") {
-            devices.pressBack();
-            host.frame();
-        } else if (s.verb == "press") {
-            SceneObject* target = engine.find(s.args[0]);
-            if (!target) return fail(s, "no active object named '" + s.args[0] + "'");
-            bool placed = false;
-            for (const UiElement& el : UiLayout::build(engine, 1280, 720)) {
-                if (el.object != target) continue;
-                Vec2 c = el.screenCenter();
-                Button* hit = ui.buttonAt(c.x, 720 - c.y);
-                if (!hit || &hit->object() != target)
-                    return fail(s, "'" + s.args[0] + "' cannot be pressed now (covered or inert)");
-                ui.pointerDown(1, c.x, 720 - c.y);
-                host.frame();
-                ui.pointerUp(1, c.x, 720 - c.y);
-                host.frame();
-                placed = true;
-                break;
-            }
-            if (!placed) return fail(s, "'" + s.args[0] + "' is not on screen");
-        } else if (s.verb == "until") {
-            bool done = false;
-            if (s.args[0] == "finish")
-                done = host.runUntil([&] { return raceResultShown(engine); }, seconds(s.seconds));
-            else if (s.args[0] == "scene")
-                done = host.runUntil([&] { return engine.activeSceneName() == s.args[1]; },
-                                     seconds(s.seconds));
-            else
-                done = host.runUntil([&] { return engine.find(s.args[1]) != nullptr; },
-                                     seconds(s.seconds));
-            if (!done)
-                return fail(s, inQuotes(joined(s.args, 0))
-                                   .append(" did not happen within ")
-                                   .append(std::to_string(int(s.seconds)))
-                                   .append(" s"));
-        } else if (s.verb == "autopilot") {
-            if (!addAutopilot(engine, float(s.seconds), seed))
-                return fail(s, "the autopilot needs a race scene");
-        } else if (s.verb == "shot") {
-            std::string error;
-            if (!camera) return fail(s, "pictures need a display (run it under xvfb-run)");
-            bool debug = s.args.size() == 2;
-            engine.debugLines().setEnabled(debug);
-            if (debug) host.frame();  // record a frame of debug lines
-            if (!camera->shoot(engine, s.args[0], error, debug)) return fail(s, error);
-            engine.debugLines().setEnabled(false);
-            log::info("flow picture: " + s.args[0]);
-        } else if (s.verb == "quality") {
-            engine.quality().setLevel(int(s.seconds));
-        } else if (s.verb == "camera") {
-            SceneObject* canvas = engine.find(contract::kCanvas);
-            PlayMenuManager* menu = canvas ? canvas->getComponent<PlayMenuManager>() : nullptr;
-            if (!menu) return fail(s, "the camera switch needs a race scene");
-            menu->SwitchCamera();
-            host.frame();
-        } else if (s.verb == "expect") {
-            if (s.args[0] == "text") {
-                SceneObject* o = engine.find(s.args[1]);
-                Text* t = o ? o->getComponent<Text>() : nullptr;
-                if (!t) return fail(s, "no active text element named '" + s.args[1] + "'");
-                std::string want = joined(s.args, 2);
-                if (t->text != want)
-                    return fail(s,
-                                "'" + s.args[1] + "' shows '" + t->text + "', not '" + want + "'");
-            } else {
-                auto store = SqliteStore::read(dataDir);
-                // A key never written reads as its default, as the game reads it.
-                double want = std::strtod(s.args[2].c_str(), nullptr);
-                double got = store->getFloat(s.args[1]);
-                if (std::abs(got - want) > 1e-3)
-                    return fail(s, "record '" + s.args[1] + "' is " + std::to_string(got));
-            }
-        }
-        ++r.stepsDone;
-        if (engine.quitRequested()) break;
-    }
-    return r;
+    FlowPlayer player(engine, ui, devices, script, dataDir, seed, camera);
+    while (player.next()) host.frame();
+    return player.result();
 }
 
 }  // namespace lap

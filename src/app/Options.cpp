@@ -87,8 +87,8 @@ std::string usageText() {
            "                       (in a window it also tells the first frame's and the frames' "
            "times)\n"
            "  --input-script FILE  feed the device input from a script\n"
-           "  --flow FILE          play a script of menu actions headless (press, wait, until "
-           "...)\n"
+           "  --flow FILE          play a script of menu actions (press, wait, until ...); its\n"
+           "                       pictures (shot) are taken headless only\n"
            "  --audio-wave FILE    record what the game plays to a WAV file (rendered, not played "
            "aloud)\n"
            "  --record-input FILE  write what the player did as an input script, to race again\n"
@@ -251,8 +251,6 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     }
     if (r.error.empty() && o.until == "finish" && o.circuit == 0)
         r.error = "--until finish needs a race: give --circuit 2 or 3";
-    if (r.error.empty() && !o.flow.empty() && !o.headless)
-        r.error = "--flow plays headless: add --headless";
     if (r.error.empty() && !o.flow.empty() && o.circuit != 0)
         r.error = "--flow starts at the start scene: leave out --circuit";
     if (r.error.empty() && !o.screenshot.empty() && o.frames < 1)
