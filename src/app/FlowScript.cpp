@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "app/FlowCamera.h"
@@ -67,7 +68,10 @@ bool FlowPlayer::next() {
         const FlowStep& s = script_.steps[index_];
         log::debug("flow line " + std::to_string(s.line) + ": " + s.verb + " " + joined(s.args, 0));
         stepMicros_ = 0;
-        if (!begin(s)) over_ = true;
+        if (Failure why = begin(s)) {
+            fail(s, *why);
+            over_ = true;
+        }
         if (wait_) return true;
         if (!over_) stepDone();
     }
@@ -75,114 +79,146 @@ bool FlowPlayer::next() {
     return false;
 }
 
-bool FlowPlayer::begin(const FlowStep& s) {
-    // The unscaled time of n frames at 60 per second, less a millisecond, so that a
-    // headless host's frames (16,666 or 16,667 us) end a wait on its n-th frame.
-    auto frames = [](double seconds) { return int64_t(seconds * 60 + 0.5); };
-    auto timeOf = [](int64_t n) { return n * kMicrosPerSecond / 60 - 1000; };
-    auto oneFrame = [] { return Wait::Over; };
+namespace {
+// The unscaled time of n frames at 60 per second, less a millisecond, so that a headless
+// host's frames (16,666 or 16,667 us) end a wait on its n-th frame.
+int64_t framesOf(double seconds) {
+    return int64_t(seconds * 60 + 0.5);
+}
+int64_t timeOf(int64_t frames) {
+    return frames * kMicrosPerSecond / 60 - 1000;
+}
+}  // namespace
+
+FlowPlayer::Failure FlowPlayer::press(const FlowStep& s) {
+    SceneObject* target = engine_.find(s.args[0]);
+    if (!target) return "no active object named '" + s.args[0] + "'";
+    int w = ui_.framebufferWidth(), h = ui_.framebufferHeight();
+    for (const UiElement& el : UiLayout::build(engine_, w, h)) {
+        if (el.object != target) continue;
+        Vec2 c = el.screenCenter();
+        float x = c.x, y = float(h) - c.y;
+        Button* hit = ui_.buttonAt(x, y);
+        if (!hit || &hit->object() != target)
+            return "'" + s.args[0] + "' cannot be pressed now (covered or inert)";
+        // Down for a frame, then up for a frame: a tap.
+        ui_.pointerDown(1, x, y);
+        wait_ = [this, x, y, up = false]() mutable {
+            if (up) return Wait::Over;
+            ui_.pointerUp(1, x, y);
+            up = true;
+            return Wait::Going;
+        };
+        return std::nullopt;
+    }
+    return "'" + s.args[0] + "' is not on screen";
+}
+
+FlowPlayer::Failure FlowPlayer::until(const FlowStep& s) {
+    std::function<bool()> done;
+    if (s.args[0] == "finish")
+        done = [this] { return raceResultShown(engine_); };
+    else if (s.args[0] == "scene")
+        done = [this, name = s.args[1]] { return engine_.activeSceneName() == name; };
+    else
+        done = [this, name = s.args[1]] { return engine_.find(name) != nullptr; };
+    std::string late = inQuotes(joined(s.args, 0))
+                           .append(" did not happen within ")
+                           .append(std::to_string(int(s.seconds)))
+                           .append(" s");
+    int64_t n = framesOf(s.seconds);
+    if (n <= 0 || engine_.quitRequested()) return done() ? Failure{} : late;
+    wait_ = [this, &s, done, late, n] {
+        if (done()) return Wait::Over;
+        if (!engine_.quitRequested() && stepMicros_ < timeOf(n)) return Wait::Going;
+        fail(s, late);
+        return Wait::Failed;
+    };
+    return std::nullopt;
+}
+
+FlowPlayer::Failure FlowPlayer::shot(const FlowStep& s) {
+    if (!camera_)
+        return std::string(
+            "pictures are taken headless, under a display (--headless "
+            "under xvfb-run)");
+    bool debug = s.args.size() == 2;
+    auto shoot = [this, &s, debug]() -> Failure {
+        std::string error;
+        bool ok = camera_->shoot(engine_, s.args[0], error, debug);
+        engine_.debugLines().setEnabled(false);
+        if (!ok) return error;
+        log::info("flow picture: " + s.args[0]);
+        return std::nullopt;
+    };
+    engine_.debugLines().setEnabled(debug);
+    if (!debug) return shoot();
+    // A frame of debug lines is recorded first.
+    wait_ = [this, &s, shoot] {
+        if (Failure why = shoot()) {
+            fail(s, *why);
+            return Wait::Failed;
+        }
+        return Wait::Over;
+    };
+    return std::nullopt;
+}
+
+FlowPlayer::Failure FlowPlayer::switchCamera() {
+    SceneObject* canvas = engine_.find(contract::kCanvas);
+    PlayMenuManager* menu = canvas ? canvas->getComponent<PlayMenuManager>() : nullptr;
+    if (!menu) return std::string("the camera switch needs a race scene");
+    menu->SwitchCamera();
+    wait_ = [] { return Wait::Over; };
+    return std::nullopt;
+}
+
+FlowPlayer::Failure FlowPlayer::expect(const FlowStep& s) const {
+    if (s.args[0] == "text") {
+        SceneObject* o = engine_.find(s.args[1]);
+        Text* t = o ? o->getComponent<Text>() : nullptr;
+        if (!t) return "no active text element named '" + s.args[1] + "'";
+        std::string want = joined(s.args, 2);
+        if (t->text != want)
+            return "'" + s.args[1] + "' shows '" + t->text + "', not '" + want + "'";
+        return std::nullopt;
+    }
+    auto store = SqliteStore::read(dataDir_);
+    // A key never written reads as its default, as the game reads it.
+    double want = std::strtod(s.args[2].c_str(), nullptr);
+    double got = store->getFloat(s.args[1]);
+    if (std::abs(got - want) > 1e-3) return "record '" + s.args[1] + "' is " + std::to_string(got);
+    return std::nullopt;
+}
+
+FlowPlayer::Failure FlowPlayer::begin(const FlowStep& s) {
     if (s.verb == "wait") {
-        int64_t n = frames(s.seconds);
+        int64_t n = framesOf(s.seconds);
         if (n > 0)
-            wait_ = [this, n, timeOf] {
+            wait_ = [this, n] {
                 return engine_.quitRequested() || stepMicros_ >= timeOf(n) ? Wait::Over
                                                                            : Wait::Going;
             };
     } else if (s.verb == "back") {
         devices_.pressBack();
-        wait_ = oneFrame;
+        wait_ = [] { return Wait::Over; };
     } else if (s.verb == "press") {
-        SceneObject* target = engine_.find(s.args[0]);
-        if (!target) return fail(s, "no active object named '" + s.args[0] + "'"), false;
-        int w = ui_.framebufferWidth(), h = ui_.framebufferHeight();
-        for (const UiElement& el : UiLayout::build(engine_, w, h)) {
-            if (el.object != target) continue;
-            Vec2 c = el.screenCenter();
-            float x = c.x, y = float(h) - c.y;
-            Button* hit = ui_.buttonAt(x, y);
-            if (!hit || &hit->object() != target)
-                return fail(s, "'" + s.args[0] + "' cannot be pressed now (covered or inert)"),
-                       false;
-            // Down for a frame, then up for a frame: a tap.
-            ui_.pointerDown(1, x, y);
-            wait_ = [this, x, y, up = false]() mutable {
-                if (up) return Wait::Over;
-                ui_.pointerUp(1, x, y);
-                up = true;
-                return Wait::Going;
-            };
-            return true;
-        }
-        return fail(s, "'" + s.args[0] + "' is not on screen"), false;
+        return press(s);
     } else if (s.verb == "until") {
-        std::function<bool()> done;
-        if (s.args[0] == "finish")
-            done = [this] { return raceResultShown(engine_); };
-        else if (s.args[0] == "scene")
-            done = [this, name = s.args[1]] { return engine_.activeSceneName() == name; };
-        else
-            done = [this, name = s.args[1]] { return engine_.find(name) != nullptr; };
-        std::string late = inQuotes(joined(s.args, 0))
-                               .append(" did not happen within ")
-                               .append(std::to_string(int(s.seconds)))
-                               .append(" s");
-        int64_t n = frames(s.seconds);
-        if (n <= 0 || engine_.quitRequested()) return done() || (fail(s, late), false);
-        wait_ = [this, &s, done, late, n, timeOf] {
-            if (done()) return Wait::Over;
-            if (!engine_.quitRequested() && stepMicros_ < timeOf(n)) return Wait::Going;
-            fail(s, late);
-            return Wait::Failed;
-        };
+        return until(s);
     } else if (s.verb == "autopilot") {
         if (!addAutopilot(engine_, float(s.seconds), seed_))
-            return fail(s, "the autopilot needs a race scene"), false;
+            return std::string("the autopilot needs a race scene");
     } else if (s.verb == "shot") {
-        if (!camera_)
-            return fail(s,
-                        "pictures are taken headless, under a display (--headless under "
-                        "xvfb-run)"),
-                   false;
-        bool debug = s.args.size() == 2;
-        auto shoot = [this, &s, debug] {
-            std::string error;
-            bool ok = camera_->shoot(engine_, s.args[0], error, debug);
-            engine_.debugLines().setEnabled(false);
-            if (!ok) return fail(s, error), false;
-            log::info("flow picture: " + s.args[0]);
-            return true;
-        };
-        engine_.debugLines().setEnabled(debug);
-        if (!debug) return shoot();
-        // A frame of debug lines is recorded first.
-        wait_ = [shoot] { return shoot() ? Wait::Over : Wait::Failed; };
+        return shot(s);
     } else if (s.verb == "quality") {
         engine_.quality().setLevel(int(s.seconds));
     } else if (s.verb == "camera") {
-        SceneObject* canvas = engine_.find(contract::kCanvas);
-        PlayMenuManager* menu = canvas ? canvas->getComponent<PlayMenuManager>() : nullptr;
-        if (!menu) return fail(s, "the camera switch needs a race scene"), false;
-        menu->SwitchCamera();
-        wait_ = oneFrame;
+        return switchCamera();
     } else if (s.verb == "expect") {
-        if (s.args[0] == "text") {
-            SceneObject* o = engine_.find(s.args[1]);
-            Text* t = o ? o->getComponent<Text>() : nullptr;
-            if (!t) return fail(s, "no active text element named '" + s.args[1] + "'"), false;
-            std::string want = joined(s.args, 2);
-            if (t->text != want)
-                return fail(s, "'" + s.args[1] + "' shows '" + t->text + "', not '" + want + "'"),
-                       false;
-        } else {
-            auto store = SqliteStore::read(dataDir_);
-            // A key never written reads as its default, as the game reads it.
-            double want = std::strtod(s.args[2].c_str(), nullptr);
-            double got = store->getFloat(s.args[1]);
-            if (std::abs(got - want) > 1e-3)
-                return fail(s, "record '" + s.args[1] + "' is " + std::to_string(got)), false;
-        }
+        return expect(s);
     }
-    return true;
+    return std::nullopt;
 }
 
 FlowResult runFlow(Engine& engine, HeadlessHost& host, DeviceInputFeeder& devices,

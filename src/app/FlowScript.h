@@ -18,6 +18,7 @@
 // Unknown lines are reported with their number before anything runs.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,8 +64,15 @@ public:
 
 private:
     enum class Wait { Over, Going, Failed };
-    // Starts a step: false when it failed; `wait_` is set when it needs frames.
-    bool begin(const FlowStep& s);
+    using Failure = std::optional<std::string>;  // why a step failed; empty when it did not
+    // Starts a step; `wait_` is set when it needs frames. One function per verb that needs
+    // more than a line.
+    Failure begin(const FlowStep& s);
+    Failure press(const FlowStep& s);
+    Failure until(const FlowStep& s);
+    Failure shot(const FlowStep& s);
+    Failure switchCamera();
+    Failure expect(const FlowStep& s) const;
     void fail(const FlowStep& s, const std::string& why);
 
     Engine& engine_;
