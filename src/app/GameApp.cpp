@@ -237,6 +237,43 @@ bool raceCovered(Engine& engine) {
     return menu && menu->blackScreen && menu->blackScreen->activeInHierarchy();
 }
 
+// The window's settings for this run.
+WindowHostOptions windowOptions(Engine& engine, const Options& options) {
+    WindowHostOptions w;
+    w.vsync = options.vsync;
+    w.fixedTimeStep = options.fixedStep;
+    w.fullscreen = options.fullscreen || (!options.windowed && storedFullScreen(engine));
+    w.width = options.width;
+    w.height = options.height;
+    w.screenshotPath = options.screenshot;
+    w.screenshotFrame = options.frames;
+    w.maxFrames = options.frames > 0 ? options.frames : 0;
+    w.debugDraw = options.debugDraw;
+    w.icon = drawGameIcon(64);
+    w.recordFrameTimes = !options.report.empty();
+    return w;
+}
+
+// What the frame being shown drew, noted by the interface pass.
+struct DrawnFrame {
+    std::string scene;
+    bool covered = false;  // a race scene under its cover
+};
+
+// The way from the menu's START RACE to the race, timed as the frames are shown: the
+// clock is a service the menu stamps, and the window tells it of each frame after the swap.
+void timeRaceEntries(Engine& engine, WindowHostOptions& w, const DrawnFrame& drawn) {
+    auto clock = std::make_shared<RaceEntryClock>();
+    engine.setService<RaceEntryClock>(clock);
+    w.stopWhen = [&drawn, clock, stop = w.stopWhen] {
+        if (clock->shown(drawn.scene, drawn.covered))
+            log::info("race: first frame " + std::to_string(int(clock->firstFrameMs())) +
+                      " ms after START RACE, first without its cover " +
+                      std::to_string(int(clock->uncoveredMs())) + " ms");
+        return stop && stop();
+    };
+}
+
 // The report of a windowed run that is not a race.
 void writeWindowReport(Engine& engine, const Options& options, const WindowRunStats& stats) {
     nlohmann::ordered_json j;
@@ -273,10 +310,7 @@ int runWithWindow(Engine& engine, GameServices& services, const Options& options
             interfaceRenderer.init();
         },
         [&] { interfaceRenderer.shutdown(); });
-    struct Drawn {
-        std::string scene;  // the scene the frame being shown drew
-        bool covered = false;
-    } drawn;
+    DrawnFrame drawn;
     hooks->addOverlayPass([&](int w, int h) {
         ui.setFramebufferSize(w, h);
         interfaceRenderer.draw(engine, w, h);
@@ -298,18 +332,7 @@ int runWithWindow(Engine& engine, GameServices& services, const Options& options
     // run goes on top of it once that frame is over.
     std::unique_ptr<QualityForRun> quality;
     if (options.quality >= 0) quality = std::make_unique<QualityForRun>(engine, options.quality);
-    WindowHostOptions w;
-    w.vsync = options.vsync;
-    w.fixedTimeStep = options.fixedStep;
-    w.fullscreen = options.fullscreen || (!options.windowed && storedFullScreen(engine));
-    w.width = options.width;
-    w.height = options.height;
-    w.screenshotPath = options.screenshot;
-    w.screenshotFrame = options.frames;
-    w.maxFrames = options.frames > 0 ? options.frames : 0;
-    w.debugDraw = options.debugDraw;
-    w.icon = drawGameIcon(64);
-    w.recordFrameTimes = !options.report.empty();
+    WindowHostOptions w = windowOptions(engine, options);
     // A script of menu actions plays at the window's pace, one frame at a time.
     std::unique_ptr<FlowPlayer> player;
     if (flow) {
@@ -326,16 +349,7 @@ int runWithWindow(Engine& engine, GameServices& services, const Options& options
         // A window's race report also tells how the window ran.
         watch->addToReport = [&](nlohmann::ordered_json& j) { addWindowFields(j, engine, stats); };
     }
-    // The way from the menu's START RACE to the race's first frame, timed as it is shown.
-    auto entryClock = std::make_shared<RaceEntryClock>();
-    engine.setService<RaceEntryClock>(entryClock);
-    w.stopWhen = [&drawn, entryClock, stop = w.stopWhen] {
-        if (entryClock->shown(drawn.scene, drawn.covered))
-            log::info("race: first frame " + std::to_string(int(entryClock->firstFrameMs())) +
-                      " ms after START RACE, first without its cover " +
-                      std::to_string(int(entryClock->uncoveredMs())) + " ms");
-        return stop && stop();
-    };
+    timeRaceEntries(engine, w, drawn);
     int status = options.frames == 0 ? 0 : runWindowed(engine, w, &stats);
     if (!engine.sceneFailure().empty()) return status;
     if (watch) {
