@@ -139,8 +139,12 @@ int runWindowed(Engine& engine, const WindowHostOptions& o, WindowRunStats* stat
         while (SDL_PollEvent(&ev)) {
             hooks->dispatch(ev);
             if (ev.type == SDL_QUIT) running = false;
-            if (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_F11 && !ev.key.repeat)
+            if (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_F11 && !ev.key.repeat) {
+                const bool was = ctx->fullscreen();
                 ctx->toggleFullscreen();
+                if (ctx->fullscreen() != was && hooks->fullscreenSwitched)
+                    hooks->fullscreenSwitched(ctx->fullscreen());
+            }
         }
         if (!running) break;
 
