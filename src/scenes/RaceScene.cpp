@@ -5,12 +5,14 @@
 
 #include "ads/AdmobManager.h"
 #include "hud/CameraManager.h"
+#include "hud/YourLaps.h"
 #include "opponents/PathCar.h"
 #include "platform/audio/SoundBank.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/Camera.h"
 #include "race/Checkpoint.h"
+#include "race/GhostCar.h"
 #include "race/Goal.h"
 #include "race/Rescue.h"
 #include "race/ScenePlayManager.h"
@@ -21,6 +23,8 @@
 #include "scenes/circuit/CircuitGeometry.h"
 #include "scenes/circuit/CircuitVisuals.h"
 #include "screens/PlayMenuManager.h"
+#include "state/GameManager.h"
+#include "state/GameSettings.h"
 #include "state/SceneContract.h"
 
 namespace lap {
@@ -128,7 +132,9 @@ void assembleRaceScene(Scene& scene, int circuitNumber) {
     menu.playerPrefabPos = &start.transform();
     for (int car = 0; car < 3; ++car)
         menu.playerPrefab.emplace_back(&buildPlayerCarTemplate(scene, car, circuitNumber));
-    gates.back()->addComponent<Goal>().menuManager = &menu;
+    Goal& goal = gates.back()->addComponent<Goal>();
+    goal.menuManager = &menu;
+    if (hud.yourLaps) hud.yourLaps->goal = &goal;
 
     // Stuck cars are put back on the road at their last checkpoint.
     Rescue& rescue = env.addComponent<Rescue>();
@@ -144,6 +150,14 @@ void assembleRaceScene(Scene& scene, int circuitNumber) {
     rescue.fade = hud.rescueFade;
     Ref<Rescue> rescueRef(&rescue);
     if (hud.rescueButton) hud.rescueButton->onClick = [rescueRef] { rescueRef->request(); };
+
+    // The ghost of the best lap, in every race however it was entered.
+    const GameSettings* settings = engine.service<GameSettings>();
+    if (settings && !settings->dataFolder.empty()) {
+        GhostCar& ghost = scene.create("GhostLap").addComponent<GhostCar>();
+        ghost.folder = settings->dataFolder;
+        ghost.show = settings->ghost && (!GameManager::GM || GameManager::GM->ghostCar != 0);
+    }
 }
 
 }  // namespace lap
