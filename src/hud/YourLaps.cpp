@@ -18,7 +18,8 @@ void YourLaps::update() {
     size_t standing = laps.size(), fastest = laps.size();
     for (size_t i = 0; i < laps.size(); ++i) {
         if (laps[i].newBest) standing = i;
-        if (fastest == laps.size() || hundredthsOf(laps[i].shown) < hundredthsOf(laps[fastest].shown))
+        if (fastest == laps.size() ||
+            hundredthsOf(laps[i].shown) < hundredthsOf(laps[fastest].shown))
             fastest = i;
     }
     for (size_t i = 0; i < times.size(); ++i) {

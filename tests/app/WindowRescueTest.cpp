@@ -18,13 +18,13 @@ namespace {
 // The player's car as the race report left it after `frames` frames of the script.
 nlohmann::json playerAfter(const TempDir& t, int frames, std::string& err) {
     const fs::path report = t.path / ("report-" + std::to_string(frames) + ".json");
-    ProgramRun run = runProgram(
-        LAPLINE_PROGRAM,
-        {"--circuit", "2", "--car", "0", "--input-script", (t.path / "drive").string(),
-         "--frames", std::to_string(frames), "--fixed-step", "--no-vsync", "--windowed", "--size",
-         "480x270", "--report", report.string(), "--data-dir",
-         (t.path / ("data-" + std::to_string(frames))).string(), "--log-level", "error"},
-        {{"SDL_VIDEODRIVER", "x11"}});
+    ProgramRun run =
+        runProgram(LAPLINE_PROGRAM,
+                   {"--circuit", "2", "--car", "0", "--input-script", (t.path / "drive").string(),
+                    "--frames", std::to_string(frames), "--fixed-step", "--no-vsync", "--windowed",
+                    "--size", "480x270", "--report", report.string(), "--data-dir",
+                    (t.path / ("data-" + std::to_string(frames))).string(), "--log-level", "error"},
+                   {{"SDL_VIDEODRIVER", "x11"}});
     err = run.err;
     if (run.status != 0) return nullptr;
     std::ifstream in(report);
