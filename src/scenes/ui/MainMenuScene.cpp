@@ -228,7 +228,8 @@ SceneObject& buildCircuitPanel(SceneObject& selection, const MainMenuAssets& ass
 
 SceneObject& buildOptionsPanel(SceneObject& canvas, MainMenuScene& out) {
     SceneObject& panel = fill(canvas, "OptionsPanel");
-    SceneObject& card = dialogCard(panel, "Options", {0, 0}, {640, 700}, 0.86f, 26);
+    // Its foot stays clear of the banner along the bottom of the screen.
+    SceneObject& card = dialogCard(panel, "Options", {0, 25}, {640, 650}, 0.86f, 26);
     Text& title = label(card, "OptionsTitle", {0.5f, 1}, {0, -52}, {500, 56}, "OPTIONS", 42);
     title.letterSpacing = 4;
     title.shadow = true;
@@ -236,20 +237,20 @@ SceneObject& buildOptionsPanel(SceneObject& canvas, MainMenuScene& out) {
     auto row = [&](const char* name, const char* title, const char* hint, int n,
                    std::string_view valueName, std::string_view value, Ref<Button>& buttonOut,
                    Ref<Text>& textOut) {
-        // Nine rows, 58 apart, from the top one down.
-        const float y = 232 - 58 * float(n);
-        SceneObject& r = at(card, std::string(name) + "Row", {0.5f, 0.5f}, {0, y}, {560, 52});
+        // Nine rows, 54 apart, from the top one down.
+        const float y = 208 - 54 * float(n);
+        SceneObject& r = at(card, std::string(name) + "Row", {0.5f, 0.5f}, {0, y}, {560, 48});
         plate(r, {1, 1, 1, 0.06f}, 14);
-        Text& t = label(r, std::string(name) + "Name", {0, 0.5f}, {150, 9}, {260, 28}, title, 22,
+        Text& t = label(r, std::string(name) + "Name", {0, 0.5f}, {150, 8}, {260, 26}, title, 21,
                         kWhite, TextAlign::Left);
         t.letterSpacing = 2;
-        Text& h = label(r, std::string(name) + "Hint", {0, 0.5f}, {150, -14}, {260, 18}, hint, 14,
+        Text& h = label(r, std::string(name) + "Hint", {0, 0.5f}, {150, -13}, {260, 16}, hint, 13,
                         kMuted, TextAlign::Left);
         h.bold = false;
-        Button& b = button(r, std::string(name) + "Button", {1, 0.5f}, {-105, 0}, {180, 42}, "",
+        Button& b = button(r, std::string(name) + "Button", {1, 0.5f}, {-105, 0}, {180, 40}, "",
                            ButtonStyle::Secondary);
-        Text& v = label(b.object(), std::string(valueName), {0.5f, 0.5f}, {0, 0}, {180, 42}, value,
-                        22, kAccent);
+        Text& v = label(b.object(), std::string(valueName), {0.5f, 0.5f}, {0, 0}, {180, 40}, value,
+                        21, kAccent);
         v.letterSpacing = 2;
         v.shadow = true;
         buttonOut = &b;
@@ -275,7 +276,7 @@ SceneObject& buildOptionsPanel(SceneObject& canvas, MainMenuScene& out) {
         menu::kSoundOn, out.ghost, out.ghostText);
     out.sound->preferredFocus = true;
     out.optionsBack =
-        &button(card, "OptionsBack", {0.5f, 0}, {0, 50}, {240, 60}, "BACK", ButtonStyle::Primary);
+        &button(card, "OptionsBack", {0.5f, 0}, {0, 40}, {240, 56}, "BACK", ButtonStyle::Primary);
     return panel;
 }
 
