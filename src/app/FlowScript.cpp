@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "app/FlowCamera.h"
@@ -28,6 +29,123 @@ std::string joined(const std::vector<std::string>& v, size_t from) {
     return s;
 }
 
+// Why a step failed; empty when it did what it says.
+using StepFailure = std::optional<std::string>;
+
+// A flow being played: what its steps act on, and one function per verb that needs more
+// than a line.
+struct FlowPlayer {
+    Engine& engine;
+    HeadlessHost& host;
+    DeviceInputFeeder& devices;
+    const std::string& dataDir;
+    uint64_t seed;
+    FlowCamera* camera;
+    UiSystem& ui;
+
+    static int64_t frames(double seconds) { return int64_t(seconds * 60 + 0.5); }
+
+    StepFailure press(const FlowStep& s) {
+        SceneObject* target = engine.find(s.args[0]);
+        if (!target) return "no active object named '" + s.args[0] + "'";
+        for (const UiElement& el : UiLayout::build(engine, 1280, 720)) {
+            if (el.object != target) continue;
+            Vec2 c = el.screenCenter();
+            Button* hit = ui.buttonAt(c.x, 720 - c.y);
+            if (!hit || &hit->object() != target)
+                return "'" + s.args[0] + "' cannot be pressed now (covered or inert)";
+            ui.pointerDown(1, c.x, 720 - c.y);
+            host.frame();
+            ui.pointerUp(1, c.x, 720 - c.y);
+            host.frame();
+            return std::nullopt;
+        }
+        return "'" + s.args[0] + "' is not on screen";
+    }
+
+    StepFailure until(const FlowStep& s) {
+        bool done = false;
+        if (s.args[0] == "finish")
+            done = host.runUntil([&] { return raceResultShown(engine); }, frames(s.seconds));
+        else if (s.args[0] == "scene")
+            done = host.runUntil([&] { return engine.activeSceneName() == s.args[1]; },
+                                 frames(s.seconds));
+        else
+            done =
+                host.runUntil([&] { return engine.find(s.args[1]) != nullptr; }, frames(s.seconds));
+        if (done) return std::nullopt;
+        return inQuotes(joined(s.args, 0))
+            .append(" did not happen within ")
+            .append(std::to_string(int(s.seconds)))
+            .append(" s");
+    }
+
+    StepFailure shot(const FlowStep& s) {
+        std::string error;
+        if (!camera) return "pictures need a display (run it under xvfb-run)";
+        bool debug = s.args.size() == 2;
+        engine.debugLines().setEnabled(debug);
+        if (debug) host.frame();  // record a frame of debug lines
+        if (!camera->shoot(engine, s.args[0], error, debug)) return error;
+        engine.debugLines().setEnabled(false);
+        log::info("flow picture: " + s.args[0]);
+        return std::nullopt;
+    }
+
+    StepFailure switchCamera() {
+        SceneObject* canvas = engine.find(contract::kCanvas);
+        PlayMenuManager* menu = canvas ? canvas->getComponent<PlayMenuManager>() : nullptr;
+        if (!menu) return "the camera switch needs a race scene";
+        menu->SwitchCamera();
+        host.frame();
+        return std::nullopt;
+    }
+
+    StepFailure expect(const FlowStep& s) {
+        if (s.args[0] == "text") {
+            SceneObject* o = engine.find(s.args[1]);
+            Text* t = o ? o->getComponent<Text>() : nullptr;
+            if (!t) return "no active text element named '" + s.args[1] + "'";
+            std::string want = joined(s.args, 2);
+            if (t->text != want)
+                return "'" + s.args[1] + "' shows '" + t->text + "', not '" + want + "'";
+            return std::nullopt;
+        }
+        auto store = SqliteStore::read(dataDir);
+        // A key never written reads as its default, as the game reads it.
+        double want = std::strtod(s.args[2].c_str(), nullptr);
+        double got = store->getFloat(s.args[1]);
+        if (std::abs(got - want) > 1e-3)
+            return "record '" + s.args[1] + "' is " + std::to_string(got);
+        return std::nullopt;
+    }
+
+    StepFailure step(const FlowStep& s) {
+        if (s.verb == "wait") {
+            host.runSeconds(s.seconds);
+        } else if (s.verb == "back") {
+            devices.pressBack();
+            host.frame();
+        } else if (s.verb == "press") {
+            return press(s);
+        } else if (s.verb == "until") {
+            return until(s);
+        } else if (s.verb == "autopilot") {
+            if (!addAutopilot(engine, float(s.seconds), seed))
+                return "the autopilot needs a race scene";
+        } else if (s.verb == "shot") {
+            return shot(s);
+        } else if (s.verb == "quality") {
+            engine.quality().setLevel(int(s.seconds));
+        } else if (s.verb == "camera") {
+            return switchCamera();
+        } else if (s.verb == "expect") {
+            return expect(s);
+        }
+        return std::nullopt;
+    }
+};
+
 }  // namespace
 
 FlowResult runFlow(Engine& engine, HeadlessHost& host, DeviceInputFeeder& devices,
@@ -35,90 +153,14 @@ FlowResult runFlow(Engine& engine, HeadlessHost& host, DeviceInputFeeder& device
                    FlowCamera* camera) {
     UiSystem ui(engine);
     ui.setFramebufferSize(1280, 720);
+    FlowPlayer player{engine, host, devices, dataDir, seed, camera, ui};
     FlowResult r;
-    auto fail = [&](const FlowStep& s, const std::string& why) {
-        r.ok = false;
-        r.failure = "line " + std::to_string(s.line) + ": " + why;
-        return r;
-    };
-    auto seconds = [&](double s) { return int64_t(s * 60 + 0.5); };
     for (const FlowStep& s : script.steps) {
         log::debug("flow line " + std::to_string(s.line) + ": " + s.verb + " " + joined(s.args, 0));
-        if (s.verb == "wait") {
-            host.runSeconds(s.seconds);
-        } else if (s.verb == "back") {
-            devices.pressBack();
-            host.frame();
-        } else if (s.verb == "press") {
-            SceneObject* target = engine.find(s.args[0]);
-            if (!target) return fail(s, "no active object named '" + s.args[0] + "'");
-            bool placed = false;
-            for (const UiElement& el : UiLayout::build(engine, 1280, 720)) {
-                if (el.object != target) continue;
-                Vec2 c = el.screenCenter();
-                Button* hit = ui.buttonAt(c.x, 720 - c.y);
-                if (!hit || &hit->object() != target)
-                    return fail(s, "'" + s.args[0] + "' cannot be pressed now (covered or inert)");
-                ui.pointerDown(1, c.x, 720 - c.y);
-                host.frame();
-                ui.pointerUp(1, c.x, 720 - c.y);
-                host.frame();
-                placed = true;
-                break;
-            }
-            if (!placed) return fail(s, "'" + s.args[0] + "' is not on screen");
-        } else if (s.verb == "until") {
-            bool done = false;
-            if (s.args[0] == "finish")
-                done = host.runUntil([&] { return raceResultShown(engine); }, seconds(s.seconds));
-            else if (s.args[0] == "scene")
-                done = host.runUntil([&] { return engine.activeSceneName() == s.args[1]; },
-                                     seconds(s.seconds));
-            else
-                done = host.runUntil([&] { return engine.find(s.args[1]) != nullptr; },
-                                     seconds(s.seconds));
-            if (!done)
-                return fail(s, inQuotes(joined(s.args, 0))
-                                   .append(" did not happen within ")
-                                   .append(std::to_string(int(s.seconds)))
-                                   .append(" s"));
-        } else if (s.verb == "autopilot") {
-            if (!addAutopilot(engine, float(s.seconds), seed))
-                return fail(s, "the autopilot needs a race scene");
-        } else if (s.verb == "shot") {
-            std::string error;
-            if (!camera) return fail(s, "pictures need a display (run it under xvfb-run)");
-            bool debug = s.args.size() == 2;
-            engine.debugLines().setEnabled(debug);
-            if (debug) host.frame();  // record a frame of debug lines
-            if (!camera->shoot(engine, s.args[0], error, debug)) return fail(s, error);
-            engine.debugLines().setEnabled(false);
-            log::info("flow picture: " + s.args[0]);
-        } else if (s.verb == "quality") {
-            engine.quality().setLevel(int(s.seconds));
-        } else if (s.verb == "camera") {
-            SceneObject* canvas = engine.find(contract::kCanvas);
-            PlayMenuManager* menu = canvas ? canvas->getComponent<PlayMenuManager>() : nullptr;
-            if (!menu) return fail(s, "the camera switch needs a race scene");
-            menu->SwitchCamera();
-            host.frame();
-        } else if (s.verb == "expect") {
-            if (s.args[0] == "text") {
-                SceneObject* o = engine.find(s.args[1]);
-                Text* t = o ? o->getComponent<Text>() : nullptr;
-                if (!t) return fail(s, "no active text element named '" + s.args[1] + "'");
-                std::string want = joined(s.args, 2);
-                if (t->text != want)
-                    return fail(s,
-                                "'" + s.args[1] + "' shows '" + t->text + "', not '" + want + "'");
-            } else {
-                auto store = SqliteStore::read(dataDir);
-                // A key never written reads as its default, as the game reads it.
-                double want = std::strtod(s.args[2].c_str(), nullptr);
-                double got = store->getFloat(s.args[1]);
-                if (std::abs(got - want) > 1e-3)
-                    return fail(s, "record '" + s.args[1] + "' is " + std::to_string(got));
-            }
+        if (StepFailure why = player.step(s)) {
+            r.ok = false;
+            r.failure = "line " + std::to_string(s.line) + ": " + *why;
+            return r;
         }
         ++r.stepsDone;
         if (engine.quitRequested()) break;

@@ -118,6 +118,7 @@ GameServices installGameServices(Engine& engine, const Options& options) {
     // Nothing will be heard without a sound output: the clips keep their lengths only.
     SoundBank::Options bank;
     bank.synthesise = !sound.silent();
+    bank.raceMusicLater = true;  // the first race is seconds away: the start does not wait
     installSoundBank(engine, bank);
 
     s.devices = std::make_shared<DeviceInputFeeder>(engine);

@@ -105,161 +105,198 @@ std::string usageText() {
            "2 bad command line, 3 a race that could not finish.\n";
 }
 
+namespace {
+// A flag: an option without a value.
+struct Flag {
+    std::string_view name;
+    void (*set)(Options&);
+};
+const Flag kFlags[] = {
+    {"--help", [](Options& o) { o.help = true; }},
+    {"-h", [](Options& o) { o.help = true; }},
+    {"--headless", [](Options& o) { o.headless = true; }},
+    {"--autopilot", [](Options& o) { o.autopilot = true; }},
+    {"--no-vsync", [](Options& o) { o.vsync = false; }},
+    {"--no-ghost", [](Options& o) { o.ghost = false; }},
+    {"--fixed-step", [](Options& o) { o.fixedStep = true; }},
+    {"--fullscreen",
+     [](Options& o) {
+         o.fullscreen = true;
+         o.windowed = false;
+     }},
+    {"--windowed",
+     [](Options& o) {
+         o.windowed = true;
+         o.fullscreen = false;
+     }},
+    {"--debug-draw", [](Options& o) { o.debugDraw = true; }},
+};
+
+// An option whose value is kept as given (a file, a folder, an address).
+struct TextOption {
+    std::string_view name;
+    std::string Options::*field;
+};
+const TextOption kTextOptions[] = {
+    {"--data-dir", &Options::dataDir},
+    {"--report", &Options::report},
+    {"--promo-url", &Options::promoUrl},
+    {"--config", &Options::config},
+    {"--screenshot", &Options::screenshot},
+    {"--audio-wave", &Options::audioWave},
+    {"--flow", &Options::flow},
+    {"--input-script", &Options::inputScript},
+    {"--record-input", &Options::recordInput},
+    {"--log-file", &Options::logFile},
+};
+
+// An option whose value is checked: take() stores it and returns the error line, or ""
+// when the value is good.
+struct CheckedOption {
+    std::string_view name;
+    std::string (*take)(Options&, const std::string& value);
+};
+
+std::string takeFrames(Options& o, const std::string& v) {
+    if (!toInt(v, o.frames) || o.frames < 0 || o.frames > kMaxFrames)
+        return "--frames must be a whole number from 0 to " + std::to_string(kMaxFrames) +
+               ", not " + inQuotes(v);
+    return {};
+}
+
+std::string takeScene(Options& o, const std::string& v) {
+    o.scene = v;
+    if (!sceneNamed(o.scene))
+        return "--scene must be one of " + sceneNames() + ", not " + inQuotes(o.scene);
+    return {};
+}
+
+std::string takeSeed(Options& o, const std::string& v) {
+    if (!toInt(v, o.seed))
+        return "--seed must be a whole number from 0 to 18446744073709551615, not " + inQuotes(v);
+    return {};
+}
+
+std::string takeLogLevel(Options& o, const std::string& v) {
+    o.logLevel = v;
+    if (v != "debug" && v != "info" && v != "warning" && v != "error" && v != "off")
+        return "--log-level must be debug, info, warning, error or off, not " + inQuotes(v);
+    return {};
+}
+
+std::string takeCircuit(Options& o, const std::string& v) {
+    int64_t n;
+    if (!toInt(v, n) || (n != 2 && n != 3))
+        return "--circuit must be 2 (first circuit) or 3 (second circuit), not " + inQuotes(v);
+    o.circuit = int(n);
+    return {};
+}
+
+std::string takeCar(Options& o, const std::string& v) {
+    int64_t n;
+    if (!toInt(v, n) || n < 0 || n > 2) return "--car must be 0, 1 or 2, not " + inQuotes(v);
+    o.car = int(n);
+    return {};
+}
+
+std::string takeAutopilotSkill(Options& o, const std::string& v) {
+    char* end = nullptr;
+    double skill = std::strtod(v.c_str(), &end);
+    // NaN passes every comparison, so finiteness is asked first.
+    if (end == v.c_str() || *end || !std::isfinite(skill) || skill < 0 || skill > 1)
+        return "--autopilot-skill must be a number from 0 to 1, not " + inQuotes(v);
+    o.autopilotSkill = float(skill);
+    return {};
+}
+
+std::string takeUntil(Options& o, const std::string& v) {
+    o.until = v;
+    if (v != "finish") return "--until only knows 'finish', not " + inQuotes(v);
+    return {};
+}
+
+std::string takeSize(Options& o, const std::string& v) {
+    int64_t w = 0, h = 0;
+    size_t x = v.find('x');
+    if (x == std::string::npos || !toInt(v.substr(0, x), w) || !toInt(v.substr(x + 1), h))
+        return "--size needs WIDTHxHEIGHT, for example 1280x720, not " + inQuotes(v);
+    if (w < 160 || h < 120 || w > 8192 || h > 8192)
+        return "--size must be from 160x120 to 8192x8192 (width 160 to 8192, height 120 to "
+               "8192), not " +
+               inQuotes(v);
+    o.width = int(w);
+    o.height = int(h);
+    return {};
+}
+
+std::string takeQuality(Options& o, const std::string& v) {
+    int64_t q;
+    if (!toInt(v, q) || q < 0 || q > 2)
+        return "--quality must be 0 (MEDIUM), 1 (HIGHT) or 2 (ULTRA), not " + inQuotes(v);
+    o.quality = int(q);
+    return {};
+}
+
+const CheckedOption kCheckedOptions[] = {
+    {"--frames", takeFrames},
+    {"--scene", takeScene},
+    {"--seed", takeSeed},
+    {"--log-level", takeLogLevel},
+    {"--circuit", takeCircuit},
+    {"--car", takeCar},
+    {"--autopilot-skill", takeAutopilotSkill},
+    {"--until", takeUntil},
+    {"--size", takeSize},
+    {"--quality", takeQuality},
+};
+
+// A value follows: a word that is neither empty nor another option ("-" is a value).
+bool valueFollows(const std::vector<std::string>& args, size_t i) {
+    return i + 1 < args.size() && !args[i + 1].empty() && args[i + 1].rfind("--", 0) != 0;
+}
+
+// Reads the option at args[i] (and its value, moving i past it); the error line, or "".
+std::string readOption(const std::vector<std::string>& args, size_t& i, Options& o) {
+    const std::string& a = args[i];
+    for (const Flag& f : kFlags) {
+        if (a != f.name) continue;
+        f.set(o);
+        return {};
+    }
+    for (const TextOption& t : kTextOptions) {
+        if (a != t.name) continue;
+        if (!valueFollows(args, i)) return "option " + a + " needs a value";
+        o.*t.field = args[++i];
+        return {};
+    }
+    for (const CheckedOption& c : kCheckedOptions) {
+        if (a != c.name) continue;
+        if (!valueFollows(args, i)) return "option " + a + " needs a value";
+        return c.take(o, args[++i]);
+    }
+    return "unknown option " + inQuotes(a) + " (see --help)";
+}
+
+// Options that are each valid but do not go together.
+std::string combinationError(const Options& o) {
+    if (o.until == "finish" && o.circuit == 0)
+        return "--until finish needs a race: give --circuit 2 or 3";
+    if (!o.flow.empty() && !o.headless) return "--flow plays headless: add --headless";
+    if (!o.flow.empty() && o.circuit != 0)
+        return "--flow starts at the start scene: leave out --circuit";
+    if (!o.screenshot.empty() && o.frames < 1) return "--screenshot needs --frames N (N >= 1)";
+    if (o.autopilot && o.circuit == 0) return "--autopilot needs a race: give --circuit 2 or 3";
+    return {};
+}
+}  // namespace
+
 ParseResult parseOptions(const std::vector<std::string>& args) {
     ParseResult r;
-    Options& o = r.options;
     for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& out) -> bool {
-            if (i + 1 >= args.size() || args[i + 1].empty() || args[i + 1].rfind("--", 0) == 0) {
-                r.error = "option " + a + " needs a value";
-                return false;
-            }
-            out = args[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--help" || a == "-h") {
-            o.help = true;
-        } else if (a == "--headless") {
-            o.headless = true;
-        } else if (a == "--frames") {
-            if (!value(v)) return r;
-            if (!toInt(v, o.frames) || o.frames < 0 || o.frames > kMaxFrames) {
-                r.error = "--frames must be a whole number from 0 to " +
-                          std::to_string(kMaxFrames) + ", not " + inQuotes(v);
-                return r;
-            }
-        } else if (a == "--scene") {
-            if (!value(o.scene)) return r;
-            if (!sceneNamed(o.scene)) {
-                r.error = "--scene must be one of " + sceneNames() + ", not " + inQuotes(o.scene);
-                return r;
-            }
-        } else if (a == "--data-dir") {
-            if (!value(o.dataDir)) return r;
-        } else if (a == "--seed") {
-            if (!value(v)) return r;
-            if (!toInt(v, o.seed)) {
-                r.error = "--seed must be a whole number from 0 to 18446744073709551615, not " +
-                          inQuotes(v);
-                return r;
-            }
-        } else if (a == "--log-level") {
-            if (!value(o.logLevel)) return r;
-            if (o.logLevel != "debug" && o.logLevel != "info" && o.logLevel != "warning" &&
-                o.logLevel != "error" && o.logLevel != "off") {
-                r.error = "--log-level must be debug, info, warning, error or off, not " +
-                          inQuotes(o.logLevel);
-                return r;
-            }
-        } else if (a == "--circuit" || a == "--car") {
-            if (!value(v)) return r;
-            int64_t n;
-            bool circuit = a == "--circuit";
-            if (!toInt(v, n) || (circuit ? (n != 2 && n != 3) : (n < 0 || n > 2))) {
-                r.error = circuit
-                              ? "--circuit must be 2 (first circuit) or 3 (second circuit), not " +
-                                    inQuotes(v)
-                              : "--car must be 0, 1 or 2, not " + inQuotes(v);
-                return r;
-            }
-            (circuit ? o.circuit : o.car) = int(n);
-        } else if (a == "--autopilot") {
-            o.autopilot = true;
-        } else if (a == "--autopilot-skill") {
-            if (!value(v)) return r;
-            char* end = nullptr;
-            double skill = std::strtod(v.c_str(), &end);
-            // NaN passes every comparison, so finiteness is asked first.
-            if (end == v.c_str() || *end || !std::isfinite(skill) || skill < 0 || skill > 1) {
-                r.error = "--autopilot-skill must be a number from 0 to 1, not " + inQuotes(v);
-                return r;
-            }
-            o.autopilotSkill = float(skill);
-        } else if (a == "--until") {
-            if (!value(o.until)) return r;
-            if (o.until != "finish") {
-                r.error = "--until only knows 'finish', not " + inQuotes(o.until);
-                return r;
-            }
-        } else if (a == "--report") {
-            if (i + 1 < args.size() && args[i + 1] == "-") {
-                o.report = args[++i];
-            } else if (!value(o.report)) {
-                return r;
-            }
-        } else if (a == "--promo-url") {
-            if (!value(o.promoUrl)) return r;
-        } else if (a == "--config") {
-            if (!value(o.config)) return r;
-        } else if (a == "--no-vsync") {
-            o.vsync = false;
-        } else if (a == "--no-ghost") {
-            o.ghost = false;
-        } else if (a == "--fixed-step") {
-            o.fixedStep = true;
-        } else if (a == "--fullscreen") {
-            o.fullscreen = true;
-            o.windowed = false;
-        } else if (a == "--windowed") {
-            o.windowed = true;
-            o.fullscreen = false;
-        } else if (a == "--debug-draw") {
-            o.debugDraw = true;
-        } else if (a == "--screenshot") {
-            if (!value(o.screenshot)) return r;
-        } else if (a == "--size") {
-            if (!value(v)) return r;
-            int64_t w = 0, h = 0;
-            size_t x = v.find('x');
-            if (x == std::string::npos || !toInt(v.substr(0, x), w) || !toInt(v.substr(x + 1), h)) {
-                r.error = "--size needs WIDTHxHEIGHT, for example 1280x720, not " + inQuotes(v);
-                return r;
-            }
-            if (w < 160 || h < 120 || w > 8192 || h > 8192) {
-                r.error =
-                    "--size must be from 160x120 to 8192x8192 (width 160 to 8192, height 120 to "
-                    "8192), not " +
-                    inQuotes(v);
-                return r;
-            }
-            o.width = int(w);
-            o.height = int(h);
-        } else if (a == "--quality") {
-            if (!value(v)) return r;
-            int64_t q;
-            if (!toInt(v, q) || q < 0 || q > 2) {
-                r.error =
-                    "--quality must be 0 (MEDIUM), 1 (HIGHT) or 2 (ULTRA), not " + inQuotes(v);
-                return r;
-            }
-            o.quality = int(q);
-        } else if (a == "--audio-wave") {
-            if (!value(o.audioWave)) return r;
-        } else if (a == "--flow") {
-            if (!value(o.flow)) return r;
-        } else if (a == "--input-script") {
-            if (!value(o.inputScript)) return r;
-        } else if (a == "--record-input") {
-            if (!value(o.recordInput)) return r;
-        } else if (a == "--log-file") {
-            if (!value(o.logFile)) return r;
-        } else {
-            r.error = "unknown option " + inQuotes(a) + " (see --help)";
-            return r;
-        }
+        r.error = readOption(args, i, r.options);
+        if (!r.error.empty()) return r;
     }
-    if (r.error.empty() && o.until == "finish" && o.circuit == 0)
-        r.error = "--until finish needs a race: give --circuit 2 or 3";
-    if (r.error.empty() && !o.flow.empty() && !o.headless)
-        r.error = "--flow plays headless: add --headless";
-    if (r.error.empty() && !o.flow.empty() && o.circuit != 0)
-        r.error = "--flow starts at the start scene: leave out --circuit";
-    if (r.error.empty() && !o.screenshot.empty() && o.frames < 1)
-        r.error = "--screenshot needs --frames N (N >= 1)";
-    if (r.error.empty() && o.autopilot && o.circuit == 0)
-        r.error = "--autopilot needs a race: give --circuit 2 or 3";
+    r.error = combinationError(r.options);
     return r;
 }
 

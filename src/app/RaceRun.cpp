@@ -121,33 +121,85 @@ bool RaceWatch::done() const {
     return untilResult_ && frames_ >= kFrameLimit;
 }
 
-int RaceWatch::finish(const std::string& hostNote) {
+void RaceWatch::settleOutcome(const std::string& hostNote) {
     const Options& o = options_;
     RaceObserver* observer = start_.observer;
     RaceRunResult& result = result_;
-    if (result.failure.empty()) {
-        if (observer && !observer->failure.empty())
-            result.failure = observer->failure;
-        else if (resultShown())
-            result.finished = true;
-        else if (o.until == "finish" || untilResult_)
-            result.failure =
-                !hostNote.empty() ? hostNote
-                : o.frames >= 0 && frames_ >= o.frames
-                    ? "the race did not finish within " + std::to_string(o.frames) + " frames"
-                    : "the race did not end within 20 minutes";
-    }
-    // The report of a race stopped by --frames is its state at that frame; only a race
-    // that was to run to its result and did not is a failure.
-    if (SettingsStore* store = engine_.service<SettingsStore>()) store->save();
-    Engine& engine = engine_;
-    const std::string& dataDir = dataDir_;
+    if (!result.failure.empty()) return;
+    if (observer && !observer->failure.empty())
+        result.failure = observer->failure;
+    else if (resultShown())
+        result.finished = true;
+    else if (o.until == "finish" || untilResult_)
+        result.failure =
+            !hostNote.empty() ? hostNote
+            : o.frames >= 0 && frames_ >= o.frames
+                ? "the race did not finish within " + std::to_string(o.frames) + " frames"
+                : "the race did not end within 20 minutes";
+}
 
-    nlohmann::ordered_json j;
+namespace {
+// Each opponent's laps and arrival, in slot order.
+nlohmann::json opponentsReport(const RaceObserver* observer) {
+    nlohmann::json opponents = nlohmann::json::array();
+    if (!observer) return opponents;
+    for (size_t i = 1; i < observer->cars.size(); ++i) {
+        const auto& c = observer->cars[i];
+        opponents.push_back(
+            {{"tag", c.tag},
+             {"laps", c.laps},
+             {"lapTimes", lapTimes(c.clockAtLap)},
+             {"finished", c.finished},
+             {"arrival", c.arrival ? nlohmann::json(c.arrival) : nlohmann::json(nullptr)}});
+    }
+    return opponents;
+}
+
+// How often each car was put back on the road, in slot order (the player first).
+nlohmann::json rescuesReport(Engine& engine, const RaceObserver* observer) {
+    nlohmann::json rescues = nlohmann::json::array();
+    if (Rescue* rescue = componentOn<Rescue>(engine, contract::kEnvironment); rescue && observer)
+        for (size_t i = 0; i < observer->cars.size(); ++i)
+            rescues.push_back(rescue->count(int(i) + 1));
+    return rescues;
+}
+
+nlohmann::json carStatesReport(Engine& engine, RaceObserver* observer) {
+    nlohmann::json states = nlohmann::json::array();
+    for (const CarState& c : carStates(engine, observer))
+        states.push_back({{"tag", c.tag},
+                          {"position", {c.position.x, c.position.y, c.position.z}},
+                          {"gridSlot", {c.gridSlot.x, c.gridSlot.y, c.gridSlot.z}},
+                          {"speed", c.speed},
+                          {"fromCentre", c.fromCentre},
+                          {"offHeading", c.offHeading}});
+    return states;
+}
+
+// The records as the store now holds them on disk.
+nlohmann::ordered_json recordsReport(const std::string& dataDir) {
+    nlohmann::ordered_json records;
+    auto stored = SqliteStore::read(dataDir);
+    records::declareTo(*stored);
+    for (const auto& row : records::table()) {
+        std::string key(row.key);
+        if (row.isFloat())
+            records[key] = stored->getFloat(key, 0.0f);
+        else
+            records[key] = stored->getInt(key, row.intDefault);
+    }
+    return records;
+}
+}  // namespace
+
+void RaceWatch::addResult(nlohmann::ordered_json& j) {
+    const Options& o = options_;
+    RaceObserver* observer = start_.observer;
+    const RaceRunResult& result = result_;
     j["circuit"] = o.circuit;
     j["car"] = GameManager::GM ? GameManager::GM->carSelected : o.car;
-    ScenePlayManager* spm = componentOn<ScenePlayManager>(engine, contract::kEnvironment);
-    RaceTimer* clock = componentOn<RaceTimer>(engine, contract::kTimerTotal);
+    ScenePlayManager* spm = componentOn<ScenePlayManager>(engine_, contract::kEnvironment);
+    RaceTimer* clock = componentOn<RaceTimer>(engine_, contract::kTimerTotal);
     j["cars"] = observer ? int(observer->cars.size()) : 0;
     if (spm && result.finished) {
         j["place"] = leadingNumber(spm->finalPositionText->text);
@@ -174,57 +226,32 @@ int RaceWatch::finish(const std::string& hostNote) {
     j["lapTimes"] = laps;
     // Cars that crossed in the step that ended the run: the standings have them.
     if (observer && spm) observer->closeStandings(*spm);
-    nlohmann::json opponents = nlohmann::json::array();
-    if (observer)
-        for (size_t i = 1; i < observer->cars.size(); ++i) {
-            const auto& c = observer->cars[i];
-            opponents.push_back(
-                {{"tag", c.tag},
-                 {"laps", c.laps},
-                 {"lapTimes", lapTimes(c.clockAtLap)},
-                 {"finished", c.finished},
-                 {"arrival", c.arrival ? nlohmann::json(c.arrival) : nlohmann::json(nullptr)}});
-        }
-    j["opponents"] = opponents;
-    // How often each car was put back on the road, in slot order (the player first).
-    nlohmann::json rescues = nlohmann::json::array();
-    if (Rescue* rescue = componentOn<Rescue>(engine, contract::kEnvironment); rescue && observer)
-        for (size_t i = 0; i < observer->cars.size(); ++i)
-            rescues.push_back(rescue->count(int(i) + 1));
-    j["rescues"] = rescues;
-    nlohmann::json states = nlohmann::json::array();
-    for (const CarState& c : carStates(engine, observer))
-        states.push_back({{"tag", c.tag},
-                          {"position", {c.position.x, c.position.y, c.position.z}},
-                          {"gridSlot", {c.gridSlot.x, c.gridSlot.y, c.gridSlot.z}},
-                          {"speed", c.speed},
-                          {"fromCentre", c.fromCentre},
-                          {"offHeading", c.offHeading}});
-    j["carStates"] = states;
-    ShownClocks texts = shownClocks(engine);
+}
+
+nlohmann::ordered_json RaceWatch::report() {
+    RaceObserver* observer = start_.observer;
+    nlohmann::ordered_json j;
+    addResult(j);
+    j["opponents"] = opponentsReport(observer);
+    j["rescues"] = rescuesReport(engine_, observer);
+    j["carStates"] = carStatesReport(engine_, observer);
+    ShownClocks texts = shownClocks(engine_);
     j["clockTexts"] = {{"race", texts.race}, {"lap", texts.lap}, {"final", texts.final}};
-    j["stateHash"] = hashText(stateHash(engine, observer));
-    j["physicsSteps"] = engine.time().physicsSteps() - stepsAtStart_;
+    j["stateHash"] = hashText(stateHash(engine_, observer));
+    j["physicsSteps"] = engine_.time().physicsSteps() - stepsAtStart_;
     j["frames"] = frames_;
-    j["simulatedSeconds"] = engine.time().time() - timeAtStart_;
+    j["simulatedSeconds"] = engine_.time().time() - timeAtStart_;
     j["wallSeconds"] =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
     if (addToReport) addToReport(j);
-    // The records as the store now holds them on disk.
-    nlohmann::ordered_json records;
-    auto stored = SqliteStore::read(dataDir);
-    records::declareTo(*stored);
-    for (const auto& row : records::table()) {
-        std::string key(row.key);
-        if (row.isFloat())
-            records[key] = stored->getFloat(key, 0.0f);
-        else
-            records[key] = stored->getInt(key, row.intDefault);
-    }
-    j["records"] = records;
-    if (!result.failure.empty()) j["failure"] = result.failure;
-    result.reportJson = j.dump(2);
+    j["records"] = recordsReport(dataDir_);
+    if (!result_.failure.empty()) j["failure"] = result_.failure;
+    return j;
+}
 
+int RaceWatch::writeReport() const {
+    const Options& o = options_;
+    const RaceRunResult& result = result_;
     int status = result.failure.empty() ? 0 : 3;
     if (!o.report.empty()) {
         if (o.report == "-") {
@@ -243,6 +270,15 @@ int RaceWatch::finish(const std::string& hostNote) {
     if (!result.failure.empty())
         std::fprintf(stderr, "lapline: the race could not finish: %s\n", result.failure.c_str());
     return status;
+}
+
+int RaceWatch::finish(const std::string& hostNote) {
+    settleOutcome(hostNote);
+    // The report of a race stopped by --frames is its state at that frame; only a race
+    // that was to run to its result and did not is a failure.
+    if (SettingsStore* store = engine_.service<SettingsStore>()) store->save();
+    result_.reportJson = report().dump(2);
+    return writeReport();
 }
 
 int runRace(Engine& engine, HeadlessHost& host, const Options& o, const std::string& dataDir,

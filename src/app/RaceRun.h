@@ -66,6 +66,12 @@ public:
 
 private:
     bool resultShown() const;
+    // The stages of finish(): whether the race finished or why not, the report (the race's
+    // result first, then its cars, hash, clocks and records), and writing it out.
+    void settleOutcome(const std::string& hostNote);
+    void addResult(nlohmann::ordered_json& report);
+    nlohmann::ordered_json report();
+    int writeReport() const;
 
     Engine& engine_;
     const Options& options_;

@@ -121,36 +121,48 @@ struct Slice {
 
 constexpr Color kDark{0.16f, 0.16f, 0.17f, 1};
 
-// The lower body as slices from nose to tail: the wheel arches lift the bottom line over
-// each axle, with a wall on either side of the opening.
-void lowerBody(FlatBuilder& b, const CarShape& shape, const CarSpec& s, float wheelY,
-               std::vector<Slice>& slices) {
-    const float hx = 0.5f * s.bodySize.x;
-    const float front = shape.top.front().x, rear = shape.top.back().x;
-    const float R = s.wheelRadius + shape.archGap;
-    std::vector<float> edges;
-    for (float axle : {s.frontAxle, s.rearAxle})
-        for (float e : {axle + R, axle - R})
-            if (e < front - 0.05f && e > rear + 0.05f) edges.push_back(e);
-    std::vector<float> zs;
-    for (const auto* l : {&shape.top, &shape.bottom})
-        for (const Vec2& p : *l) zs.push_back(p.x);
-    for (float z = rear; z < front; z += 0.3f) zs.push_back(z);
-    for (float axle : {s.frontAxle, s.rearAxle})
-        for (int k = 1; k < 8; ++k) zs.push_back(axle + R * std::cos(kPi * float(k) / 8));
-    std::erase_if(zs, [&](float z) {
-        if (z > front || z < rear) return true;
-        for (float e : edges)
-            if (std::abs(z - e) < 0.03f) return true;
-        return false;
-    });
-    zs.insert(zs.end(), edges.begin(), edges.end());
-    std::sort(zs.begin(), zs.end(), std::greater<float>());
-    std::vector<float> uniq;
-    for (float z : zs)
-        if (uniq.empty() || uniq.back() - z > 0.02f) uniq.push_back(z);
+// Cuts the lower body across at any z along the outline, with or without the wheel arches.
+struct SliceCutter {
+    const CarShape& shape;
+    const CarSpec& s;
+    float wheelY;
+    float hx = 0.5f * s.bodySize.x;
+    float front = shape.top.front().x, rear = shape.top.back().x;
+    float R = s.wheelRadius + shape.archGap;  // the arches' radius
 
-    auto slice = [&](float z, bool arch) {
+    // The arches' front and rear edges that lie inside the outline.
+    std::vector<float> archEdges() const {
+        std::vector<float> edges;
+        for (float axle : {s.frontAxle, s.rearAxle})
+            for (float e : {axle + R, axle - R})
+                if (e < front - 0.05f && e > rear + 0.05f) edges.push_back(e);
+        return edges;
+    }
+
+    // Where the slices go, nose first: the outline's points, every 0.3 m, round each arch,
+    // and each arch edge; none closer than 2 cm to the one before.
+    std::vector<float> stations(const std::vector<float>& edges) const {
+        std::vector<float> zs;
+        for (const auto* l : {&shape.top, &shape.bottom})
+            for (const Vec2& p : *l) zs.push_back(p.x);
+        for (float z = rear; z < front; z += 0.3f) zs.push_back(z);
+        for (float axle : {s.frontAxle, s.rearAxle})
+            for (int k = 1; k < 8; ++k) zs.push_back(axle + R * std::cos(kPi * float(k) / 8));
+        std::erase_if(zs, [&](float z) {
+            if (z > front || z < rear) return true;
+            for (float e : edges)
+                if (std::abs(z - e) < 0.03f) return true;
+            return false;
+        });
+        zs.insert(zs.end(), edges.begin(), edges.end());
+        std::sort(zs.begin(), zs.end(), std::greater<float>());
+        std::vector<float> uniq;
+        for (float z : zs)
+            if (uniq.empty() || uniq.back() - z > 0.02f) uniq.push_back(z);
+        return uniq;
+    }
+
+    Slice cut(float z, bool arch) const {
         Slice c;
         c.z = z;
         c.top = along(shape.top, z);
@@ -176,71 +188,96 @@ void lowerBody(FlatBuilder& b, const CarShape& shape, const CarSpec& s, float wh
         c.wBottom = w - 0.05f * (1 - t);
         c.wTop = w * shape.tumble;
         return c;
-    };
-    slices.clear();
-    for (float z : uniq) {
-        bool isEdge = std::find(edges.begin(), edges.end(), z) != edges.end();
-        if (isEdge) {
-            // The arch's edge: the uncut slice and the cut one at the same z, in nose-to-tail
-            // order (entering an arch the uncut one comes first).
-            bool entering =
-                std::abs(z - (s.frontAxle + R)) < 1e-5f || std::abs(z - (s.rearAxle + R)) < 1e-5f;
-            Slice out = slice(z, false), in = slice(z, true);
-            in.bottom = std::max(in.bottom, std::min(wheelY, in.top - 0.05f));
-            in.waist = std::max(in.waist, std::min(in.bottom + 0.01f, in.top - 0.02f));
-            slices.push_back(entering ? out : in);
-            slices.push_back(entering ? in : out);
-        } else {
-            slices.push_back(slice(z, true));
-        }
     }
-    for (size_t i = 1; i < slices.size(); ++i) {
-        Slice& a = slices[i - 1];
-        Slice& c = slices[i];
-        const Vec3 fwd(0, 0, 1);
-        for (float side : {-1.0f, 1.0f}) {
-            Vec3 out(side, 0, 0);
-            auto P = [&](const Slice& q, int k) {
-                float y = k == 0 ? q.bottom : k == 1 ? q.waist : q.top;
-                float w = k == 0 ? q.wBottom : k == 1 ? q.wWaist : q.wTop;
-                return Vec3(side * w, y, q.z);
-            };
-            if (std::abs(a.z - c.z) < 1e-4f) {
-                // An arch wall, facing into the opening: what the uncut slice has below the
-                // cut one's bottom.
-                bool entering = c.bottom > a.bottom;
-                const Slice& o = entering ? a : c;
-                const Slice& in = entering ? c : a;
-                std::vector<Vec3> wall = {Vec3(0, o.bottom, o.z),
-                                          Vec3(side * o.wBottom, o.bottom, o.z)};
-                if (o.waist < in.bottom) wall.push_back(Vec3(side * o.wWaist, o.waist, o.z));
-                wall.push_back(Vec3(side * in.wBottom, in.bottom, o.z));
-                wall.push_back(Vec3(0, in.bottom, o.z));
-                b.tint = kDark;
-                b.faceOut(wall, entering ? -fwd : fwd);
-                b.tint = {1, 1, 1, 1};
-                continue;
+
+    // Every slice from nose to tail. At an arch's edge there are two at the same z, the
+    // uncut one and the cut one, in nose-to-tail order (entering an arch the uncut one
+    // comes first).
+    std::vector<Slice> slices() const {
+        std::vector<float> edges = archEdges();
+        std::vector<Slice> out;
+        for (float z : stations(edges)) {
+            bool isEdge = std::find(edges.begin(), edges.end(), z) != edges.end();
+            if (isEdge) {
+                bool entering = std::abs(z - (s.frontAxle + R)) < 1e-5f ||
+                                std::abs(z - (s.rearAxle + R)) < 1e-5f;
+                Slice uncut = cut(z, false), in = cut(z, true);
+                in.bottom = std::max(in.bottom, std::min(wheelY, in.top - 0.05f));
+                in.waist = std::max(in.waist, std::min(in.bottom + 0.01f, in.top - 0.02f));
+                out.push_back(entering ? uncut : in);
+                out.push_back(entering ? in : uncut);
+            } else {
+                out.push_back(cut(z, true));
             }
-            b.faceOut({P(a, 0), P(a, 1), P(c, 1), P(c, 0)}, out + Vec3(0, -0.3f, 0));
-            b.faceOut({P(a, 1), P(a, 2), P(c, 2), P(c, 1)}, out + Vec3(0, 0.3f, 0));
         }
-        if (std::abs(a.z - c.z) < 1e-4f) continue;
-        // Across the top, in bands when the car wears stripes; the underside dark.
-        std::vector<float> xs = {-1.0f, 1.0f};
-        if (shape.stripes) xs = {-1.0f, -0.36f, -0.1f, 0.1f, 0.36f, 1.0f};
-        for (size_t k = 1; k < xs.size(); ++k) {
-            float u0 = xs[k - 1], u1 = xs[k];
-            bool stripe = shape.stripes && (k == 2 || k == 4);
-            b.tint = stripe ? Color{0.08f, 0.08f, 0.09f, 1} : Color{1, 1, 1, 1};
-            b.faceOut({Vec3(u0 * a.wTop, a.top, a.z), Vec3(u1 * a.wTop, a.top, a.z),
-                       Vec3(u1 * c.wTop, c.top, c.z), Vec3(u0 * c.wTop, c.top, c.z)},
-                      Vec3(0, 1, 0));
+        return out;
+    }
+};
+
+// An arch wall between the uncut and the cut slice at one z, facing into the opening:
+// what the uncut slice has below the cut one's bottom.
+void archWall(FlatBuilder& b, const Slice& a, const Slice& c, float side) {
+    const Vec3 fwd(0, 0, 1);
+    bool entering = c.bottom > a.bottom;
+    const Slice& o = entering ? a : c;
+    const Slice& in = entering ? c : a;
+    std::vector<Vec3> wall = {Vec3(0, o.bottom, o.z), Vec3(side * o.wBottom, o.bottom, o.z)};
+    if (o.waist < in.bottom) wall.push_back(Vec3(side * o.wWaist, o.waist, o.z));
+    wall.push_back(Vec3(side * in.wBottom, in.bottom, o.z));
+    wall.push_back(Vec3(0, in.bottom, o.z));
+    b.tint = kDark;
+    b.faceOut(wall, entering ? -fwd : fwd);
+    b.tint = {1, 1, 1, 1};
+}
+
+// One side between two slices: below the waist leaning down, above it leaning up.
+void sideBetween(FlatBuilder& b, const Slice& a, const Slice& c, float side) {
+    Vec3 out(side, 0, 0);
+    auto P = [&](const Slice& q, int k) {
+        float y = k == 0 ? q.bottom : k == 1 ? q.waist : q.top;
+        float w = k == 0 ? q.wBottom : k == 1 ? q.wWaist : q.wTop;
+        return Vec3(side * w, y, q.z);
+    };
+    b.faceOut({P(a, 0), P(a, 1), P(c, 1), P(c, 0)}, out + Vec3(0, -0.3f, 0));
+    b.faceOut({P(a, 1), P(a, 2), P(c, 2), P(c, 1)}, out + Vec3(0, 0.3f, 0));
+}
+
+// Across the top between two slices, in bands when the car wears stripes; the underside
+// dark.
+void topAndUnderside(FlatBuilder& b, const CarShape& shape, const Slice& a, const Slice& c) {
+    std::vector<float> xs = {-1.0f, 1.0f};
+    if (shape.stripes) xs = {-1.0f, -0.36f, -0.1f, 0.1f, 0.36f, 1.0f};
+    for (size_t k = 1; k < xs.size(); ++k) {
+        float u0 = xs[k - 1], u1 = xs[k];
+        bool stripe = shape.stripes && (k == 2 || k == 4);
+        b.tint = stripe ? Color{0.08f, 0.08f, 0.09f, 1} : Color{1, 1, 1, 1};
+        b.faceOut({Vec3(u0 * a.wTop, a.top, a.z), Vec3(u1 * a.wTop, a.top, a.z),
+                   Vec3(u1 * c.wTop, c.top, c.z), Vec3(u0 * c.wTop, c.top, c.z)},
+                  Vec3(0, 1, 0));
+    }
+    b.tint = kDark;
+    b.faceOut({Vec3(-a.wBottom, a.bottom, a.z), Vec3(a.wBottom, a.bottom, a.z),
+               Vec3(c.wBottom, c.bottom, c.z), Vec3(-c.wBottom, c.bottom, c.z)},
+              Vec3(0, -1, 0));
+    b.tint = {1, 1, 1, 1};
+}
+
+// The lower body as slices from nose to tail: the wheel arches lift the bottom line over
+// each axle, with a wall on either side of the opening.
+void lowerBody(FlatBuilder& b, const CarShape& shape, const CarSpec& s, float wheelY,
+               std::vector<Slice>& slices) {
+    slices = SliceCutter{shape, s, wheelY}.slices();
+    for (size_t i = 1; i < slices.size(); ++i) {
+        const Slice& a = slices[i - 1];
+        const Slice& c = slices[i];
+        bool wall = std::abs(a.z - c.z) < 1e-4f;
+        for (float side : {-1.0f, 1.0f}) {
+            if (wall)
+                archWall(b, a, c, side);
+            else
+                sideBetween(b, a, c, side);
         }
-        b.tint = kDark;
-        b.faceOut({Vec3(-a.wBottom, a.bottom, a.z), Vec3(a.wBottom, a.bottom, a.z),
-                   Vec3(c.wBottom, c.bottom, c.z), Vec3(-c.wBottom, c.bottom, c.z)},
-                  Vec3(0, -1, 0));
-        b.tint = {1, 1, 1, 1};
+        if (!wall) topAndUnderside(b, shape, a, c);
     }
     // Nose and tail.
     for (const Slice* q : {&slices.front(), &slices.back()}) {
@@ -339,32 +376,47 @@ MeshPtr rimMesh(float inner, float w) {
     return b.finish();
 }
 
-}  // namespace
+// What the parts above and around the lower body are placed by: the car's shape, the wheel
+// centres' height, the arches' radius, and the lower body's nose and tail slices.
+struct BodyPlan {
+    const CarShape& shape;
+    const CarSpec& s;
+    float hx;      // half the body's width
+    float wheelY;  // the wheel centres' height
+    float R;       // the arches' radius
+    const Slice& nose;
+    const Slice& tail;
+    float front = nose.z, rear = tail.z;
+};
 
-CarMeshes makeCarMeshes(const CarSpec& s) {
-    CarMeshes out;
-    const CarShape shape = shapeOf(s);
-    const float hx = 0.5f * s.bodySize.x;
-    const float wheelY = s.wheelRadius - carOriginHeight(s);
-    const float R = s.wheelRadius + shape.archGap;
+// The glass house's corners: the base on the belt line and the roof, each rear left, rear
+// right, front right, front left.
+struct Cabin {
+    float bw, tw;  // half widths at the base and at the roof
+    Vec3 base[4], top[4];
+};
 
-    FlatBuilder body("car body");
-    std::vector<Slice> slices;
-    lowerBody(body, shape, s, wheelY, slices);
-    const float front = slices.front().z, rear = slices.back().z;
+Cabin cabinOf(const BodyPlan& p) {
+    const auto& cb = p.shape.cabin;
+    Cabin c;
+    c.bw = p.hx * cb.baseWidth;
+    c.tw = p.hx * cb.topWidth;
+    const float bw = c.bw, tw = c.tw;
+    c.base[0] = {-bw, cb.belt, cb.baseRear};
+    c.base[1] = {bw, cb.belt, cb.baseRear};
+    c.base[2] = {bw, cb.belt, cb.baseFront};
+    c.base[3] = {-bw, cb.belt, cb.baseFront};
+    c.top[0] = {-tw, cb.roof, cb.topRear};
+    c.top[1] = {tw, cb.roof, cb.topRear};
+    c.top[2] = {tw, cb.roof, cb.topFront};
+    c.top[3] = {-tw, cb.roof, cb.topFront};
+    return c;
+}
 
-    // The glass house and the paint over it: roof, pillars and window frames.
-    const auto& cb = shape.cabin;
-    const float bw = hx * cb.baseWidth, tw = hx * cb.topWidth;
-    const Vec3 base[4] = {{-bw, cb.belt, cb.baseRear},
-                          {bw, cb.belt, cb.baseRear},
-                          {bw, cb.belt, cb.baseFront},
-                          {-bw, cb.belt, cb.baseFront}};
-    const Vec3 top[4] = {{-tw, cb.roof, cb.topRear},
-                         {tw, cb.roof, cb.topRear},
-                         {tw, cb.roof, cb.topFront},
-                         {-tw, cb.roof, cb.topFront}};
-    FlatBuilder glass("car glass");
+// The glass house and the paint over it: the windows, and the pillars and window frames
+// standing just off them.
+void glassHouse(FlatBuilder& body, FlatBuilder& glass, const BodyPlan& p, const Cabin& cabin) {
+    const auto& cb = p.shape.cabin;
     const Vec3 inside(0, 0.5f * (cb.belt + cb.roof),
                       0.25f * (cb.baseFront + cb.baseRear + cb.topFront + cb.topRear));
     auto outwardOf = [&](const Vec3& a, const Vec3& b, const Vec3& c) {
@@ -375,7 +427,7 @@ CarMeshes makeCarMeshes(const CarSpec& s) {
     // Faces: 0 rear screen, 1 right side, 2 windscreen, 3 left side (base i to i+1).
     for (int i = 0; i < 4; ++i) {
         int j = (i + 1) % 4;
-        Vec3 a = base[i], b = base[j], c = top[j], d = top[i];
+        Vec3 a = cabin.base[i], b = cabin.base[j], c = cabin.top[j], d = cabin.top[i];
         Vec3 n = outwardOf(a, b, c);
         glass.faceOut({a, b, c, d}, n);
         float len = 0.5f * (glm::length(b - a) + glm::length(c - d));
@@ -398,31 +450,43 @@ CarMeshes makeCarMeshes(const CarSpec& s) {
                 body.panel(a, b, c, d, 0.48f - 0.5f * k, 0.48f + 0.5f * k, 0, 1, n, lift);
         }
     }
-    // Roof panel, striped like the bonnet when the car wears stripes.
-    {
-        std::vector<float> xs = {-1.0f, 1.0f};
-        if (shape.stripes)
-            xs = {-1.0f, -0.36f * hx / tw, -0.1f * hx / tw, 0.1f * hx / tw, 0.36f * hx / tw, 1.0f};
-        for (size_t k = 1; k < xs.size(); ++k) {
-            bool stripe = shape.stripes && (k == 2 || k == 4);
-            body.tint = stripe ? Color{0.08f, 0.08f, 0.09f, 1} : Color{1, 1, 1, 1};
-            float u0 = 0.5f * (xs[k - 1] + 1), u1 = 0.5f * (xs[k] + 1);
-            body.panel(top[0], top[1], top[2], top[3], u0, u1, 0, 1, Vec3(0, 1, 0), 0.004f);
-        }
-        body.tint = {1, 1, 1, 1};
+}
+
+// Roof panel, striped like the bonnet when the car wears stripes.
+void roofPanel(FlatBuilder& body, const BodyPlan& p, const Cabin& cabin) {
+    const float hx = p.hx, tw = cabin.tw;
+    const Vec3* top = cabin.top;
+    std::vector<float> xs = {-1.0f, 1.0f};
+    if (p.shape.stripes)
+        xs = {-1.0f, -0.36f * hx / tw, -0.1f * hx / tw, 0.1f * hx / tw, 0.36f * hx / tw, 1.0f};
+    for (size_t k = 1; k < xs.size(); ++k) {
+        bool stripe = p.shape.stripes && (k == 2 || k == 4);
+        body.tint = stripe ? Color{0.08f, 0.08f, 0.09f, 1} : Color{1, 1, 1, 1};
+        float u0 = 0.5f * (xs[k - 1] + 1), u1 = 0.5f * (xs[k] + 1);
+        body.panel(top[0], top[1], top[2], top[3], u0, u1, 0, 1, Vec3(0, 1, 0), 0.004f);
     }
-    // Door mirrors at the front of the side windows.
+    body.tint = {1, 1, 1, 1};
+}
+
+// Door mirrors at the front of the side windows.
+void mirrors(FlatBuilder& body, const BodyPlan& p, const Cabin& cabin) {
+    const auto& cb = p.shape.cabin;
     for (float side : {-1.0f, 1.0f}) {
-        float z = cb.baseFront - 0.18f, x0 = bw + 0.02f, x1 = bw + 0.2f;
+        float z = cb.baseFront - 0.18f, x0 = cabin.bw + 0.02f, x1 = cabin.bw + 0.2f;
         body.box({side > 0 ? x0 : -x1, cb.belt + 0.06f, z - 0.08f},
                  {side > 0 ? x1 : -x0, cb.belt + 0.16f, z + 0.04f}, 0.02f);
     }
-    // Spoilers.
-    if (shape.spoiler == "roof") {
+}
+
+// A spoiler on the roof's trailing edge, or a wing on two posts over the boot.
+void spoiler(FlatBuilder& body, const BodyPlan& p, const Cabin& cabin) {
+    const auto& cb = p.shape.cabin;
+    const float hx = p.hx, tw = cabin.tw, rear = p.rear;
+    if (p.shape.spoiler == "roof") {
         body.box({-tw, cb.roof - 0.03f, cb.topRear - 0.16f},
                  {tw, cb.roof + 0.03f, cb.topRear + 0.12f}, 0.02f);
-    } else if (shape.spoiler == "wing") {
-        float deck = along(shape.top, rear + 0.25f);
+    } else if (p.shape.spoiler == "wing") {
+        float deck = along(p.shape.top, rear + 0.25f);
         body.box({-hx + 0.05f, deck + 0.2f, rear + 0.03f}, {hx - 0.05f, deck + 0.24f, rear + 0.36f},
                  0.01f);
         for (float side : {-1.0f, 1.0f})
@@ -432,76 +496,108 @@ CarMeshes makeCarMeshes(const CarSpec& s) {
             body.box({side * 0.55f - 0.03f, deck - 0.02f, rear + 0.2f},
                      {side * 0.55f + 0.03f, deck + 0.21f, rear + 0.3f});
     }
-    // An air scoop standing on the bonnet, open at the front.
-    if (shape.scoop) {
-        float zf = std::min(front - 0.5f, s.frontAxle + 0.2f), zr = zf - 0.7f;
-        float y = std::max(along(shape.top, zf), along(shape.top, zr));
-        body.box({-0.24f, y - 0.02f, zr}, {0.24f, y + 0.09f, zf}, 0.03f);
-        body.tint = {0.05f, 0.05f, 0.05f, 1};
-        body.faceOut({Vec3(-0.19f, y + 0.005f, zf + 0.004f), Vec3(0.19f, y + 0.005f, zf + 0.004f),
-                      Vec3(0.19f, y + 0.06f, zf + 0.004f), Vec3(-0.19f, y + 0.06f, zf + 0.004f)},
-                     Vec3(0, 0, 1));
-        body.tint = {1, 1, 1, 1};
-    }
-    // Flared lips round the wheel arches.
-    if (shape.flares) {
-        const int n = 9;
-        for (float axle : {s.frontAxle, s.rearAxle})
-            for (float side : {-1.0f, 1.0f})
-                for (int k = 0; k < n; ++k) {
-                    float a0 = kPi * float(k) / float(n), a1 = kPi * float(k + 1) / float(n);
-                    auto at = [&](float a, float radius, float x) {
-                        return Vec3(side * x, wheelY + std::sin(a) * radius,
-                                    axle + std::cos(a) * radius);
-                    };
-                    float r0 = R, r1 = R + 0.08f, xin = hx - 0.06f, xout = hx + 0.05f;
-                    Vec3 e0(0, std::sin(a0), std::cos(a0)), e1(0, std::sin(a1), std::cos(a1));
-                    body.faceOut(
-                        {at(a0, r0, xout), at(a1, r0, xout), at(a1, r1, xout), at(a0, r1, xout)},
-                        Vec3(side, 0, 0));
-                    body.faceOut(
-                        {at(a0, r1, xin), at(a1, r1, xin), at(a1, r1, xout), at(a0, r1, xout)},
-                        e0 + e1);
-                    body.tint = kDark;
-                    body.faceOut(
-                        {at(a0, r0, xin), at(a1, r0, xin), at(a1, r0, xout), at(a0, r0, xout)},
-                        -(e0 + e1));
-                    body.tint = {1, 1, 1, 1};
-                }
-    }
-    out.body = body.finish();
-    out.glass = glass.finish();
+}
 
-    // Trim: bumpers, sills and the grille.
+// An air scoop standing on the bonnet, open at the front.
+void scoop(FlatBuilder& body, const BodyPlan& p) {
+    float zf = std::min(p.front - 0.5f, p.s.frontAxle + 0.2f), zr = zf - 0.7f;
+    float y = std::max(along(p.shape.top, zf), along(p.shape.top, zr));
+    body.box({-0.24f, y - 0.02f, zr}, {0.24f, y + 0.09f, zf}, 0.03f);
+    body.tint = {0.05f, 0.05f, 0.05f, 1};
+    body.faceOut({Vec3(-0.19f, y + 0.005f, zf + 0.004f), Vec3(0.19f, y + 0.005f, zf + 0.004f),
+                  Vec3(0.19f, y + 0.06f, zf + 0.004f), Vec3(-0.19f, y + 0.06f, zf + 0.004f)},
+                 Vec3(0, 0, 1));
+    body.tint = {1, 1, 1, 1};
+}
+
+// Flared lips round the wheel arches: the face, the rim over it and the dark underside.
+void flares(FlatBuilder& body, const BodyPlan& p) {
+    const int n = 9;
+    const float hx = p.hx, R = p.R, wheelY = p.wheelY;
+    for (float axle : {p.s.frontAxle, p.s.rearAxle})
+        for (float side : {-1.0f, 1.0f})
+            for (int k = 0; k < n; ++k) {
+                float a0 = kPi * float(k) / float(n), a1 = kPi * float(k + 1) / float(n);
+                auto at = [&](float a, float radius, float x) {
+                    return Vec3(side * x, wheelY + std::sin(a) * radius,
+                                axle + std::cos(a) * radius);
+                };
+                float r0 = R, r1 = R + 0.08f, xin = hx - 0.06f, xout = hx + 0.05f;
+                Vec3 e0(0, std::sin(a0), std::cos(a0)), e1(0, std::sin(a1), std::cos(a1));
+                body.faceOut(
+                    {at(a0, r0, xout), at(a1, r0, xout), at(a1, r1, xout), at(a0, r1, xout)},
+                    Vec3(side, 0, 0));
+                body.faceOut({at(a0, r1, xin), at(a1, r1, xin), at(a1, r1, xout), at(a0, r1, xout)},
+                             e0 + e1);
+                body.tint = kDark;
+                body.faceOut({at(a0, r0, xin), at(a1, r0, xin), at(a1, r0, xout), at(a0, r0, xout)},
+                             -(e0 + e1));
+                body.tint = {1, 1, 1, 1};
+            }
+}
+
+// Trim: bumpers, sills and the grille.
+MeshPtr trimMesh(const BodyPlan& p) {
     FlatBuilder trim("car trim");
-    const Slice& nose = slices.front();
-    const Slice& tail = slices.back();
+    const CarSpec& s = p.s;
+    const float hx = p.hx, R = p.R, front = p.front, rear = p.rear;
+    const Slice& nose = p.nose;
+    const Slice& tail = p.tail;
     trim.box({-nose.wWaist * 0.97f, nose.raw - 0.02f, front - 0.16f},
              {nose.wWaist * 0.97f, nose.raw + 0.13f, front + 0.03f}, 0.03f);
     trim.box({-tail.wWaist * 0.97f, tail.raw - 0.02f, rear - 0.03f},
              {tail.wWaist * 0.97f, tail.raw + 0.14f, rear + 0.16f}, 0.03f);
     for (float side : {-1.0f, 1.0f}) {
         float x0 = side > 0 ? hx - 0.03f : -hx - 0.015f, x1 = side > 0 ? hx + 0.015f : -hx + 0.03f;
-        float y = along(shape.bottom, 0.5f * (s.frontAxle + s.rearAxle));
+        float y = along(p.shape.bottom, 0.5f * (s.frontAxle + s.rearAxle));
         trim.box({x0, y - 0.01f, s.rearAxle + R + 0.02f}, {x1, y + 0.07f, s.frontAxle - R - 0.02f});
     }
-    {
-        float y0 = nose.raw + 0.13f, y1 = std::max(y0 + 0.04f, shape.head.y0 - 0.01f);
-        trim.box({-0.42f, y0, front - 0.04f}, {0.42f, y1, front + 0.012f});
-    }
-    out.trim = trim.finish();
+    float y0 = nose.raw + 0.13f, y1 = std::max(y0 + 0.04f, p.shape.head.y0 - 0.01f);
+    trim.box({-0.42f, y0, front - 0.04f}, {0.42f, y1, front + 0.012f});
+    return trim.finish();
+}
 
+// Head and tail lights, one of each on either side.
+void lights(CarMeshes& out, const BodyPlan& p) {
     FlatBuilder head("head lights"), tailLamps("tail lights");
     for (float side : {-1.0f, 1.0f}) {
-        const auto& h = shape.head;
-        const auto& t = shape.tail;
-        head.box({side > 0 ? h.x0 : -h.x1, h.y0, front - 0.05f},
-                 {side > 0 ? h.x1 : -h.x0, h.y1, front + 0.014f}, 0);
-        tailLamps.box({side > 0 ? t.x0 : -t.x1, t.y0, rear - 0.014f},
-                      {side > 0 ? t.x1 : -t.x0, t.y1, rear + 0.05f}, 0);
+        const auto& h = p.shape.head;
+        const auto& t = p.shape.tail;
+        head.box({side > 0 ? h.x0 : -h.x1, h.y0, p.front - 0.05f},
+                 {side > 0 ? h.x1 : -h.x0, h.y1, p.front + 0.014f}, 0);
+        tailLamps.box({side > 0 ? t.x0 : -t.x1, t.y0, p.rear - 0.014f},
+                      {side > 0 ? t.x1 : -t.x0, t.y1, p.rear + 0.05f}, 0);
     }
     out.headLights = head.finish();
     out.tailLights = tailLamps.finish();
+}
+
+}  // namespace
+
+CarMeshes makeCarMeshes(const CarSpec& s) {
+    CarMeshes out;
+    const CarShape shape = shapeOf(s);
+    const float wheelY = s.wheelRadius - carOriginHeight(s);
+
+    FlatBuilder body("car body");
+    std::vector<Slice> slices;
+    lowerBody(body, shape, s, wheelY, slices);
+    const BodyPlan plan{
+        shape,        s, 0.5f * s.bodySize.x, wheelY, s.wheelRadius + shape.archGap, slices.front(),
+        slices.back()};
+
+    const Cabin cabin = cabinOf(plan);
+    FlatBuilder glass("car glass");
+    glassHouse(body, glass, plan, cabin);
+    roofPanel(body, plan, cabin);
+    mirrors(body, plan, cabin);
+    spoiler(body, plan, cabin);
+    if (shape.scoop) scoop(body, plan);
+    if (shape.flares) flares(body, plan);
+    out.body = body.finish();
+    out.glass = glass.finish();
+    out.trim = trimMesh(plan);
+    lights(out, plan);
 
     // The wheel, centred on its object; the rim on the -x (outer, for a left wheel) face.
     const float r = s.wheelRadius, w = 0.5f * s.wheelWidth;

@@ -53,39 +53,66 @@ Vec3 driverEyes(const CarSpec& s) {
     return {-0.42f * hx, y, z};
 }
 
-Cockpit& addCockpit(SceneObject& car, const CarSpec& s, SceneObject& eyes) {
-    const CarShape shape = shapeOf(s);
-    const auto& c = shape.cabin;
-    const float hx = 0.5f * s.bodySize.x, bw = hx * c.baseWidth, tw = hx * c.topWidth;
-    const Vec3 eye = driverEyes(s);
-    const Color dark{0.1f, 0.1f, 0.11f, 1},
-        trimColor{s.trim.r * 0.5f + 0.05f, s.trim.g * 0.5f + 0.05f, s.trim.b * 0.5f + 0.05f, 1};
+namespace {
 
-    SceneObject& inside = car.engine().createObject("Cockpit", &car);
-    // The dash: a shelf under the windscreen and a hood over the gauges.
+// What every part of the interior is measured from.
+struct Interior {
+    CarShape shape;
+    const CarShape::Cabin& c;
+    float bw, tw;  // half widths of the cabin at the belt and at the roof
+    Vec3 eye;
+    Color dark, trim;
+    float dashBack;  // the back face of the dash, towards the driver
+    float gaugeY, gaugeZ;
+    explicit Interior(const CarSpec& s)
+        : shape(shapeOf(s)),
+          c(shape.cabin),
+          bw(0.5f * s.bodySize.x * c.baseWidth),
+          tw(0.5f * s.bodySize.x * c.topWidth),
+          eye(driverEyes(s)),
+          dark{0.1f, 0.1f, 0.11f, 1},
+          trim{s.trim.r * 0.5f + 0.05f, s.trim.g * 0.5f + 0.05f, s.trim.b * 0.5f + 0.05f, 1},
+          dashBack(eye.z + 0.55f),
+          gaugeY(c.belt + 0.085f),
+          gaugeZ(dashBack - 0.005f) {}
+};
+
+const Material kPlainWhite{.color = {1, 1, 1, 1}, .surface = SurfaceKind::Plain};
+
+// The dash: a shelf under the windscreen and a hood over the gauges, with the gauge faces
+// in front of the driver, set into the dash's back.
+void addDash(SceneObject& inside, const Interior& in) {
+    const auto& c = in.c;
     MeshBuilder dash;
-    const float dashZ = c.baseFront - 0.12f, dashBack = eye.z + 0.55f;
-    dash.color(dark).box({0, c.belt - 0.02f, 0.5f * (dashZ + dashBack)},
-                         {2 * bw - 0.06f, 0.14f, dashZ - dashBack});
-    dash.color(trimColor).box({eye.x, c.belt + 0.17f, dashBack + 0.08f}, {0.44f, 0.04f, 0.2f});
-    dash.color(dark).box({eye.x, c.belt + 0.08f, dashBack + 0.06f}, {0.44f, 0.16f, 0.12f});
-    // Gauge faces in front of the driver, set into the dash's back.
-    const float gaugeY = c.belt + 0.085f, gaugeZ = dashBack - 0.005f;
+    const float dashZ = c.baseFront - 0.12f;
+    dash.color(in.dark).box({0, c.belt - 0.02f, 0.5f * (dashZ + in.dashBack)},
+                            {2 * in.bw - 0.06f, 0.14f, dashZ - in.dashBack});
+    dash.color(in.trim).box({in.eye.x, c.belt + 0.17f, in.dashBack + 0.08f}, {0.44f, 0.04f, 0.2f});
+    dash.color(in.dark).box({in.eye.x, c.belt + 0.08f, in.dashBack + 0.06f}, {0.44f, 0.16f, 0.12f});
     MeshBuilder faces;
-    for (float gx : {eye.x - 0.1f, eye.x + 0.1f}) {
+    for (float gx : {in.eye.x - 0.1f, in.eye.x + 0.1f}) {
         // A disc facing the driver (-z): a cylinder along x turned a quarter round y.
         MeshBuilder d;
         d.color({0.93f, 0.93f, 0.9f, 1}).cylinderX({0, 0, 0}, 0.072f, 0.012f, 16);
-        faces.append(d.mesh(), glm::translate(Mat4(1.0f), Vec3(gx, gaugeY, gaugeZ)) *
+        faces.append(d.mesh(), glm::translate(Mat4(1.0f), Vec3(gx, in.gaugeY, in.gaugeZ)) *
                                    glm::mat4_cast(glm::angleAxis(0.5f * kPi, Vec3(0, 1, 0))));
         MeshBuilder rim;
-        rim.color(dark).cylinderX({0, 0, 0}, 0.085f, 0.02f, 16);
-        faces.append(rim.mesh(), glm::translate(Mat4(1.0f), Vec3(gx, gaugeY, gaugeZ + 0.008f)) *
-                                     glm::mat4_cast(glm::angleAxis(0.5f * kPi, Vec3(0, 1, 0))));
+        rim.color(in.dark).cylinderX({0, 0, 0}, 0.085f, 0.02f, 16);
+        faces.append(rim.mesh(),
+                     glm::translate(Mat4(1.0f), Vec3(gx, in.gaugeY, in.gaugeZ + 0.008f)) *
+                         glm::mat4_cast(glm::angleAxis(0.5f * kPi, Vec3(0, 1, 0))));
     }
-    // Pillars and the headlining from inside, door tops along the belt.
+    part(inside, "Dash", dash.build("cockpit dash"), kPlainWhite);
+    part(inside, "Gauges", faces.build("cockpit gauges"), kPlainWhite);
+}
+
+// Pillars and the headlining from inside, door tops along the belt, and the rear-view
+// mirror's housing hanging from the top of the windscreen.
+void addShell(SceneObject& inside, const Interior& in, const Vec3& mirror) {
+    const auto& c = in.c;
+    const float bw = in.bw, tw = in.tw;
     MeshBuilder shell;
-    shell.color(trimColor);
+    shell.color(in.trim);
     const Vec3 fl(-bw, c.belt, c.baseFront), fr(bw, c.belt, c.baseFront),
         tfl(-tw, c.roof, c.topFront), tfr(tw, c.roof, c.topFront), rl(-bw, c.belt, c.baseRear),
         tl(-tw, c.roof, c.topRear), rr(bw, c.belt, c.baseRear), tr(tw, c.roof, c.topRear);
@@ -109,42 +136,37 @@ Cockpit& addCockpit(SceneObject& car, const CarSpec& s, SceneObject& eyes) {
                     {tw - 0.02f, c.roof - 0.02f, c.topRear},
                     {tw - 0.02f, c.roof - 0.02f, c.topFront},
                     {-tw + 0.02f, c.roof - 0.02f, c.topFront}, Vec3(0, -1, 0));
-    // The rear-view mirror hangs from the top of the windscreen.
-    const Vec3 mirror(0, c.roof - 0.09f, c.topFront - 0.1f);
-    shell.color(dark).box(mirror + Vec3(0, 0.05f, 0.02f), {0.03f, 0.08f, 0.03f});
-    shell.color(dark).box(mirror, {0.27f, 0.075f, 0.03f});
+    shell.color(in.dark).box(mirror + Vec3(0, 0.05f, 0.02f), {0.03f, 0.08f, 0.03f});
+    shell.color(in.dark).box(mirror, {0.27f, 0.075f, 0.03f});
+    part(inside, "Shell", shell.build("cockpit shell"), kPlainWhite);
+}
+
+void addMirrorGlass(SceneObject& inside, const Vec3& mirror) {
     MeshBuilder glass;
     glass.color({1, 1, 1, 1})
         .quadFacing(mirror + Vec3(-0.12f, -0.03f, -0.016f), mirror + Vec3(0.12f, -0.03f, -0.016f),
                     mirror + Vec3(0.12f, 0.03f, -0.016f), mirror + Vec3(-0.12f, 0.03f, -0.016f),
                     Vec3(0, 0, -1));
-
-    part(inside, "Dash", dash.build("cockpit dash"),
-         {.color = {1, 1, 1, 1}, .surface = SurfaceKind::Plain});
-    part(inside, "Gauges", faces.build("cockpit gauges"),
-         {.color = {1, 1, 1, 1}, .surface = SurfaceKind::Plain});
-    part(inside, "Shell", shell.build("cockpit shell"),
-         {.color = {1, 1, 1, 1}, .surface = SurfaceKind::Plain});
     // What the mirror shows: the sky behind, a pale blue.
     part(inside, "Mirror", glass.build("cockpit mirror"),
          {.color = {0.62f, 0.74f, 0.88f, 1}, .surface = SurfaceKind::Emissive});
+}
 
-    // Needles, each turning about its gauge's centre (local z towards the driver).
-    auto needle = [&](const char* name, float gx) -> Transform& {
-        MeshBuilder n;
-        n.color({0.95f, 0.3f, 0.05f, 1}).box({0, 0.03f, 0}, {0.008f, 0.06f, 0.004f});
-        return part(inside, name, n.build(name),
-                    {.color = {1, 1, 1, 1}, .surface = SurfaceKind::Emissive},
-                    Vec3(gx, gaugeY, gaugeZ - 0.012f))
-            .transform();
-    };
-    Transform& speed = needle("SpeedNeedle", eye.x - 0.1f);
-    Transform& revs = needle("RevNeedle", eye.x + 0.1f);
+// A needle turning about its gauge's centre (local z towards the driver).
+Transform& addNeedle(SceneObject& inside, const Interior& in, const char* name, float gx) {
+    MeshBuilder n;
+    n.color({0.95f, 0.3f, 0.05f, 1}).box({0, 0.03f, 0}, {0.008f, 0.06f, 0.004f});
+    return part(inside, name, n.build(name),
+                {.color = {1, 1, 1, 1}, .surface = SurfaceKind::Emissive},
+                Vec3(gx, in.gaugeY, in.gaugeZ - 0.012f))
+        .transform();
+}
 
-    // The steering wheel: a ring of segments and three spokes, leaning back towards the
-    // driver; it turns about its own z.
+// The steering wheel: a ring of segments and three spokes, leaning back towards the
+// driver; it turns about its own z.
+Transform& addSteeringWheel(SceneObject& inside, const Interior& in) {
     MeshBuilder wheel;
-    wheel.color(dark);
+    wheel.color(in.dark);
     const float r = 0.15f;
     const int n = 14;
     for (int k = 0; k < n; ++k) {
@@ -155,17 +177,30 @@ Cockpit& addCockpit(SceneObject& car, const CarSpec& s, SceneObject& eyes) {
     for (float a : {0.0f, kPi, 1.5f * kPi})
         strip(wheel, Vec3(0), Vec3(r * std::cos(a), r * std::sin(a), 0), 0.03f, 0.015f,
               Vec3(0, 0, -1));
-    wheel.color(trimColor).box(Vec3(0), {0.07f, 0.07f, 0.04f});
-    SceneObject& column = car.engine().createObject("SteeringColumn", &inside);
-    column.transform().setLocalPosition({eye.x, c.belt - 0.01f, dashBack - 0.06f});
+    wheel.color(in.trim).box(Vec3(0), {0.07f, 0.07f, 0.04f});
+    SceneObject& column = inside.engine().createObject("SteeringColumn", &inside);
+    column.transform().setLocalPosition({in.eye.x, in.c.belt - 0.01f, in.dashBack - 0.06f});
     column.transform().setLocalRotation(glm::angleAxis(-0.35f, Vec3(1, 0, 0)));
-    SceneObject& wheelObj = part(column, "SteeringWheel", wheel.build("steering wheel"),
-                                 {.color = {1, 1, 1, 1}, .surface = SurfaceKind::Plain});
+    return part(column, "SteeringWheel", wheel.build("steering wheel"), kPlainWhite).transform();
+}
+
+}  // namespace
+
+Cockpit& addCockpit(SceneObject& car, const CarSpec& s, SceneObject& eyes) {
+    const Interior in(s);
+    SceneObject& inside = car.engine().createObject("Cockpit", &car);
+    addDash(inside, in);
+    const Vec3 mirror(0, in.c.roof - 0.09f, in.c.topFront - 0.1f);
+    addShell(inside, in, mirror);
+    addMirrorGlass(inside, mirror);
+    Transform& speed = addNeedle(inside, in, "SpeedNeedle", in.eye.x - 0.1f);
+    Transform& revs = addNeedle(inside, in, "RevNeedle", in.eye.x + 0.1f);
+    Transform& wheel = addSteeringWheel(inside, in);
 
     auto& cockpit = car.addComponent<Cockpit>();
     cockpit.interior = &inside;
     cockpit.eyes = &eyes.transform();
-    cockpit.steeringWheel = &wheelObj.transform();
+    cockpit.steeringWheel = &wheel;
     cockpit.speedNeedle = &speed;
     cockpit.revNeedle = &revs;
     return cockpit;

@@ -111,6 +111,59 @@ TexturePtr paintCircuitLoop(int size) {
     return tex;
 }
 
+// The interstitial's card, with speed stripes across it; it takes every touch.
+void interstitialBackground(SceneObject& root) {
+    SceneObject& bgObject = fill(root, "InterstitialBackground");
+    auto& bg = plate(bgObject, {0.1f, 0.09f, 0.24f, 1}, {0.02f, 0.02f, 0.06f, 1}, 0);
+    bg.raycastTarget = true;  // the card takes every touch: nothing below can be pressed
+    // Speed stripes across the card.
+    const struct {
+        float x, y, w, alpha;
+        Color c;
+    } stripes[] = {{-420, 120, 46, 0.1f, kAccent},
+                   {-330, 60, 18, 0.14f, kAccentDeep},
+                   {380, -160, 64, 0.07f, kAccent},
+                   {470, -60, 22, 0.12f, kAccentDeep},
+                   {80, 300, 30, 0.05f, {1, 1, 1, 1}}};
+    for (auto& s : stripes) {
+        SceneObject& o = box(bgObject, "InterstitialStripe", {0.5f, 0.5f}, {0.5f, 0.5f}, {s.x, s.y},
+                             {s.w, 2200});
+        o.transform().setLocalEulerAngles({0, 0, -28});
+        Color c = s.c;
+        c.a = s.alpha;
+        plate(o, c, c, s.w * 0.5f);
+    }
+}
+
+// The interstitial's left half: the word mark, the news and a play button.
+void interstitialCopy(SceneObject& root) {
+    SceneObject& copy =
+        box(root, "InterstitialCopy", {0.5f, 0.5f}, {0.5f, 0.5f}, {-250, 10}, {560, 460});
+    Text& word = label(copy, "InterstitialLogo", {0.5f, 1}, {0, -70}, {560, 120}, "LAPLINE", 104,
+                       {1, 1, 1, 1});
+    word.letterSpacing = 6;
+    word.shadow = true;
+    word.shadowOffset = {4, -6};
+    word.shadowSoftness = 5;
+    SceneObject& underline =
+        box(copy, "InterstitialUnderline", {0.5f, 1}, {0.5f, 1}, {0, -138}, {420, 10});
+    plate(underline, kAccent, kAccentDeep, 5);
+    Text& headline = label(copy, "InterstitialHeadline", {0.5f, 0.5f}, {0, 20}, {560, 64},
+                           "NEW CIRCUITS SOON", 48, kAccent);
+    headline.shadow = true;
+    Text& line =
+        label(copy, "InterstitialLine", {0.5f, 0.5f}, {0, -36}, {560, 70},
+              "Two circuits to master today.\nBeat your best lap while the next one is built.", 22,
+              kMuted, TextAlign::Center, false);
+    line.lineSpacing = 1.3f;
+    SceneObject& cta = box(copy, "InterstitialPlay", {0.5f, 0}, {0.5f, 0}, {0, 40}, {300, 76});
+    auto& ctaImage = plate(cta, {1.0f, 0.82f, 0.25f, 1}, kAccentDeep, 38);
+    ctaImage.shadowSize = 16;
+    ctaImage.shadowColor = {0, 0, 0, 0.45f};
+    label(cta, "InterstitialPlayLabel", {0.5f, 0.5f}, {0, 0}, {300, 76}, "PLAY NOW", 32, kInk)
+        .letterSpacing = 2;
+}
+
 }  // namespace
 
 DesktopAdsOverlay::DesktopAdsOverlay(Engine& engine, DesktopAds& ads) : engine_(engine), ads_(ads) {
@@ -161,54 +214,9 @@ void DesktopAdsOverlay::buildInterstitial() {
     canvas.modal = true;
     interstitial_ = &root;
 
-    SceneObject& bgObject = fill(root, "InterstitialBackground");
-    auto& bg = plate(bgObject, {0.1f, 0.09f, 0.24f, 1}, {0.02f, 0.02f, 0.06f, 1}, 0);
-    bg.raycastTarget = true;  // the card takes every touch: nothing below can be pressed
-    // Speed stripes across the card.
-    const struct {
-        float x, y, w, alpha;
-        Color c;
-    } stripes[] = {{-420, 120, 46, 0.1f, kAccent},
-                   {-330, 60, 18, 0.14f, kAccentDeep},
-                   {380, -160, 64, 0.07f, kAccent},
-                   {470, -60, 22, 0.12f, kAccentDeep},
-                   {80, 300, 30, 0.05f, {1, 1, 1, 1}}};
-    for (auto& s : stripes) {
-        SceneObject& o = box(bgObject, "InterstitialStripe", {0.5f, 0.5f}, {0.5f, 0.5f}, {s.x, s.y},
-                             {s.w, 2200});
-        o.transform().setLocalEulerAngles({0, 0, -28});
-        Color c = s.c;
-        c.a = s.alpha;
-        plate(o, c, c, s.w * 0.5f);
-    }
-
+    interstitialBackground(root);
     // Left: the word mark, the news and a play button; right: a circuit.
-    SceneObject& copy =
-        box(root, "InterstitialCopy", {0.5f, 0.5f}, {0.5f, 0.5f}, {-250, 10}, {560, 460});
-    Text& word = label(copy, "InterstitialLogo", {0.5f, 1}, {0, -70}, {560, 120}, "LAPLINE", 104,
-                       {1, 1, 1, 1});
-    word.letterSpacing = 6;
-    word.shadow = true;
-    word.shadowOffset = {4, -6};
-    word.shadowSoftness = 5;
-    SceneObject& underline =
-        box(copy, "InterstitialUnderline", {0.5f, 1}, {0.5f, 1}, {0, -138}, {420, 10});
-    plate(underline, kAccent, kAccentDeep, 5);
-    Text& headline = label(copy, "InterstitialHeadline", {0.5f, 0.5f}, {0, 20}, {560, 64},
-                           "NEW CIRCUITS SOON", 48, kAccent);
-    headline.shadow = true;
-    Text& line =
-        label(copy, "InterstitialLine", {0.5f, 0.5f}, {0, -36}, {560, 70},
-              "Two circuits to master today.\nBeat your best lap while the next one is built.", 22,
-              kMuted, TextAlign::Center, false);
-    line.lineSpacing = 1.3f;
-    SceneObject& cta = box(copy, "InterstitialPlay", {0.5f, 0}, {0.5f, 0}, {0, 40}, {300, 76});
-    auto& ctaImage = plate(cta, {1.0f, 0.82f, 0.25f, 1}, kAccentDeep, 38);
-    ctaImage.shadowSize = 16;
-    ctaImage.shadowColor = {0, 0, 0, 0.45f};
-    label(cta, "InterstitialPlayLabel", {0.5f, 0.5f}, {0, 0}, {300, 76}, "PLAY NOW", 32, kInk)
-        .letterSpacing = 2;
-
+    interstitialCopy(root);
     SceneObject& art =
         box(root, "InterstitialCircuit", {0.5f, 0.5f}, {0.5f, 0.5f}, {300, 0}, {520, 520});
     auto& raw = art.addComponent<RawImage>();
@@ -219,6 +227,11 @@ void DesktopAdsOverlay::buildInterstitial() {
     plate(adTag, {1, 1, 1, 0.88f}, {1, 1, 1, 0.88f}, 5);
     label(adTag, "InterstitialAdTagText", {0.5f, 0.5f}, {0, 0}, {52, 26}, "AD", 17, kInk);
 
+    buildCloseControl(root);
+    root.setActive(false);
+}
+
+void DesktopAdsOverlay::buildCloseControl(SceneObject& root) {
     // The close control, and the seconds left before it appears.
     SceneObject& chip = box(root, "InterstitialWait", {1, 1}, {0.5f, 0.5f}, {-60, -60}, {56, 56});
     auto& chipImage = plate(chip, {0, 0, 0, 0.45f}, {0, 0, 0, 0.45f}, 28);
@@ -243,7 +256,6 @@ void DesktopAdsOverlay::buildInterstitial() {
     button.preferredFocus = true;
     button.onClick = [this] { close(); };
     close_ = &button;
-    root.setActive(false);
 }
 
 void DesktopAdsOverlay::close() {

@@ -44,6 +44,8 @@ public:
 private:
     void buildBanner();
     void buildInterstitial();
+    // The close control, and the chip with the seconds left before it appears.
+    void buildCloseControl(SceneObject& root);
     void close();
 
     Engine& engine_;

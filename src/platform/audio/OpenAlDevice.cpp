@@ -164,6 +164,8 @@ void OpenAlDevice::play(int voice, const AudioClipPtr& clip, bool loop) {
     makeCurrent();
     ALuint src = voices_[size_t(voice)].source;
     alSourceStop(src);
+    // A clip still being made is waited for: it then starts whole, from its start.
+    if (clip) clip->waitForSamples();
     if (!clip || clip->samples.empty() || clip->sampleRate <= 0) {
         alSourcei(src, AL_BUFFER, 0);
         return;

@@ -1,9 +1,13 @@
 #include "platform/audio/SoundBank.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <future>
 #include <thread>
 
 #include "platform/audio/synth/EffectSynth.h"
@@ -81,6 +85,16 @@ void level(std::vector<float>& v, double target, int rate) {
     for (float& x : v) x *= g;
 }
 
+// A one-shot scaled so it peaks at `targetLufs` momentary loudness, its samples kept
+// under 0.95.
+void levelEffect(std::vector<float>& v, double targetLufs, int rate) {
+    double now = synth::peakMomentaryLoudness(v, rate);
+    float p = synth::peak(v);
+    if (now <= -70.0 || p <= 0) return;
+    float g = std::min(float(std::pow(10.0, (targetLufs - now) / 20.0)), 0.95f / p);
+    for (float& x : v) x *= g;
+}
+
 // The bank's clips as lengths only: the same names, rates and lengths as synthesised.
 void addSilentClips(std::map<std::string, AudioClipPtr, std::less<>>& clips,
                     const SoundBank::Options& o) {
@@ -106,6 +120,28 @@ void addSilentClips(std::map<std::string, AudioClipPtr, std::less<>>& clips,
 
 }  // namespace
 
+namespace {
+
+double millisecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+std::vector<float> menuMusic(const SoundBank::Options& o) {
+    std::vector<float> m = synth::synthMenuMusic(o.musicRate);
+    synth::levelLoop(m, o.musicRate,
+                     o.musicLufs - 20.0 * std::log10(std::max(0.01f, o.menuMusicVolume)));
+    return m;
+}
+
+std::vector<float> raceMusic(const SoundBank::Options& o) {
+    std::vector<float> r = synth::synthRaceMusic(o.musicRate);
+    synth::levelLoop(r, o.musicRate, o.musicLufs);
+    return r;
+}
+
+}  // namespace
+
 std::shared_ptr<SoundBank> SoundBank::synthesise(const Options& o) {
     auto start = std::chrono::steady_clock::now();
     auto bank = std::make_shared<SoundBank>();
@@ -113,18 +149,41 @@ std::shared_ptr<SoundBank> SoundBank::synthesise(const Options& o) {
         addSilentClips(bank->clips_, o);
         return bank;
     }
-    // The music is the longest to make: each piece on a thread of its own while the
-    // engines are made here.
-    std::vector<float> menuMusic, raceMusic;
-    std::thread menu([&] {
-        menuMusic = synth::synthMenuMusic(o.musicRate);
-        synth::levelLoop(menuMusic, o.musicRate,
-                         o.musicLufs - 20.0 * std::log10(std::max(0.01f, o.menuMusicVolume)));
+    // The music is the longest to make: the menu piece on a thread of its own while the
+    // engines are made here, and the race piece beside them, or after the menu piece on
+    // the bank's own thread when it is made later.
+    std::promise<void> menuDone;
+    std::shared_future<void> menuReady = menuDone.get_future().share();
+    std::vector<float> menu, race;
+    std::thread menuThread([&] {
+        menu = menuMusic(o);
+        menuDone.set_value();
     });
-    std::thread race([&] {
-        raceMusic = synth::synthRaceMusic(o.musicRate);
-        synth::levelLoop(raceMusic, o.musicRate, o.musicLufs);
-    });
+    std::thread raceThread;
+    if (o.raceMusicLater) {
+        auto late = std::make_shared<AudioClip>();
+        late->name = sounds::kGameMusic;
+        late->sampleRate = o.musicRate;
+        late->silentFrames = synth::raceMusicSamples(o.musicRate);
+        std::promise<void> made;
+        late->making = made.get_future().share();
+        bank->clips_[late->name] = late;
+        // The thread writes only the clip's samples, which nothing reads before `made`;
+        // the bank, holding the clip, joins the thread before it goes.
+        bank->later_ = std::thread([clip = late.get(), made = std::move(made), menuReady, o,
+                                    counter = &bank->laterMillis_]() mutable {
+            menuReady.wait();
+            // Behind the game's own threads where they compete for the processor: the
+            // first frames come first, the race is seconds away.
+            ::setpriority(PRIO_PROCESS, id_t(::gettid()), 10);
+            auto begin = std::chrono::steady_clock::now();
+            clip->samples = synth::toPcm16(raceMusic(o));
+            counter->store(millisecondsSince(begin));
+            made.set_value();
+        });
+    } else {
+        raceThread = std::thread([&] { race = raceMusic(o); });
+    }
     auto add = [&](std::string name, int rate, const std::vector<float>& samples) {
         bank->clips_[name] = synth::makeClip(name, rate, samples);
     };
@@ -139,15 +198,28 @@ std::shared_ptr<SoundBank> SoundBank::synthesise(const Options& o) {
     level(full, kBandLoudness, o.engineRate);
     add(std::string(sounds::kRalenti), o.engineRate, idle);
     add(std::string(sounds::kMaxSpeed), o.engineRate, full);
-    add(std::string(sounds::kCountdown), o.effectRate, synth::synthCountdownBeep(o.effectRate));
-    add(std::string(sounds::kShot), o.effectRate, synth::synthStartShot(o.effectRate));
-    menu.join();
-    race.join();
-    add(std::string(sounds::kMainMusic), o.musicRate, menuMusic);
-    add(std::string(sounds::kGameMusic), o.musicRate, raceMusic);
-    bank->millis_ =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::vector<float> beep = synth::synthCountdownBeep(o.effectRate);
+    std::vector<float> shot = synth::synthStartShot(o.effectRate);
+    levelEffect(beep, o.countdownLufs, o.effectRate);
+    levelEffect(shot, o.shotLufs - 20.0 * std::log10(std::max(0.01f, o.shotVolume)), o.effectRate);
+    add(std::string(sounds::kCountdown), o.effectRate, beep);
+    add(std::string(sounds::kShot), o.effectRate, shot);
+    menuThread.join();
+    add(std::string(sounds::kMainMusic), o.musicRate, menu);
+    if (raceThread.joinable()) {
+        raceThread.join();
+        add(std::string(sounds::kGameMusic), o.musicRate, race);
+    }
+    bank->millis_ = millisecondsSince(start);
     return bank;
+}
+
+SoundBank::~SoundBank() {
+    if (later_.joinable()) later_.join();
+}
+
+void SoundBank::waitUntilMade() const {
+    for (const auto& [name, c] : clips_) c->waitForSamples();
 }
 
 AudioClipPtr SoundBank::clip(std::string_view name) const {

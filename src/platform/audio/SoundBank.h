@@ -9,10 +9,12 @@
 // Scene assembly takes the clips from the SoundBank service; the same name always gives
 // the same clip object, so comparing clips (is the music already this one?) works.
 #include <array>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/AudioClip.h"
@@ -45,6 +47,19 @@ public:
         // at full volume, and the engine at cruising speed sits at the same loudness.
         double musicLufs = -23.0;
         float menuMusicVolume = 0.35f;
+        // The countdown's beeps and the start signal, as loud as they come (the meter's
+        // momentary loudness) at the volumes the race plays them at: the beeps stand
+        // clearly over the quiet music and idling engines of the grid, about as loud as
+        // the race that follows, and the start signal a little over that race.
+        double countdownLufs = -21.0;
+        double shotLufs = -19.0;
+        float shotVolume = 0.7f;
+        // The race music, the longest clip to make, is made after synthesise() returns,
+        // on a thread of its own once the menu music is done: the game's start does not
+        // wait for it, and the race music is first played well after. Its clip is there
+        // from the start with its length; its samples once AudioClip::waitForSamples()
+        // (or waitUntilMade()) returns, which playing it on a device does first.
+        bool raceMusicLater = false;
         // False where nothing will be heard (no sound output): each clip keeps its name,
         // rate and exact length, so sources loop and end as they would, but holds no
         // samples and costs nothing to make.
@@ -53,13 +68,22 @@ public:
 
     static std::shared_ptr<SoundBank> synthesise(const Options& options);
     static std::shared_ptr<SoundBank> synthesise() { return synthesise(Options{}); }
+    SoundBank() = default;
+    SoundBank(const SoundBank&) = delete;
+    SoundBank& operator=(const SoundBank&) = delete;
+    ~SoundBank();  // waits for a clip still being made
 
     // Null for a name the bank does not have.
     AudioClipPtr clip(std::string_view name) const;
     // Throws MissingCollaborator for a name the bank does not have.
     AudioClipPtr require(std::string_view name) const;
     std::vector<std::string> names() const;
+    // What synthesise() took, and what it left to make afterwards took on its thread
+    // (0 while that is still being made, or when nothing was left).
     double synthesisMilliseconds() const { return millis_; }
+    double laterMilliseconds() const { return laterMillis_.load(); }
+    // Returns once every clip has its samples.
+    void waitUntilMade() const;
 
     // The firing rate (firings per second, two per crank turn) each engine layer is held
     // at. Along an exponential rev curve from a 900 rpm idle, fitted so that, with the
@@ -70,6 +94,8 @@ public:
 private:
     std::map<std::string, AudioClipPtr, std::less<>> clips_;
     double millis_ = 0;
+    std::atomic<double> laterMillis_{0};
+    std::thread later_;  // making the clips left after start-up
 };
 
 // Synthesises the bank and registers it as the SoundBank service of `engine`.

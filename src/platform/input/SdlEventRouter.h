@@ -24,6 +24,13 @@ public:
     bool handle(const SDL_Event& e);
 
 private:
+    // One handler per kind of event; each returns what handle returns.
+    bool mouseButton(const SDL_Event& e);
+    bool mouseMotion(const SDL_Event& e);
+    bool finger(const SDL_Event& e);
+    bool key(const SDL_Event& e);
+    bool controllerButton(const SDL_Event& e);
+    bool window(const SDL_Event& e);
     // Window coordinates to framebuffer pixels for the window the event names.
     void toFramebuffer(uint32_t windowId, float& x, float& y) const;
     UiSystem* ui_;

@@ -15,6 +15,17 @@ constexpr btScalar kSlack = 1e-3f;
 
 MeshShape::MeshShape(const std::vector<btScalar>& vertices, const std::vector<int>& indices) {
     m_shapeType = kMeshShapeType;
+    std::vector<float> extents = gatherTriangles(vertices, indices);
+    size_t n = tris_.size();
+    stamp_.assign(n, 0);
+    if (n == 0) return;
+    std::vector<char> inGrid = planGrid(extents);
+    if (big_.size() == n) return;
+    fillGrid(inGrid);
+}
+
+std::vector<float> MeshShape::gatherTriangles(const std::vector<btScalar>& vertices,
+                                              const std::vector<int>& indices) {
     size_t n = indices.size() / 3;
     tris_.resize(n);
     btVector3 mn(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), mx = -mn;
@@ -42,12 +53,14 @@ MeshShape::MeshShape(const std::vector<btScalar>& vertices, const std::vector<in
     }
     aabbMin_ = mn;
     aabbMax_ = mx;
-    stamp_.assign(n, 0);
-    if (n == 0) return;
+    return extents;
+}
 
+std::vector<char> MeshShape::planGrid(const std::vector<float>& extents) {
     // Cells of about a third of a typical triangle: a car-sized box then covers a few
     // cells holding a few triangles each. Much larger triangles (terrain far from the
     // road) stay out of the cells and are tried by their boxes alone.
+    size_t n = extents.size();
     std::vector<float> sorted = extents;
     std::nth_element(sorted.begin(), sorted.begin() + long(n / 2), sorted.end());
     float cell = std::clamp(0.35f * sorted[n / 2], 1.0f, 16.0f);
@@ -64,7 +77,7 @@ MeshShape::MeshShape(const std::vector<btScalar>& vertices, const std::vector<in
         gx1 = std::max(gx1, float(tris_[k].mx.x()));
         gz1 = std::max(gz1, float(tris_[k].mx.z()));
     }
-    if (big_.size() == n) return;
+    if (big_.size() == n) return inGrid;
     const float M = kCellMargin;
     float w = gx1 - gx0 + 2 * M + 0.02f, dz = gz1 - gz0 + 2 * M + 0.02f;
     while ((w / cell) * (dz / cell) > 1.0e6f) cell *= 1.25f;
@@ -73,27 +86,33 @@ MeshShape::MeshShape(const std::vector<btScalar>& vertices, const std::vector<in
     minZ_ = gz0 - M - 0.01f;
     nx_ = std::max(1, int(std::ceil(w / cell)));
     nz_ = std::max(1, int(std::ceil(dz / cell)));
+    return inGrid;
+}
+
+void MeshShape::fillGrid(const std::vector<char>& inGrid) {
+    const float M = kCellMargin;
     // A triangle goes only into the cells its footprint really covers, each cell grown by
     // the margin (near enough to the triangle counts as covered): a long sliver across a
     // diagonal stretch of road would otherwise fill its whole bounding box.
-    fillCells(n, size_t(nx_) * size_t(nz_), cellStart_, items_, [&](size_t k, auto&& add) {
-        if (!inGrid[k]) return;
-        const Tri& t = tris_[k];
-        float px[3], pz[3];
-        for (int j = 0; j < 3; ++j) {
-            px[j] = float(t.v[j].x());
-            pz[j] = float(t.v[j].z());
-        }
-        int x0 = std::clamp(int(std::floor((float(t.mn.x()) - M - minX_) / cell_)), 0, nx_ - 1);
-        int z0 = std::clamp(int(std::floor((float(t.mn.z()) - M - minZ_) / cell_)), 0, nz_ - 1);
-        int x1 = std::clamp(int(std::floor((float(t.mx.x()) + M - minX_) / cell_)), 0, nx_ - 1);
-        int z1 = std::clamp(int(std::floor((float(t.mx.z()) + M - minZ_) / cell_)), 0, nz_ - 1);
-        for (int z = z0; z <= z1; ++z)
-            for (int x = x0; x <= x1; ++x)
-                if (footprintTouches(px, pz, minX_ + float(x) * cell_ - M,
-                                     minZ_ + float(z) * cell_ - M, cell_ + 2 * M))
-                    add(size_t(z) * size_t(nx_) + size_t(x));
-    });
+    fillCells(
+        tris_.size(), size_t(nx_) * size_t(nz_), cellStart_, items_, [&](size_t k, auto&& add) {
+            if (!inGrid[k]) return;
+            const Tri& t = tris_[k];
+            float px[3], pz[3];
+            for (int j = 0; j < 3; ++j) {
+                px[j] = float(t.v[j].x());
+                pz[j] = float(t.v[j].z());
+            }
+            int x0 = std::clamp(int(std::floor((float(t.mn.x()) - M - minX_) / cell_)), 0, nx_ - 1);
+            int z0 = std::clamp(int(std::floor((float(t.mn.z()) - M - minZ_) / cell_)), 0, nz_ - 1);
+            int x1 = std::clamp(int(std::floor((float(t.mx.x()) + M - minX_) / cell_)), 0, nx_ - 1);
+            int z1 = std::clamp(int(std::floor((float(t.mx.z()) + M - minZ_) / cell_)), 0, nz_ - 1);
+            for (int z = z0; z <= z1; ++z)
+                for (int x = x0; x <= x1; ++x)
+                    if (footprintTouches(px, pz, minX_ + float(x) * cell_ - M,
+                                         minZ_ + float(z) * cell_ - M, cell_ + 2 * M))
+                        add(size_t(z) * size_t(nx_) + size_t(x));
+        });
     // Highest first within a cell: a query stops at the first triangle wholly below it (a
     // car's body rides above the road and the ground under it).
     sortCells(cellStart_, items_,
@@ -254,6 +273,31 @@ bool boxesApart(const btVector3& ha, const btTransform& a, const btVector3& hb,
 
 }  // namespace
 
+// What every part of a compound is tested against: the other shape where it stands, and
+// the distances a contact would be kept within.
+struct QuietCompoundSteps::Pair {
+    const btCollisionShape* shape;
+    bool mesh;
+    btScalar extra, reach;
+    const btTransform& world;
+    // Static meshes sit at the origin (their triangles are in world units): then a part's
+    // pose and box in the mesh's frame are those in the world.
+    bool atOrigin;
+    btTransform inverse;
+    btVector3 min, max;
+
+    Pair(const btCollisionShape* s, bool isMesh, btScalar e, btScalar r, const btTransform& w)
+        : shape(s),
+          mesh(isMesh),
+          extra(e),
+          reach(r),
+          world(w),
+          atOrigin(w.getOrigin().isZero() && w.getBasis() == btMatrix3x3::getIdentity()),
+          inverse(w.inverse()) {
+        s->getAabb(w, min, max);
+    }
+};
+
 bool QuietCompoundSteps::quietStep(const btCollisionObjectWrapper* compoundWrap,
                                    const btCollisionObjectWrapper* otherWrap,
                                    const btManifoldResult& result) {
@@ -270,84 +314,96 @@ bool QuietCompoundSteps::quietStep(const btCollisionObjectWrapper* compoundWrap,
         return false;
     if (parts == 0) return true;
     // Contacts already there must be refreshed (and dropped once apart) by the full step.
-    for (int i = 0; i < parts; ++i) {
+    if (partsHaveContacts()) return false;
+    updateBreaking(compound, *otherShape);
+    btScalar extra = (mesh ? otherShape->getMargin() : 0) + kSlack;
+    const Pair pair(otherShape, mesh, extra, breaking_ + extra + kSlack,
+                    otherWrap->getWorldTransform());
+    // Each part as the compound algorithm places and boxes it, in order.
+    btVector3 partMin[8], partMax[8];
+    for (int i = 0; i < parts; ++i)
+        if (!quietPart(i, compound, compoundWrap, otherWrap, pair, partMin[i], partMax[i]))
+            return false;
+    dropPartsApart(parts, partMin, partMax, pair);
+    return true;
+}
+
+bool QuietCompoundSteps::partsHaveContacts() {
+    for (int i = 0; i < m_childCollisionAlgorithms.size(); ++i) {
         if (!m_childCollisionAlgorithms[i]) continue;
         manifolds_.resize(0);
         m_childCollisionAlgorithms[i]->getAllContactManifolds(manifolds_);
         for (int m = 0; m < manifolds_.size(); ++m)
-            if (manifolds_[m]->getNumContacts() > 0) return false;
+            if (manifolds_[m]->getNumContacts() > 0) return true;
     }
+    return false;
+}
+
+void QuietCompoundSteps::updateBreaking(const btCompoundShape& compound,
+                                        const btCollisionShape& other) {
     // The contact distance a part's contacts would be kept within: the pair's own, as the
     // library works it out when it makes a part's contact list, or the global one.
-    if (breakingRevision_ != compound.getUpdateRevision()) {
-        breaking_ =
-            btMax(gContactBreakingThreshold,
-                  btMin(compound.getContactBreakingThreshold(gContactBreakingThreshold),
-                        otherShape->getContactBreakingThreshold(gContactBreakingThreshold)));
-        breakingRevision_ = compound.getUpdateRevision();
-    }
-    btScalar extra = (mesh ? otherShape->getMargin() : 0) + kSlack;
-    btScalar reach = breaking_ + extra + kSlack;
-    const btTransform& compoundWorld = compoundWrap->getWorldTransform();
-    const btTransform& otherWorld = otherWrap->getWorldTransform();
-    // Static meshes sit at the origin (their triangles are in world units): then a part's
-    // pose and box in the mesh's frame are those in the world.
-    const bool otherAtOrigin =
-        otherWorld.getOrigin().isZero() && otherWorld.getBasis() == btMatrix3x3::getIdentity();
-    btTransform otherInverse = otherWorld.inverse();
-    btVector3 otherMin, otherMax;
-    otherShape->getAabb(otherWorld, otherMin, otherMax);
-    // Each part as the compound algorithm places and boxes it, in order.
-    btVector3 partMin[8], partMax[8];
-    for (int i = 0; i < parts; ++i) {
-        const btCollisionShape* child = compound.getChildShape(i);
-        if (!child->isConvex()) return false;
-        const btTransform& childTrans = compound.getChildTransform(i);
-        btTransform childWorld = compoundWorld * childTrans;
-        child->getAabb(childWorld, partMin[i], partMax[i]);
-        if (!TestAabbAgainstAabb2(partMin[i], partMax[i], otherMin, otherMax)) continue;
-        if (mesh) {
-            const auto& m = static_cast<const MeshShape&>(*otherShape);
-            btTransform childInMesh = childWorld;
-            btVector3 mn = partMin[i], mx = partMax[i];
-            if (!otherAtOrigin) {
-                childInMesh = otherInverse * childWorld;
-                child->getAabb(childInMesh, mn, mx);
-            }
-            mn -= btVector3(extra, extra, extra);
-            mx += btVector3(extra, extra, extra);
-            if (m.mayTouch(static_cast<const btConvexShape&>(*child), childInMesh, mn, mx, reach))
-                return false;
-        } else {
-            if (child->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
-            if (!boxesApart(static_cast<const btBoxShape&>(*child).getHalfExtentsWithMargin(),
-                            childWorld,
-                            static_cast<const btBoxShape&>(*otherShape).getHalfExtentsWithMargin(),
-                            otherWorld, reach))
-                return false;
+    if (breakingRevision_ == compound.getUpdateRevision()) return;
+    breaking_ = btMax(gContactBreakingThreshold,
+                      btMin(compound.getContactBreakingThreshold(gContactBreakingThreshold),
+                            other.getContactBreakingThreshold(gContactBreakingThreshold)));
+    breakingRevision_ = compound.getUpdateRevision();
+}
+
+bool QuietCompoundSteps::quietPart(int i, const btCompoundShape& compound,
+                                   const btCollisionObjectWrapper* compoundWrap,
+                                   const btCollisionObjectWrapper* otherWrap, const Pair& pair,
+                                   btVector3& partMin, btVector3& partMax) {
+    const btCollisionShape* child = compound.getChildShape(i);
+    if (!child->isConvex()) return false;
+    const btTransform& childTrans = compound.getChildTransform(i);
+    btTransform childWorld = compoundWrap->getWorldTransform() * childTrans;
+    child->getAabb(childWorld, partMin, partMax);
+    if (!TestAabbAgainstAabb2(partMin, partMax, pair.min, pair.max)) return true;
+    if (pair.mesh) {
+        const auto& m = static_cast<const MeshShape&>(*pair.shape);
+        btTransform childInMesh = childWorld;
+        btVector3 mn = partMin, mx = partMax;
+        if (!pair.atOrigin) {
+            childInMesh = pair.inverse * childWorld;
+            child->getAabb(childInMesh, mn, mx);
         }
-        // Nothing to touch, but the part's algorithm exists from here on, as it would.
-        if (!m_childCollisionAlgorithms[i]) {
-            btTransform preTransform = childTrans;
-            if (compoundWrap->m_preTransform)
-                preTransform = preTransform * (*compoundWrap->m_preTransform);
-            btCollisionObjectWrapper childWrap(compoundWrap, child,
-                                               compoundWrap->getCollisionObject(), childWorld,
-                                               preTransform, -1, i);
-            m_childCollisionAlgorithms[i] = m_dispatcher->findAlgorithm(
-                &childWrap, otherWrap, m_sharedManifold, BT_CONTACT_POINT_ALGORITHMS);
-        }
+        mn -= btVector3(pair.extra, pair.extra, pair.extra);
+        mx += btVector3(pair.extra, pair.extra, pair.extra);
+        if (m.mayTouch(static_cast<const btConvexShape&>(*child), childInMesh, mn, mx, pair.reach))
+            return false;
+    } else {
+        if (child->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+        if (!boxesApart(static_cast<const btBoxShape&>(*child).getHalfExtentsWithMargin(),
+                        childWorld,
+                        static_cast<const btBoxShape&>(*pair.shape).getHalfExtentsWithMargin(),
+                        pair.world, pair.reach))
+            return false;
     }
+    // Nothing to touch, but the part's algorithm exists from here on, as it would.
+    if (!m_childCollisionAlgorithms[i]) {
+        btTransform preTransform = childTrans;
+        if (compoundWrap->m_preTransform)
+            preTransform = preTransform * (*compoundWrap->m_preTransform);
+        btCollisionObjectWrapper childWrap(compoundWrap, child, compoundWrap->getCollisionObject(),
+                                           childWorld, preTransform, -1, i);
+        m_childCollisionAlgorithms[i] = m_dispatcher->findAlgorithm(
+            &childWrap, otherWrap, m_sharedManifold, BT_CONTACT_POINT_ALGORITHMS);
+    }
+    return true;
+}
+
+void QuietCompoundSteps::dropPartsApart(int parts, const btVector3* partMin,
+                                        const btVector3* partMax, const Pair& pair) {
     // Parts whose box left the other's box lose their algorithms, as they would.
     for (int i = 0; i < parts; ++i) {
         if (!m_childCollisionAlgorithms[i] ||
-            TestAabbAgainstAabb2(partMin[i], partMax[i], otherMin, otherMax))
+            TestAabbAgainstAabb2(partMin[i], partMax[i], pair.min, pair.max))
             continue;
         m_childCollisionAlgorithms[i]->~btCollisionAlgorithm();
         m_dispatcher->freeCollisionAlgorithm(m_childCollisionAlgorithms[i]);
         m_childCollisionAlgorithms[i] = nullptr;
     }
-    return true;
 }
 
 void QuietCompoundAlgorithm::processCollision(const btCollisionObjectWrapper* body0,

@@ -64,6 +64,15 @@ private:
     template <class F>
     bool visit(const btVector3& mn, const btVector3& mx, F&& fn) const;
 
+    // Building, in order: the triangles with their boxes and bounds (returns each one's
+    // larger extent across the ground plane), the cell size with the triangles too large
+    // for the cells set apart (returns which go into cells; lays out the grid unless none
+    // do), and the cells' lists.
+    std::vector<float> gatherTriangles(const std::vector<btScalar>& vertices,
+                                       const std::vector<int>& indices);
+    std::vector<char> planGrid(const std::vector<float>& extents);
+    void fillGrid(const std::vector<char>& inGrid);
+
     std::vector<Tri> tris_;
     std::vector<uint32_t> cellStart_;  // nx * nz + 1 offsets into items_
     std::vector<uint32_t> items_;
@@ -135,6 +144,18 @@ public:
                    const btCollisionObjectWrapper* otherWrap, const btManifoldResult& result);
 
 private:
+    struct Pair;
+    // The quiet step's stages: whether a part keeps contacts, the pair's contact distance,
+    // one part (false when it needs the full step), and dropping the parts gone apart.
+    bool partsHaveContacts();
+    void updateBreaking(const btCompoundShape& compound, const btCollisionShape& other);
+    bool quietPart(int i, const btCompoundShape& compound,
+                   const btCollisionObjectWrapper* compoundWrap,
+                   const btCollisionObjectWrapper* otherWrap, const Pair& pair, btVector3& partMin,
+                   btVector3& partMax);
+    void dropPartsApart(int parts, const btVector3* partMin, const btVector3* partMax,
+                        const Pair& pair);
+
     btManifoldArray manifolds_;
     btScalar breaking_ = -1;  // the pair's contact distance, worked out once per compound revision
     int breakingRevision_ = -1;

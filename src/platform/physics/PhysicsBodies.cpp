@@ -456,20 +456,10 @@ void PhysicsWorld::Impl::releaseBody(BodyRecord& b) {
     b.motion.reset();
 }
 
-void PhysicsWorld::Impl::rebuildBody(BodyRecord& b) {
-    RigidBody& rb = *b.rb;
-    Transform& t = rb.transform();
-    Vec3 bp = t.position();
-    Quat bq = t.rotation();
-    Quat inv = glm::conjugate(bq);
+namespace {
 
-    Vec3 v = rb.storedVelocity, w = rb.storedAngularVelocity;
-    if (b.bt) {
-        v = toVec(b.bt->getLinearVelocity());
-        w = toVec(b.bt->getAngularVelocity());
-    }
-    releaseBody(b);
-
+// The body's colliders, wheels in the order they were registered.
+void sortBySerial(BodyRecord& b) {
     auto bySerial = [](const ColliderRecord* x, const ColliderRecord* y) {
         return x->serial < y->serial;
     };
@@ -477,7 +467,11 @@ void PhysicsWorld::Impl::rebuildBody(BodyRecord& b) {
     std::sort(b.wheels.begin(), b.wheels.end(), [](const WheelLink& x, const WheelLink& y) {
         return x.record->serial < y.record->serial;
     });
+}
 
+// Each collider's pose in the body's frame; returns their total volume and sets the centre
+// of mass (the one the game gave, or the volume-weighted centre of the colliders).
+float placeColliders(BodyRecord& b, const Vec3& bp, const Quat& inv) {
     float totalVolume = 0;
     Vec3 weighted(0.0f);
     for (ColliderRecord* c : b.colliders) {
@@ -487,13 +481,17 @@ void PhysicsWorld::Impl::rebuildBody(BodyRecord& b) {
         totalVolume += c->volume;
         weighted += c->relPos * c->volume;
     }
+    RigidBody& rb = *b.rb;
     if (rb.hasCenterOfMass)
         b.com = rb.storedCenterOfMass;
     else
         b.com = totalVolume > 0 ? weighted / totalVolume : Vec3(0.0f);
+    return totalVolume;
+}
 
-    b.kinematic = rb.isKinematic;
-    float mass = b.kinematic ? 0.0f : std::max(rb.mass, 1e-4f);
+// The compound of the colliders about the centre of mass; returns its inertia tensor
+// (uniform density).
+glm::mat3 buildCompound(BodyRecord& b, float mass, float totalVolume) {
     b.compound = std::make_unique<btCompoundShape>(false, int(b.colliders.size()));
     glm::mat3 inertia(0.0f);
     for (size_t i = 0; i < b.colliders.size(); ++i) {
@@ -502,7 +500,7 @@ void PhysicsWorld::Impl::rebuildBody(BodyRecord& b) {
         c->childIndex = int(i);
         b.compound->addChildShape(btTransform(toBt(c->relRot), toBt(c->relPos - b.com)),
                                   c->shapeObject.get());
-        // Inertia of the part about the centre of mass (uniform density).
+        // Inertia of the part about the centre of mass.
         float mi =
             totalVolume > 0 ? mass * c->volume / totalVolume : mass / float(b.colliders.size());
         btVector3 li;
@@ -514,21 +512,29 @@ void PhysicsWorld::Impl::rebuildBody(BodyRecord& b) {
         Vec3 d = c->relPos - b.com;
         inertia += local + mi * (glm::dot(d, d) * glm::mat3(1.0f) - glm::outerProduct(d, d));
     }
-    b.boundRadius = 0;
+    return inertia;
+}
+
+// The radius about the centre of mass that holds every collider, for rays.
+float boundingRadius(const BodyRecord& b) {
+    float radius = 0;
     for (ColliderRecord* c : b.colliders) {
         float extent = c->shape == Collider::Shape::Box       ? glm::length(c->halfExtents)
                        : c->shape == Collider::Shape::Capsule ? c->radius + c->halfHeight
                                                               : c->radius;
-        b.boundRadius = std::max(b.boundRadius, glm::length(c->relPos - b.com) + extent);
+        radius = std::max(radius, glm::length(c->relPos - b.com) + extent);
     }
-    b.boundRadius = b.boundRadius * 1.001f + 1e-3f;  // rounding of the poses it is tested at
+    return radius * 1.001f + 1e-3f;  // rounding of the poses it is tested at
+}
+
+// The construction info of the body's simulation object: its mass, inertia, the mean
+// surface of its colliders, and no damping or sleep (drag is applied by the world).
+btRigidBody::btRigidBodyConstructionInfo bodyInfo(const BodyRecord& b, float mass,
+                                                  const glm::mat3& inertia, const btTransform& xf) {
     Vec3 diag(inertia[0][0], inertia[1][1], inertia[2][2]);
     if (b.colliders.empty() || diag.x <= 0 || diag.y <= 0 || diag.z <= 0)
         diag = Vec3(0.1f * std::max(mass, 1e-4f));
     if (b.kinematic) diag = Vec3(0.0f);
-
-    btTransform xf(toBt(bq), toBt(bp + bq * b.com));
-    if (b.kinematic) b.motion = std::make_unique<btDefaultMotionState>(xf);
     btRigidBody::btRigidBodyConstructionInfo ci(mass, b.motion.get(), b.compound.get(), toBt(diag));
     float friction = 0, bounce = 0;
     for (ColliderRecord* c : b.colliders) {
@@ -542,13 +548,64 @@ void PhysicsWorld::Impl::rebuildBody(BodyRecord& b) {
     ci.m_linearSleepingThreshold = 0;
     ci.m_angularSleepingThreshold = 0;
     ci.m_startWorldTransform = xf;
-    b.bt = std::make_unique<btRigidBody>(ci);
+    return ci;
+}
+
+// Wheels and carried triggers keep their poses in the body's frame.
+void placeAttachments(BodyRecord& b, const Vec3& bp, const Quat& inv) {
+    for (WheelLink& wl : b.wheels) {
+        Transform& wt = wl.wheel->transform();
+        wl.relPos = inv * (wt.transformPoint(wl.wheel->center) - bp);
+        wl.relRot = glm::normalize(inv * wt.rotation());
+    }
+    for (ColliderRecord* tr : b.triggers) {
+        tr->relPos = inv * (tr->worldPos - bp);
+        tr->relRot = glm::normalize(inv * tr->worldRot);
+    }
+}
+
+}  // namespace
+
+void PhysicsWorld::Impl::rebuildBody(BodyRecord& b) {
+    RigidBody& rb = *b.rb;
+    Transform& t = rb.transform();
+    Vec3 bp = t.position();
+    Quat bq = t.rotation();
+    Quat inv = glm::conjugate(bq);
+
+    Vec3 v = rb.storedVelocity, w = rb.storedAngularVelocity;
+    if (b.bt) {
+        v = toVec(b.bt->getLinearVelocity());
+        w = toVec(b.bt->getAngularVelocity());
+    }
+    releaseBody(b);
+    sortBySerial(b);
+    float totalVolume = placeColliders(b, bp, inv);
+    b.kinematic = rb.isKinematic;
+    float mass = b.kinematic ? 0.0f : std::max(rb.mass, 1e-4f);
+    glm::mat3 inertia = buildCompound(b, mass, totalVolume);
+    b.boundRadius = boundingRadius(b);
+
+    btTransform xf(toBt(bq), toBt(bp + bq * b.com));
+    if (b.kinematic) b.motion = std::make_unique<btDefaultMotionState>(xf);
+    b.bt = std::make_unique<btRigidBody>(bodyInfo(b, mass, inertia, xf));
+    addBodyObject(b, xf, v, w);
+    placeAttachments(b, bp, inv);
+    b.lastPos = bp;
+    b.lastRot = bq;
+    b.dirty = false;
+    b.rayEpoch = ~0ull;
+    ++rayEpoch;
+}
+
+void PhysicsWorld::Impl::addBodyObject(BodyRecord& b, const btTransform& xf, const Vec3& v,
+                                       const Vec3& w) {
     b.bt->setWorldTransform(xf);
     b.bt->setInterpolationWorldTransform(xf);
     if (b.kinematic)
         b.bt->setCollisionFlags(b.bt->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
     b.bt->setActivationState(DISABLE_DEACTIVATION);
-    if (!rb.useGravity) {
+    if (!b.rb->useGravity) {
         b.bt->setFlags(b.bt->getFlags() | BT_DISABLE_WORLD_GRAVITY);
         b.bt->setGravity(btVector3(0, 0, 0));
     }
@@ -563,21 +620,6 @@ void PhysicsWorld::Impl::rebuildBody(BodyRecord& b) {
                            : (kGroupStatic | kGroupDynamic | kGroupKinematic | kGroupTrigger);
     if (b.colliders.empty()) mask = 0;  // nothing to touch, but it still moves
     world.addRigidBody(b.bt.get(), group, mask);
-
-    for (WheelLink& wl : b.wheels) {
-        Transform& wt = wl.wheel->transform();
-        wl.relPos = inv * (wt.transformPoint(wl.wheel->center) - bp);
-        wl.relRot = glm::normalize(inv * wt.rotation());
-    }
-    for (ColliderRecord* tr : b.triggers) {
-        tr->relPos = inv * (tr->worldPos - bp);
-        tr->relRot = glm::normalize(inv * tr->worldRot);
-    }
-    b.lastPos = bp;
-    b.lastRot = bq;
-    b.dirty = false;
-    b.rayEpoch = ~0ull;
-    ++rayEpoch;
 }
 
 void PhysicsWorld::Impl::refreshBodyPoses(BodyRecord& b) {

@@ -214,9 +214,20 @@ struct PhysicsWorld::Impl {
     void releaseGroup(physics_detail::StaticGroup& g);
     void buildTrigger(physics_detail::ColliderRecord& r);
     void rebuildBody(physics_detail::BodyRecord& b);
+    // The body's new simulation object into the world, moving at v and w.
+    void addBodyObject(physics_detail::BodyRecord& b, const btTransform& xf, const Vec3& v,
+                       const Vec3& w);
     void releaseBody(physics_detail::BodyRecord& b);
     void rebuildGrid();
     void refreshBodyPoses(physics_detail::BodyRecord& b);  // collider world poses for rays
+
+    // The step's stages (PhysicsWorld.cpp): the game's poses into the simulation, drag,
+    // the simulation's poses back to the game, and the trigger volumes entered.
+    void pushPoses();
+    void applyDrag(float dt);
+    void pullPoses();
+    std::vector<physics_detail::Overlap> currentOverlaps();  // sorted, without repeats
+    void reportTriggerEntries();
 
     // Wheels (WheelCollider.cpp).
     void stepWheels(physics_detail::BodyRecord& b, float dt);

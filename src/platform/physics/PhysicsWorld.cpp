@@ -271,9 +271,26 @@ void PhysicsWorld::simulate(float dt) {
     Impl& m = *impl_;
     syncStructure();
     ++steps_;
+    m.pushPoses();
+    // Drag as a game engine does it, then the wheels.
+    m.applyDrag(dt);
+    for (auto& bp : m.bodies)
+        if (bp->bt && !bp->kinematic && !bp->wheels.empty()) m.stepWheels(*bp, dt);
 
+    m.world.stepSimulation(dt, 0, dt);
+
+    m.pullPoses();
+    ++m.rayEpoch;
+    for (auto& bp : m.bodies)
+        if (bp->bt && !bp->wheels.empty()) m.finishWheels(*bp, dt);
+    m.reportTriggerEntries();
+
+    if (engine_.debugLines().enabled()) drawDebug(engine_.debugLines());
+}
+
+void PhysicsWorld::Impl::pushPoses() {
     // Poses the game moved since the last step; kinematic bodies follow their transforms.
-    for (auto& bp : m.bodies) {
+    for (auto& bp : bodies) {
         BodyRecord& b = *bp;
         if (!b.bt) continue;
         Transform& t = b.rb->transform();
@@ -285,14 +302,15 @@ void PhysicsWorld::simulate(float dt) {
         } else if (p != b.lastPos || q != b.lastRot) {
             b.bt->setWorldTransform(xf);
             b.bt->setInterpolationWorldTransform(xf);
-            m.world.updateSingleAabb(b.bt.get());
+            world.updateSingleAabb(b.bt.get());
             b.lastPos = p;
             b.lastRot = q;
         }
     }
+}
 
-    // Drag as a game engine does it, then the wheels.
-    for (auto& bp : m.bodies) {
+void PhysicsWorld::Impl::applyDrag(float dt) {
+    for (auto& bp : bodies) {
         BodyRecord& b = *bp;
         if (!b.bt || b.kinematic) continue;
         float ld = 1.0f / (1.0f + std::max(0.0f, b.rb->drag) * dt);
@@ -300,12 +318,11 @@ void PhysicsWorld::simulate(float dt) {
         b.bt->setLinearVelocity(b.bt->getLinearVelocity() * ld);
         b.bt->setAngularVelocity(b.bt->getAngularVelocity() * ad);
     }
-    for (auto& bp : m.bodies)
-        if (bp->bt && !bp->kinematic && !bp->wheels.empty()) m.stepWheels(*bp, dt);
+}
 
-    m.world.stepSimulation(dt, 0, dt);
-
-    for (auto& bp : m.bodies) {
+void PhysicsWorld::Impl::pullPoses() {
+    // The simulation's poses back to the game's objects; carried triggers follow.
+    for (auto& bp : bodies) {
         BodyRecord& b = *bp;
         if (!b.bt) continue;
         Vec3 pose;
@@ -317,28 +334,25 @@ void PhysicsWorld::simulate(float dt) {
             b.lastPos = t.position();
             b.lastRot = t.rotation();
         }
-        if (!b.triggers.empty()) {
-            Vec3 p = b.kinematic ? b.rb->transform().position() : pose;
-            Quat q = b.kinematic ? b.rb->transform().rotation() : turn;
-            for (ColliderRecord* tr : b.triggers) {
-                if (!tr->object) continue;
-                tr->worldPos = p + q * tr->relPos;
-                tr->worldRot = q * tr->relRot;
-                primitiveAabb(*tr);
-                tr->object->setWorldTransform(btTransform(toBt(tr->worldRot), toBt(tr->worldPos)));
-                m.world.updateSingleAabb(tr->object.get());
-            }
+        if (b.triggers.empty()) continue;
+        Vec3 p = b.kinematic ? b.rb->transform().position() : pose;
+        Quat q = b.kinematic ? b.rb->transform().rotation() : turn;
+        for (ColliderRecord* tr : b.triggers) {
+            if (!tr->object) continue;
+            tr->worldPos = p + q * tr->relPos;
+            tr->worldRot = q * tr->relRot;
+            primitiveAabb(*tr);
+            tr->object->setWorldTransform(btTransform(toBt(tr->worldRot), toBt(tr->worldPos)));
+            world.updateSingleAabb(tr->object.get());
         }
     }
-    ++m.rayEpoch;
-    for (auto& bp : m.bodies)
-        if (bp->bt && !bp->wheels.empty()) m.finishWheels(*bp, dt);
+}
 
-    // Trigger entries: this step's overlaps that were not there in the last one.
+std::vector<Overlap> PhysicsWorld::Impl::currentOverlaps() {
     std::vector<Overlap> now;
-    int manifolds = m.dispatcher.getNumManifolds();
+    int manifolds = dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
-        btPersistentManifold* mf = m.dispatcher.getManifoldByIndexInternal(i);
+        btPersistentManifold* mf = dispatcher.getManifoldByIndexInternal(i);
         const btCollisionObject* a = mf->getBody0();
         const btCollisionObject* b = mf->getBody1();
         bool aTrig = a->getUserIndex() == int(Owner::Trigger),
@@ -366,20 +380,24 @@ void PhysicsWorld::simulate(float dt) {
     }
     std::sort(now.begin(), now.end());
     now.erase(std::unique(now.begin(), now.end()), now.end());
+    return now;
+}
+
+void PhysicsWorld::Impl::reportTriggerEntries() {
+    // Trigger entries: this step's overlaps that were not there in the last one.
+    std::vector<Overlap> now = currentOverlaps();
     std::vector<Overlap> entered;
-    std::set_difference(now.begin(), now.end(), m.overlaps.begin(), m.overlaps.end(),
+    std::set_difference(now.begin(), now.end(), overlaps.begin(), overlaps.end(),
                         std::back_inserter(entered));
-    m.overlaps = std::move(now);
+    overlaps = std::move(now);
     for (const Overlap& e : entered) {
         // A handler may have switched either side off in the meantime.
         ColliderRecord* tr = e.trigger->record.value;
         ColliderRecord* ot = e.other->record.value;
         if (!tr || !ot || tr->serial != e.triggerSerial || ot->serial != e.otherSerial) continue;
         if (!e.trigger->isActiveAndEnabled() || !e.other->isActiveAndEnabled()) continue;
-        engine_.dispatchTriggerEnter(e.trigger->object(), *e.other);
+        owner.engine().dispatchTriggerEnter(e.trigger->object(), *e.other);
     }
-
-    if (engine_.debugLines().enabled()) drawDebug(engine_.debugLines());
 }
 
 // ---------------------------------------------------------------- debug view

@@ -166,9 +166,20 @@ void RayGrid::build(std::vector<RayTriangle> triangles, std::vector<ColliderReco
     primitives_ = std::move(primitives);
     size_t n = triangles_.size() + primitives_.size();
     if (n == 0) return;
+    std::vector<Vec4> boxes = footprints();
+    Plan plan = planCells(boxes);
+    mailbox_.assign(n, 0);
+    rayId_ = 0;
+    bigBoxes_.clear();
+    if (big_.size() > 8 && big_.size() < n && depth_ < 3) buildCoarse();
+    for (uint32_t i : big_) bigBoxes_.push_back(itemBox(i));
+    if (big_.size() == n) return;
+    layOut(plan);
+    fillGrid(boxes, plan.inGrid);
+}
 
-    // Each item's footprint on the ground plane.
-    std::vector<Vec4> boxes(n);  // minX, minZ, maxX, maxZ
+std::vector<Vec4> RayGrid::footprints() const {
+    std::vector<Vec4> boxes(triangles_.size() + primitives_.size());  // minX, minZ, maxX, maxZ
     for (size_t i = 0; i < triangles_.size(); ++i) {
         const auto& tr = triangles_[i];
         Vec3 b = tr.a + tr.e1, c = tr.a + tr.e2;
@@ -179,61 +190,68 @@ void RayGrid::build(std::vector<RayTriangle> triangles, std::vector<ColliderReco
         const auto* r = primitives_[i];
         boxes[triangles_.size() + i] = Vec4(r->aabbMin.x, r->aabbMin.z, r->aabbMax.x, r->aabbMax.z);
     }
+    return boxes;
+}
+
+RayGrid::Plan RayGrid::planCells(const std::vector<Vec4>& boxes) {
     // Cells of about a third of a typical item, so a short ray looks at a handful of
     // triangles; items much larger than that (a ground plane, a floor box) are kept
     // apart and tried by every ray instead of filling thousands of cells.
+    size_t n = boxes.size();
     std::vector<float> extents(n);
     for (size_t i = 0; i < n; ++i)
         extents[i] = std::max(boxes[i].z - boxes[i].x, boxes[i].w - boxes[i].y);
     std::vector<float> sorted = extents;
     std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
-    float cell = std::clamp(0.35f * sorted[sorted.size() / 2], 0.5f, 32.0f);
-    std::vector<char> inGrid(n, 1);
-    float minX = kInfinity, minZ = kInfinity, maxX = -kInfinity, maxZ = -kInfinity;
+    Plan plan;
+    plan.cell = std::clamp(0.35f * sorted[sorted.size() / 2], 0.5f, 32.0f);
+    plan.inGrid.assign(n, 1);
     for (size_t i = 0; i < n; ++i) {
-        if (extents[i] > 24.0f * cell) {
-            inGrid[i] = 0;
+        if (extents[i] > 24.0f * plan.cell) {
+            plan.inGrid[i] = 0;
             big_.push_back(uint32_t(i));
             continue;
         }
         const Vec4& b = boxes[i];
-        minX = std::min(minX, b.x);
-        minZ = std::min(minZ, b.y);
-        maxX = std::max(maxX, b.z);
-        maxZ = std::max(maxZ, b.w);
+        plan.minX = std::min(plan.minX, b.x);
+        plan.minZ = std::min(plan.minZ, b.y);
+        plan.maxX = std::max(plan.maxX, b.z);
+        plan.maxZ = std::max(plan.maxZ, b.w);
     }
-    mailbox_.assign(n, 0);
-    rayId_ = 0;
-    bigBoxes_.clear();
-    if (big_.size() > 8 && big_.size() < n && depth_ < 3) {
-        // Many large items (terrain around a finely cut road): a coarser grid of their own.
-        std::vector<RayTriangle> bigTris;
-        std::vector<ColliderRecord*> bigPrims;
-        for (uint32_t i : big_) {
-            if (i < triangles_.size())
-                bigTris.push_back(triangles_[i]);
-            else
-                bigPrims.push_back(primitives_[i - triangles_.size()]);
-        }
-        coarse_ = std::make_unique<RayGrid>();
-        coarse_->depth_ = depth_ + 1;
-        coarse_->build(std::move(bigTris), std::move(bigPrims));
-        big_.clear();
+    return plan;
+}
+
+void RayGrid::buildCoarse() {
+    // Many large items (terrain around a finely cut road): a coarser grid of their own.
+    std::vector<RayTriangle> bigTris;
+    std::vector<ColliderRecord*> bigPrims;
+    for (uint32_t i : big_) {
+        if (i < triangles_.size())
+            bigTris.push_back(triangles_[i]);
+        else
+            bigPrims.push_back(primitives_[i - triangles_.size()]);
     }
-    for (uint32_t i : big_) bigBoxes_.push_back(itemBox(i));
-    if (big_.size() == n) return;
-    minX -= 0.01f;
-    minZ -= 0.01f;
-    maxX += 0.01f;
-    maxZ += 0.01f;
+    coarse_ = std::make_unique<RayGrid>();
+    coarse_->depth_ = depth_ + 1;
+    coarse_->build(std::move(bigTris), std::move(bigPrims));
+    big_.clear();
+}
+
+void RayGrid::layOut(const Plan& plan) {
+    float minX = plan.minX - 0.01f, minZ = plan.minZ - 0.01f;
+    float maxX = plan.maxX + 0.01f, maxZ = plan.maxZ + 0.01f;
     float w = maxX - minX, dz = maxZ - minZ;
+    float cell = plan.cell;
     while ((w / cell) * (dz / cell) > 2.0e6f) cell *= 1.25f;
     cell_ = cell;
     minX_ = minX;
     minZ_ = minZ;
     nx_ = std::max(1, int(std::ceil(w / cell)));
     nz_ = std::max(1, int(std::ceil(dz / cell)));
+}
 
+void RayGrid::fillGrid(const std::vector<Vec4>& boxes, const std::vector<char>& inGrid) {
+    size_t n = boxes.size();
     // A triangle goes only into the cells its footprint really touches (a long sliver
     // across a diagonal road would otherwise fill its whole bounding box).
     fillCells(n, size_t(nx_) * nz_, cellStart_, items_, [&](size_t i, auto&& add) {
@@ -308,6 +326,16 @@ bool RayGrid::cast(const Vec3& o, const Vec3& d, float maxT, uint32_t layerMask,
     }
     GridHit best;
     best.t = maxT;
+    bool found = castLarge(o, d, maxT, layerMask, best);
+    // The ray clipped to the grid's footprint, up to the nearest hit so far.
+    float t0 = 0, t1 = std::min(maxT, best.t);
+    if (nx_ != 0 && clipToGrid(o, d, t0, t1)) found = walk(o, d, t0, t1, layerMask, best, found);
+    if (found) hit = best;
+    return found;
+}
+
+inline bool RayGrid::castLarge(const Vec3& o, const Vec3& d, float maxT, uint32_t layerMask,
+                               GridHit& best) {
     bool found = coarse_ && coarse_->cast(o, d, maxT, layerMask, best);
     if (!big_.empty()) {
         Vec3 invD(1.0f / d.x, 1.0f / d.y, 1.0f / d.z);
@@ -316,32 +344,31 @@ bool RayGrid::cast(const Vec3& o, const Vec3& d, float maxT, uint32_t layerMask,
                 testItem(big_[k], o, d, layerMask, best))
                 found = true;
     }
-    if (nx_ == 0) {
-        if (found) hit = best;
-        return found;
-    }
-    // Clip the ray to the grid's footprint.
-    float t0 = 0, t1 = maxT;
+    return found;
+}
+
+inline bool RayGrid::clipToGrid(const Vec3& o, const Vec3& d, float& t0, float& t1) const {
     const float lo[2] = {minX_, minZ_};
     const float hi[2] = {minX_ + cell_ * nx_, minZ_ + cell_ * nz_};
     const float od[2] = {o.x, o.z};
     const float dd[2] = {d.x, d.z};
-    t1 = std::min(t1, best.t);
-    auto done = [&] {
-        if (found) hit = best;
-        return found;
-    };
     for (int i = 0; i < 2; ++i) {
         if (std::abs(dd[i]) < 1e-12f) {
-            if (od[i] < lo[i] || od[i] > hi[i]) return done();
+            if (od[i] < lo[i] || od[i] > hi[i]) return false;
             continue;
         }
         float ta = (lo[i] - od[i]) / dd[i], tb = (hi[i] - od[i]) / dd[i];
         if (ta > tb) std::swap(ta, tb);
         t0 = std::max(t0, ta);
         t1 = std::min(t1, tb);
-        if (t0 > t1) return done();
+        if (t0 > t1) return false;
     }
+    return true;
+}
+
+inline bool RayGrid::walk(const Vec3& o, const Vec3& d, float t0, float t1, uint32_t layerMask,
+                          GridHit& best, bool found) {
+    // Cell by cell along the ray, from where it enters the grid.
     float px = o.x + d.x * t0, pz = o.z + d.z * t0;
     int ix = std::clamp(int(std::floor((px - minX_) / cell_)), 0, nx_ - 1);
     int iz = std::clamp(int(std::floor((pz - minZ_) / cell_)), 0, nz_ - 1);
@@ -386,7 +413,7 @@ bool RayGrid::cast(const Vec3& o, const Vec3& d, float maxT, uint32_t layerMask,
             if (iz < 0 || iz >= nz_) break;
         }
     }
-    return done();
+    return found;
 }
 
 }  // namespace lap::physics_detail

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/physics/PhysicsTypes.h"
 
 namespace lap::physics_detail {
 
@@ -61,6 +62,25 @@ public:
     size_t largeItemCount() const { return big_.size(); }
 
 private:
+    // How the cells are laid out: their size, the bounds of the items that go into them,
+    // and which items do (the others are too large).
+    struct Plan {
+        float cell = 1;
+        float minX = kInfinity, minZ = kInfinity, maxX = -kInfinity, maxZ = -kInfinity;
+        std::vector<char> inGrid;
+    };
+    // Building, in order.
+    std::vector<Vec4> footprints() const;  // each item's minX, minZ, maxX, maxZ
+    Plan planCells(const std::vector<Vec4>& boxes);
+    void buildCoarse();
+    void layOut(const Plan& plan);
+    void fillGrid(const std::vector<Vec4>& boxes, const std::vector<char>& inGrid);
+    // A cast, in order: the coarse grid and the large items, the ray clipped to the cells'
+    // footprint (false when it misses), and the walk through the cells.
+    bool castLarge(const Vec3& o, const Vec3& d, float maxT, uint32_t layerMask, GridHit& best);
+    bool clipToGrid(const Vec3& o, const Vec3& d, float& t0, float& t1) const;
+    bool walk(const Vec3& o, const Vec3& d, float t0, float t1, uint32_t layerMask, GridHit& best,
+              bool found);
     bool testItem(uint32_t item, const Vec3& o, const Vec3& d, uint32_t layerMask, GridHit& best);
     std::pair<Vec3, Vec3> itemBox(uint32_t item) const;
 

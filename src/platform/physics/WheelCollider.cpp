@@ -58,133 +58,156 @@ bool WheelCollider::getGroundHit(WheelHit& hit) const {
     return true;
 }
 
+namespace {
+
+// The body as the wheels see it before the step.
+struct BodyFrame {
+    Quat rot;
+    Vec3 com, objPos, v, w;
+    float mass;
+    Vec3 freeAccel;  // what the step would do to the body's velocity without the wheels
+};
+
+// A wheel in the air spins up under the motor and slows under the brake.
+inline void spinInAir(const WheelCollider& wc, WheelState& s, float r, float dt) {
+    float inertia = std::max(0.5f * wc.wheelMass * r * r, 1e-3f);
+    s.angularVelocity += wc.motorTorque / inertia * dt;
+    float brake = std::max(wc.brakeTorque, 0.0f) / inertia * dt;
+    s.angularVelocity = std::abs(s.angularVelocity) <= brake
+                            ? 0.0f
+                            : s.angularVelocity - std::copysign(brake, s.angularVelocity);
+    s.angularVelocity /= 1.0f + 0.5f * dt;
+    s.locked = false;
+}
+
+// The tyre's force on a grounded wheel carrying `share` of the body's mass, along `fwd`
+// (fx) and across it (fy), within the friction ellipse; sets whether the wheel locks.
+inline void tyreForce(const WheelCollider& wc, WheelState& s, float r, const Vec3& vNow,
+                      const Vec3& vEnd, const Vec3& fwd, const Vec3& side, float share, float dt,
+                      float& fx, float& fy) {
+    float along = glm::dot(vEnd, fwd);
+    float across = glm::dot(vEnd, side);
+    float N = s.load;
+
+    // Side force: grows with the slip angle to full grip at the peak, and never more
+    // than what stops the sideways slide within this step.
+    float slip = std::atan2(std::abs(across), std::abs(glm::dot(vNow, fwd)) + 0.1f) * kRadToDeg;
+    float grip = wc.sidewaysGrip * N * std::min(1.0f, slip / std::max(wc.peakSlipAngle, 0.1f));
+    fy = -std::copysign(std::min(grip, std::abs(across) * share / dt), across);
+
+    // Along the wheel: the motor's push, and the brake (with rolling resistance) taking
+    // away up to what would stop the contact point.
+    float drive = wc.motorTorque / r;
+    float brakeLimit = std::max(wc.brakeTorque, 0.0f) / r + wc.rollingResistance * N;
+    float toStop = -along * share / dt;
+    float brake = std::clamp(toStop - drive, -brakeLimit, brakeLimit);
+    fx = drive + brake;
+
+    float mx = std::max(wc.forwardGrip * N, 1e-6f), my = std::max(wc.sidewaysGrip * N, 1e-6f);
+    float usage = std::sqrt((fx / mx) * (fx / mx) + (fy / my) * (fy / my));
+    if (usage > 1.0f) {
+        fx /= usage;
+        fy /= usage;
+    }
+    // A brake stronger than the tyre's grip locks the wheel while the car still slides.
+    s.locked = std::max(wc.brakeTorque, 0.0f) / r > wc.forwardGrip * N + std::abs(drive) &&
+               std::abs(glm::dot(vNow, fwd)) > 0.05f;
+}
+
+// The suspension of one wheel: casts its ray, pushes the body up at the wheel, and
+// returns the load (0 for a wheel in the air).
+float suspend(PhysicsWorld& world, btRigidBody& bt, const BodyFrame& f, WheelLink& link, float dt) {
+    WheelCollider& wc = *link.wheel;
+    WheelState& s = wc.state.value;
+    s.wasGrounded = s.grounded;
+    s.grounded = false;
+    s.load = 0;
+    s.forwardForce = s.sidewaysForce = 0;
+    if (!wc.isActiveAndEnabled()) return 0;
+    float r = std::max(wc.radius, 0.01f);
+    float travel = std::max(wc.suspensionDistance, 0.0f);
+    link.wheelRot = f.rot * link.relRot;
+    link.up = link.wheelRot * kUp;
+    const Vec3& up = link.up;
+    Vec3 top = f.objPos + f.rot * link.relPos;
+    // The ray starts one radius above the top of the travel, so a wheel pushed past
+    // its bump stop still finds the ground.
+    RayQuery q;
+    q.maxDistance = travel + 2.0f * r;
+    q.layerMask = kAllLayers;
+    q.triggers = TriggerQuery::Ignore;
+    q.staticOnly = true;
+    RaycastHit hit;
+    if (!world.raycast(top + up * r, -up, hit, q)) {
+        s.extension = travel;
+        return 0;
+    }
+    float ext = hit.distance - 2.0f * r;
+    float compression = travel - ext;
+    float rate;
+    if (s.wasGrounded)
+        rate = (compression - s.previousCompression) / dt;
+    else
+        rate = -glm::dot(f.v + glm::cross(f.w, top - f.com), up);
+    float force = wc.suspensionSpring * std::min(compression, travel) + wc.suspensionDamper * rate;
+    if (compression > travel) force += 10.0f * wc.suspensionSpring * (compression - travel);
+    force = std::clamp(force, 0.0f, wc.maxSuspensionForce);
+    s.grounded = true;
+    s.extension = std::clamp(ext, 0.0f, travel);
+    s.previousCompression = compression;
+    s.contactPoint = hit.point;
+    s.contactNormal = hit.normal;
+    s.ground = hit.collider;
+    s.load = force;
+    bt.applyForce(toBt(hit.normal * force), toBt(top - f.com));
+    return force;
+}
+
+}  // namespace
+
 void PhysicsWorld::Impl::stepWheels(BodyRecord& b, float dt) {
     btRigidBody& bt = *b.bt;
-    const btTransform& x = bt.getWorldTransform();
-    Quat bodyRot = glm::normalize(toQuat(x.getRotation()));
-    Vec3 com = toVec(x.getOrigin());
-    Vec3 objPos = com - bodyRot * b.com;
-    Vec3 v = toVec(bt.getLinearVelocity());
-    Vec3 w = toVec(bt.getAngularVelocity());
     float invMass = bt.getInvMass();
+    const btTransform& x = bt.getWorldTransform();
+    BodyFrame f;
+    f.rot = glm::normalize(toQuat(x.getRotation()));
+    f.com = toVec(x.getOrigin());
+    f.objPos = f.com - f.rot * b.com;
+    f.v = toVec(bt.getLinearVelocity());
+    f.w = toVec(bt.getAngularVelocity());
     if (invMass <= 0) return;
-    float mass = 1.0f / invMass;
-    // What the step would do to the body's velocity without the wheels.
+    f.mass = 1.0f / invMass;
     Vec3 gravityNow = (bt.getFlags() & BT_DISABLE_WORLD_GRAVITY) ? Vec3(0.0f) : gravity;
-    Vec3 freeAccel = gravityNow + toVec(bt.getTotalForce()) * invMass;
+    f.freeAccel = gravityNow + toVec(bt.getTotalForce()) * invMass;
 
     float totalLoad = 0;
-    for (WheelLink& link : b.wheels) {
-        WheelCollider& wc = *link.wheel;
-        WheelState& s = wc.state.value;
-        s.wasGrounded = s.grounded;
-        s.grounded = false;
-        s.load = 0;
-        s.forwardForce = s.sidewaysForce = 0;
-        if (!wc.isActiveAndEnabled()) continue;
-        float r = std::max(wc.radius, 0.01f);
-        float travel = std::max(wc.suspensionDistance, 0.0f);
-        link.wheelRot = bodyRot * link.relRot;
-        link.up = link.wheelRot * kUp;
-        const Vec3& up = link.up;
-        Vec3 top = objPos + bodyRot * link.relPos;
-        // The ray starts one radius above the top of the travel, so a wheel pushed past
-        // its bump stop still finds the ground.
-        RayQuery q;
-        q.maxDistance = travel + 2.0f * r;
-        q.layerMask = kAllLayers;
-        q.triggers = TriggerQuery::Ignore;
-        q.staticOnly = true;
-        RaycastHit hit;
-        if (!owner.raycast(top + up * r, -up, hit, q)) {
-            s.extension = travel;
-            continue;
-        }
-        float ext = hit.distance - 2.0f * r;
-        float compression = travel - ext;
-        float rate;
-        if (s.wasGrounded)
-            rate = (compression - s.previousCompression) / dt;
-        else
-            rate = -glm::dot(v + glm::cross(w, top - com), up);
-        float force =
-            wc.suspensionSpring * std::min(compression, travel) + wc.suspensionDamper * rate;
-        if (compression > travel) force += 10.0f * wc.suspensionSpring * (compression - travel);
-        force = std::clamp(force, 0.0f, wc.maxSuspensionForce);
-        s.grounded = true;
-        s.extension = std::clamp(ext, 0.0f, travel);
-        s.previousCompression = compression;
-        s.contactPoint = hit.point;
-        s.contactNormal = hit.normal;
-        s.ground = hit.collider;
-        s.load = force;
-        totalLoad += force;
-        Vec3 f = hit.normal * force;
-        bt.applyForce(toBt(f), toBt(top - com));
-    }
-
+    for (WheelLink& link : b.wheels) totalLoad += suspend(owner, bt, f, link, dt);
     for (WheelLink& link : b.wheels) {
         WheelCollider& wc = *link.wheel;
         WheelState& s = wc.state.value;
         float r = std::max(wc.radius, 0.01f);
-        if (!s.grounded || totalLoad <= 0 || s.load <= 0) {
-            if (!s.grounded) {
-                // A wheel in the air spins up under the motor and slows under the brake.
-                float inertia = std::max(0.5f * wc.wheelMass * r * r, 1e-3f);
-                s.angularVelocity += wc.motorTorque / inertia * dt;
-                float brake = std::max(wc.brakeTorque, 0.0f) / inertia * dt;
-                s.angularVelocity =
-                    std::abs(s.angularVelocity) <= brake
-                        ? 0.0f
-                        : s.angularVelocity - std::copysign(brake, s.angularVelocity);
-                s.angularVelocity /= 1.0f + 0.5f * dt;
-                s.locked = false;
-            }
+        if (!s.grounded) {
+            spinInAir(wc, s, r, dt);
             continue;
         }
-        // Grounded: the first loop placed it.
-        const Vec3& up = link.up;
+        if (totalLoad <= 0 || s.load <= 0) continue;
+        // Grounded: the suspension placed it.
         Vec3 n = s.contactNormal;
         Vec3 heading = link.wheelRot * link.localHeading(wc.steerAngle);
         Vec3 fwd = normalizedOrZero(heading - n * glm::dot(heading, n));
         if (fwd == Vec3(0.0f)) continue;
         Vec3 side = glm::cross(n, fwd);
-        Vec3 point = s.contactPoint + up * wc.forceAppPointDistance;
-        Vec3 vNow = v + glm::cross(w, point - com);
-        Vec3 vEnd = vNow + freeAccel * dt;
-        float along = glm::dot(vEnd, fwd);
-        float across = glm::dot(vEnd, side);
-        float N = s.load;
-        float share = mass * N / totalLoad;  // the part of the body this wheel carries
-
-        // Side force: grows with the slip angle to full grip at the peak, and never more
-        // than what stops the sideways slide within this step.
-        float slip = std::atan2(std::abs(across), std::abs(glm::dot(vNow, fwd)) + 0.1f) * kRadToDeg;
-        float grip = wc.sidewaysGrip * N * std::min(1.0f, slip / std::max(wc.peakSlipAngle, 0.1f));
-        float fy = -std::copysign(std::min(grip, std::abs(across) * share / dt), across);
-
-        // Along the wheel: the motor's push, and the brake (with rolling resistance) taking
-        // away up to what would stop the contact point.
-        float drive = wc.motorTorque / r;
-        float brakeLimit = std::max(wc.brakeTorque, 0.0f) / r + wc.rollingResistance * N;
-        float toStop = -along * share / dt;
-        float brake = std::clamp(toStop - drive, -brakeLimit, brakeLimit);
-        float fx = drive + brake;
-
-        float mx = std::max(wc.forwardGrip * N, 1e-6f), my = std::max(wc.sidewaysGrip * N, 1e-6f);
-        float usage = std::sqrt((fx / mx) * (fx / mx) + (fy / my) * (fy / my));
-        if (usage > 1.0f) {
-            fx /= usage;
-            fy /= usage;
-        }
-        // A brake stronger than the tyre's grip locks the wheel while the car still slides.
-        s.locked = std::max(wc.brakeTorque, 0.0f) / r > wc.forwardGrip * N + std::abs(drive) &&
-                   std::abs(glm::dot(vNow, fwd)) > 0.05f;
+        Vec3 point = s.contactPoint + link.up * wc.forceAppPointDistance;
+        Vec3 vNow = f.v + glm::cross(f.w, point - f.com);
+        Vec3 vEnd = vNow + f.freeAccel * dt;
+        float share = f.mass * s.load / totalLoad;  // the part of the body this wheel carries
+        float fx, fy;
+        tyreForce(wc, s, r, vNow, vEnd, fwd, side, share, dt, fx, fy);
         s.forward = fwd;
-        s.contactOffset = s.contactPoint - com;
+        s.contactOffset = s.contactPoint - f.com;
         s.forwardForce = fx;
         s.sidewaysForce = fy;
-        bt.applyForce(toBt(fwd * fx + side * fy), toBt(point - com));
+        bt.applyForce(toBt(fwd * fx + side * fy), toBt(point - f.com));
     }
 }
 

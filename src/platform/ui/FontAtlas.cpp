@@ -15,7 +15,88 @@ namespace lap {
 
 namespace {
 constexpr uint32_t kFirst = 0x20, kLast = 0xFF;
+constexpr int kCount = int(kLast - kFirst + 1);
+
+// The distance field of every glyph, and where each is to go in the atlas; the fields are
+// freed with the set.
+struct GlyphFields {
+    struct Bitmap {
+        unsigned char* data = nullptr;
+        int w = 0, h = 0, xoff = 0, yoff = 0;
+    };
+    std::vector<Bitmap> bitmaps = std::vector<Bitmap>(size_t(kCount));
+    std::vector<Glyph> glyphs = std::vector<Glyph>(size_t(kCount));
+    std::vector<int> indices = std::vector<int>(size_t(kCount));  // the face's glyph numbers
+    std::vector<stbrp_rect> rects;                                // glyphs that have a field
+
+    GlyphFields() = default;
+    GlyphFields(const GlyphFields&) = delete;
+    GlyphFields& operator=(const GlyphFields&) = delete;
+    ~GlyphFields() {
+        for (auto& b : bitmaps)
+            if (b.data) stbtt_FreeSDF(b.data, nullptr);
+    }
+};
+
+// Fields of every glyph first, then one packing pass over their sizes.
+void bakeFields(const stbtt_fontinfo& face, float scale, float distanceScale, GlyphFields& f) {
+    for (int i = 0; i < kCount; ++i) {
+        uint32_t cp = kFirst + uint32_t(i);
+        int gi = stbtt_FindGlyphIndex(&face, int(cp));
+        f.indices[size_t(i)] = gi;
+        int adv = 0, lsb = 0;
+        stbtt_GetGlyphHMetrics(&face, gi, &adv, &lsb);
+        f.glyphs[size_t(i)].advance = float(adv) * scale;
+        if (gi == 0 && cp != 0x20) continue;  // the face lacks it: measured as nothing
+        GlyphFields::Bitmap& b = f.bitmaps[size_t(i)];
+        b.data = stbtt_GetGlyphSDF(&face, scale, gi, FontAtlas::kPadding, 128, distanceScale, &b.w,
+                                   &b.h, &b.xoff, &b.yoff);
+        if (!b.data) continue;  // blank glyphs (space, no-break space)
+        stbrp_rect r{};
+        r.id = i;
+        r.w = b.w + 1;  // one texel apart so bilinear filtering never bleeds
+        r.h = b.h + 1;
+        f.rects.push_back(r);
+    }
 }
+
+// Packs the fields into a w x h atlas and places each glyph there; false when they do not fit.
+bool packFields(GlyphFields& f, int w, int h, std::vector<uint8_t>& pixels) {
+    std::vector<stbrp_node> nodes(static_cast<size_t>(w));
+    stbrp_context ctx;
+    stbrp_init_target(&ctx, w, h, nodes.data(), int(nodes.size()));
+    if (!stbrp_pack_rects(&ctx, f.rects.data(), int(f.rects.size()))) return false;
+    pixels.assign(size_t(w) * size_t(h), 0);
+    for (const stbrp_rect& r : f.rects) {
+        const GlyphFields::Bitmap& b = f.bitmaps[size_t(r.id)];
+        for (int y = 0; y < b.h; ++y)
+            std::memcpy(&pixels[size_t(r.y + y) * size_t(w) + size_t(r.x)],
+                        b.data + size_t(y) * size_t(b.w), size_t(b.w));
+        Glyph& g = f.glyphs[size_t(r.id)];
+        g.present = true;
+        g.offset = Vec2(float(b.xoff), float(b.yoff));
+        g.size = Vec2(float(b.w), float(b.h));
+        g.uv = Vec4(float(r.x) / float(w), float(r.y) / float(h), float(r.x + b.w) / float(w),
+                    float(r.y + b.h) / float(h));
+    }
+    return true;
+}
+
+// The kerning of every pair, looked up once: searching the face's tables costs more
+// than all the rest of laying out a line, which asks for each pair of neighbours.
+std::vector<float> kerningTable(const stbtt_fontinfo& face, const std::vector<int>& indices,
+                                float scale) {
+    std::vector<float> kerning(size_t(kCount) * size_t(kCount), 0.0f);
+    if (face.kern || face.gpos)
+        for (int l = 0; l < kCount; ++l)
+            for (int r = 0; r < kCount; ++r)
+                kerning[size_t(l) * size_t(kCount) + size_t(r)] =
+                    float(
+                        stbtt_GetGlyphKernAdvance(&face, indices[size_t(l)], indices[size_t(r)])) *
+                    scale;
+    return kerning;
+}
+}  // namespace
 
 bool FontAtlas::load(const std::string& ttfPath, int atlasSize) {
     std::ifstream in(ttfPath, std::ios::binary);
@@ -36,76 +117,17 @@ bool FontAtlas::load(const std::string& ttfPath, int atlasSize) {
     int asc = 0, desc = 0, gap = 0;
     stbtt_GetFontVMetrics(&face, &asc, &desc, &gap);
 
-    // Fields of every glyph first, then one packing pass over their sizes.
-    struct Bitmap {
-        unsigned char* data = nullptr;
-        int w = 0, h = 0, xoff = 0, yoff = 0;
-    };
-    const int count = int(kLast - kFirst + 1);
-    std::vector<Bitmap> bitmaps(static_cast<size_t>(count));
-    std::vector<Glyph> glyphs(static_cast<size_t>(count));
-    std::vector<int> indices(static_cast<size_t>(count));
-    std::vector<stbrp_rect> rects;
-    for (int i = 0; i < count; ++i) {
-        uint32_t cp = kFirst + uint32_t(i);
-        int gi = stbtt_FindGlyphIndex(&face, int(cp));
-        indices[size_t(i)] = gi;
-        int adv = 0, lsb = 0;
-        stbtt_GetGlyphHMetrics(&face, gi, &adv, &lsb);
-        glyphs[size_t(i)].advance = float(adv) * scale;
-        if (gi == 0 && cp != 0x20) continue;  // the face lacks it: measured as nothing
-        Bitmap& b = bitmaps[size_t(i)];
-        b.data = stbtt_GetGlyphSDF(&face, scale, gi, kPadding, 128, distanceScale(), &b.w, &b.h,
-                                   &b.xoff, &b.yoff);
-        if (!b.data) continue;  // blank glyphs (space, no-break space)
-        stbrp_rect r{};
-        r.id = i;
-        r.w = b.w + 1;  // one texel apart so bilinear filtering never bleeds
-        r.h = b.h + 1;
-        rects.push_back(r);
-    }
-    auto freeAll = [&] {
-        for (auto& b : bitmaps)
-            if (b.data) stbtt_FreeSDF(b.data, nullptr);
-    };
+    GlyphFields fields;
+    bakeFields(face, scale, distanceScale(), fields);
     int w = atlasSize, h = atlasSize;
-    std::vector<stbrp_node> nodes(static_cast<size_t>(w));
-    stbrp_context ctx;
-    stbrp_init_target(&ctx, w, h, nodes.data(), int(nodes.size()));
-    if (!stbrp_pack_rects(&ctx, rects.data(), int(rects.size()))) {
-        freeAll();
+    std::vector<uint8_t> pixels;
+    if (!packFields(fields, w, h, pixels))
         return fail("glyphs do not fit a " + std::to_string(w) + " x " + std::to_string(h) +
                     " atlas");
-    }
-    std::vector<uint8_t> pixels(size_t(w) * size_t(h), 0);
-    for (const stbrp_rect& r : rects) {
-        const Bitmap& b = bitmaps[size_t(r.id)];
-        for (int y = 0; y < b.h; ++y)
-            std::memcpy(&pixels[size_t(r.y + y) * size_t(w) + size_t(r.x)],
-                        b.data + size_t(y) * size_t(b.w), size_t(b.w));
-        Glyph& g = glyphs[size_t(r.id)];
-        g.present = true;
-        g.offset = Vec2(float(b.xoff), float(b.yoff));
-        g.size = Vec2(float(b.w), float(b.h));
-        g.uv = Vec4(float(r.x) / float(w), float(r.y) / float(h), float(r.x + b.w) / float(w),
-                    float(r.y + b.h) / float(h));
-    }
-    freeAll();
-
-    // The kerning of every pair, looked up once: searching the face's tables costs more
-    // than all the rest of laying out a line, which asks for each pair of neighbours.
-    std::vector<float> kerning(size_t(count) * size_t(count), 0.0f);
-    if (face.kern || face.gpos)
-        for (int l = 0; l < count; ++l)
-            for (int r = 0; r < count; ++r)
-                kerning[size_t(l) * size_t(count) + size_t(r)] =
-                    float(
-                        stbtt_GetGlyphKernAdvance(&face, indices[size_t(l)], indices[size_t(r)])) *
-                    scale;
 
     pixels_ = std::move(pixels);
-    kerning_ = std::move(kerning);
-    glyphs_ = std::move(glyphs);
+    kerning_ = kerningTable(face, fields.indices, scale);
+    glyphs_ = std::move(fields.glyphs);
     width_ = w;
     height_ = h;
     ascent_ = float(asc) * scale;

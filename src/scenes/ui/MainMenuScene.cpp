@@ -136,18 +136,9 @@ SceneObject& buildCarPanel(SceneObject& selection, const MainMenuAssets& assets,
     return panel;
 }
 
-SceneObject& buildCircuitPanel(SceneObject& selection, const MainMenuAssets& assets,
-                               MainMenuScene& out, MenuSelectionView& view) {
-    SceneObject& panel = fill(selection, "CircuitPanel");
-    auto& show = panel.addComponent<CircuitSelectionShow>();
-    out.circuitShow = &show;
-    out.circuitBack = &roundBack(panel, "CircuitBack");
-    stepTitle(panel, "Circuit", "CHOOSE A CIRCUIT", 2);
-
-    // The circuit's card: its picture, name, laps and cars, with arrows on its sides.
-    SceneObject& card =
-        box(panel, "CircuitCard", {0.5f, 0.5f}, {0.5f, 0.5f}, {-170, -10}, {600, 430});
-    glass(card, 28, 0.8f);
+// The well of the circuit's card: each circuit's square picture, or a plain card with its
+// name when it has none.
+void circuitPictures(SceneObject& card, const MainMenuAssets& assets, MainMenuScene& out) {
     SceneObject& well = box(card, "CircuitPictureWell", {0.5f, 1}, {0.5f, 1}, {0, -22}, {556, 300});
     auto& wi = plate(well, {0.16f, 0.3f, 0.2f, 1}, 18);
     wi.gradient = true;
@@ -171,8 +162,15 @@ SceneObject& buildCircuitPanel(SceneObject& selection, const MainMenuAssets& ass
             out.circuitImage[i] = &img;
         }
     }
-    show.circuitImage01 = out.circuitImage[0];
-    show.circuitImage02 = out.circuitImage[1];
+}
+
+// The circuit's card: its picture, name, laps and cars, with arrows on its sides.
+void circuitCard(SceneObject& panel, const MainMenuAssets& assets, MainMenuScene& out,
+                 MenuSelectionView& view) {
+    SceneObject& card =
+        box(panel, "CircuitCard", {0.5f, 0.5f}, {0.5f, 0.5f}, {-170, -10}, {600, 430});
+    glass(card, 28, 0.8f);
+    circuitPictures(card, assets, out);
     Text& name =
         label(card, "CircuitName", {0.5f, 0}, {0, 82}, {520, 50}, assets.circuitName[0], 36);
     name.letterSpacing = 2;
@@ -185,32 +183,36 @@ SceneObject& buildCircuitPanel(SceneObject& selection, const MainMenuAssets& ass
     out.circuitNext = &arrow(card, "CircuitNext", {1, 0.5f}, {10, 30}, 1, 80);
     view.circuitPrev = out.circuitPrev->object().getComponent<Image>();
     view.circuitNext = out.circuitNext->object().getComponent<Image>();
+}
 
-    // The selected circuit's records.
+// One row of the records card: a plate with its title in the corner.
+SceneObject& recordRow(SceneObject& records, const char* name, const char* title, float y) {
+    SceneObject& row =
+        box(records, std::string(name) + "Row", {0.5f, 1}, {0.5f, 1}, {0, y}, {320, 66});
+    plate(row, {1, 1, 1, 0.06f}, 14);
+    caption(row, std::string(name) + "Caption", {0, 1}, {70, -14}, {120, 18}, title, 13).align =
+        TextAlign::Left;
+    return row;
+}
+
+// The selected circuit's records: best lap, best race and best place, dashes until known.
+void recordsCard(SceneObject& panel, MainMenuScene& out) {
     SceneObject& records = box(panel, "RecordsCard", {1, 0.5f}, {1, 0.5f}, {-40, 70}, {360, 290});
     glass(records, 24, 0.78f);
     caption(records, "RecordsCaption", {0.5f, 1}, {0, -30}, {320, 22}, "YOUR RECORDS", 17, kAccent);
-    auto recordRow = [&](const char* name, const char* title, float y) -> SceneObject& {
-        SceneObject& row =
-            box(records, std::string(name) + "Row", {0.5f, 1}, {0.5f, 1}, {0, y}, {320, 66});
-        plate(row, {1, 1, 1, 0.06f}, 14);
-        caption(row, std::string(name) + "Caption", {0, 1}, {70, -14}, {120, 18}, title, 13).align =
-            TextAlign::Left;
-        return row;
-    };
-    SceneObject& lapRow = recordRow("BestLap", "BEST LAP", -58);
+    SceneObject& lapRow = recordRow(records, "BestLap", "BEST LAP", -58);
     SceneObject& lapObject = fill(lapRow, "BestLap");
     SceneObject& lapMarks = fill(lapRow, "BestLapMarks");
     out.bestLapObject = &lapObject;
     out.bestLap =
         clockDigits(lapObject, "BestLap", {0.5f, 0}, {40, 22}, 26, kWhite, kMuted, &lapMarks);
-    SceneObject& timeRow = recordRow("BestTime", "BEST RACE", -132);
+    SceneObject& timeRow = recordRow(records, "BestTime", "BEST RACE", -132);
     SceneObject& timeObject = fill(timeRow, "CircuitTimer");
     SceneObject& timeMarks = fill(timeRow, "CircuitTimerMarks");
     out.bestTimeObject = &timeObject;
     out.bestTime =
         clockDigits(timeObject, "BestTime", {0.5f, 0}, {40, 22}, 26, kWhite, kMuted, &timeMarks);
-    SceneObject& placeRow = recordRow("BestPlace", "BEST PLACE", -206);
+    SceneObject& placeRow = recordRow(records, "BestPlace", "BEST PLACE", -206);
     Text& place =
         label(placeRow, "CircuitPosition", {0.5f, 0}, {40, 22}, {220, 34}, "- - - - - -", 24);
     place.shadow = true;
@@ -218,6 +220,19 @@ SceneObject& buildCircuitPanel(SceneObject& selection, const MainMenuAssets& ass
     for (Ref<Text>* t : {&out.bestLap.minutes, &out.bestLap.seconds, &out.bestLap.hundredths,
                          &out.bestTime.minutes, &out.bestTime.seconds, &out.bestTime.hundredths})
         (*t)->text = "--";
+}
+
+SceneObject& buildCircuitPanel(SceneObject& selection, const MainMenuAssets& assets,
+                               MainMenuScene& out, MenuSelectionView& view) {
+    SceneObject& panel = fill(selection, "CircuitPanel");
+    auto& show = panel.addComponent<CircuitSelectionShow>();
+    out.circuitShow = &show;
+    out.circuitBack = &roundBack(panel, "CircuitBack");
+    stepTitle(panel, "Circuit", "CHOOSE A CIRCUIT", 2);
+    circuitCard(panel, assets, out, view);
+    show.circuitImage01 = out.circuitImage[0];
+    show.circuitImage02 = out.circuitImage[1];
+    recordsCard(panel, out);
 
     Button& start = button(panel, "StartButton", {1, 0}, {-220, 92}, {360, 88}, "START RACE",
                            ButtonStyle::Primary);
@@ -280,17 +295,10 @@ SceneObject& buildOptionsPanel(SceneObject& canvas, MainMenuScene& out) {
     return panel;
 }
 
-}  // namespace
-
-MainMenuScene assembleMainMenu(Scene& scene, const MainMenuAssets& assets) {
-    MainMenuScene out;
-    AdmobManager* admob = &addAdmobManager(scene);
-
-    MenuStage stage = buildMenuStage(scene);
-    out.camera = stage.camera;
-    out.sun = stage.sun;
-    out.carViewer = stage.carViewer;
-
+// The cars on the turntable, each hidden until CarSelectionShow picks it. Without a preview
+// maker the showcase stays empty.
+SceneObject& buildShowcase(Scene& scene, const MainMenuAssets& assets,
+                           const Ref<Transform>& turntable, MainMenuScene& out) {
     SceneObject& showcase = scene.create("CarShowcase");
     out.carShowcase = &showcase;
     if (assets.makeCarPreview) {
@@ -299,17 +307,18 @@ MainMenuScene assembleMainMenu(Scene& scene, const MainMenuAssets& assets) {
         Ref<SceneObject>* models[3] = {&carShow.carModel01, &carShow.carModel02,
                                        &carShow.carModel03};
         for (int i = 0; i < 3; ++i) {
-            SceneObject& model = assets.makeCarPreview(scene, i, stage.carViewer->object());
+            SceneObject& model = assets.makeCarPreview(scene, i, turntable->object());
             model.setActive(false);
             *models[i] = &model;
             out.carPreview[i] = &model;
         }
     }
+    return showcase;
+}
 
-    SceneObject& canvas = canvasObject(scene, "MenuCanvas", 0);
-    out.canvas = &canvas;
-    SceneObject& mainPanel = buildMainPanel(canvas, out);
-
+// The selection panel with its view of the cars and circuits, and the car and circuit
+// steps inside it.
+SceneObject& buildSelection(SceneObject& canvas, const MainMenuAssets& assets, MainMenuScene& out) {
     SceneObject& selection = fill(canvas, "SelectionPanel");
     auto& view = selection.addComponent<MenuSelectionView>();
     out.selectionView = &view;
@@ -318,44 +327,36 @@ MainMenuScene assembleMainMenu(Scene& scene, const MainMenuAssets& assets) {
         view.circuitNames[i] = assets.circuitName[i];
         view.circuitInfos[i] = assets.circuitInfo(i);
     }
-    SceneObject& carPanel = buildCarPanel(selection, assets, out, view);
-    SceneObject& circuitPanel = buildCircuitPanel(selection, assets, out, view);
-    SceneObject& optionsPanel = buildOptionsPanel(canvas, out);
-    out.updateOptions = &optionsPanel.addComponent<UpdateOptions>();
-    Button* controlsBack = nullptr;
-    SceneObject& controlsPanel = buildControlsPanel(canvas, controlsBack);
-    out.controlsBack = controlsBack;
+    out.carPanel = &buildCarPanel(selection, assets, out, view);
+    out.circuitPanel = &buildCircuitPanel(selection, assets, out, view);
+    return selection;
+}
 
-    // The cover: on while the menu opens and while it is left.
-    SceneObject& black = canvasObject(scene, "BlackScreen", 50, true);
-    SceneObject& blackFill = fill(black, "BlackScreenFill");
-    blackFill.addComponent<Image>().color = {0, 0, 0, 1};
-    out.blackScreen = &black;
-
+// The menu controller, holding every panel it opens and closes.
+MainMenuManager& addManager(Scene& scene, MainMenuScene& out, AdmobManager* admob,
+                            const MenuStage& stage, float carViewerSpeed) {
     auto& manager = scene.create("MainMenuManager").addComponent<MainMenuManager>();
     out.manager = &manager;
-    manager.blackScreen = &black;
-    manager.mainPanel = &mainPanel;
-    manager.selectionPanel = &selection;
-    manager.carPanel = &carPanel;
-    manager.circuitPanel = &circuitPanel;
-    manager.optionsPanel = &optionsPanel;
-    manager.controlsPanel = &controlsPanel;
+    manager.blackScreen = out.blackScreen;
+    manager.mainPanel = out.mainPanel;
+    manager.selectionPanel = out.selectionPanel;
+    manager.carPanel = out.carPanel;
+    manager.circuitPanel = out.circuitPanel;
+    manager.optionsPanel = out.optionsPanel;
+    manager.controlsPanel = out.controlsPanel;
     manager.admob = admob;
     manager.carViewer = stage.carViewer;
-    manager.carViewerSpeed = assets.carViewerSpeed;
-    out.mainPanel = &mainPanel;
-    out.selectionPanel = &selection;
-    out.carPanel = &carPanel;
-    out.circuitPanel = &circuitPanel;
-    out.optionsPanel = &optionsPanel;
-    out.controlsPanel = &controlsPanel;
+    manager.carViewerSpeed = carViewerSpeed;
+    return manager;
+}
 
-    // What each control does. The main panel shows first, with the car on its turntable;
-    // the car and circuit steps swap inside the selection panel.
+// What each control does. The main panel shows first, with the car on its turntable;
+// the car and circuit steps swap inside the selection panel.
+void wireButtons(MainMenuScene& out, MainMenuManager& manager, Engine& engine) {
     Ref<MainMenuManager> m(&manager);
-    Ref<SceneObject> main(&mainPanel), sel(&selection), car(&carPanel), circuit(&circuitPanel),
-        options(&optionsPanel), controls(&controlsPanel), cars(&showcase);
+    Ref<SceneObject> main = out.mainPanel, sel = out.selectionPanel, car = out.carPanel,
+                     circuit = out.circuitPanel, options = out.optionsPanel,
+                     controls = out.controlsPanel, cars = out.carShowcase;
     navigateTo(*out.play, {sel, car, cars}, {main, circuit}, [m] { m->ResetCarViewer(); });
     navigateTo(*out.options, {options}, {main, cars});
     navigateTo(*out.controls, {controls}, {main, cars});
@@ -380,18 +381,51 @@ MainMenuScene assembleMainMenu(Scene& scene, const MainMenuAssets& assets) {
     // The loading scene loads the chosen circuit; StartGame would always open "Race_01".
     out.start->onClick = [m] { m->LoadLoadingScene(); };
     // Quitting goes through the exit confirmation, which saves every record first.
-    Engine* engine = &scene.engine();
-    out.quit->onClick = [engine] {
-        SceneObject* holder = require(engine->find(contract::kGameManagerObject), "GAMEMANAGER");
+    Engine* e = &engine;
+    out.quit->onClick = [e] {
+        SceneObject* holder = require(e->find(contract::kGameManagerObject), "GAMEMANAGER");
         IsWantingToExit& exit =
             *require(holder->getComponent<IsWantingToExit>(), "IsWantingToExit on GAMEMANAGER");
         if (!GameManager::GM->isWantingToExit) exit.startSequence(exit.ShowIntersticialEnd());
     };
+}
 
-    selection.setActive(false);
-    circuitPanel.setActive(false);
-    optionsPanel.setActive(false);
-    controlsPanel.setActive(false);
+}  // namespace
+
+MainMenuScene assembleMainMenu(Scene& scene, const MainMenuAssets& assets) {
+    MainMenuScene out;
+    AdmobManager* admob = &addAdmobManager(scene);
+
+    MenuStage stage = buildMenuStage(scene);
+    out.camera = stage.camera;
+    out.sun = stage.sun;
+    out.carViewer = stage.carViewer;
+    buildShowcase(scene, assets, stage.carViewer, out);
+
+    SceneObject& canvas = canvasObject(scene, "MenuCanvas", 0);
+    out.canvas = &canvas;
+    out.mainPanel = &buildMainPanel(canvas, out);
+    out.selectionPanel = &buildSelection(canvas, assets, out);
+    SceneObject& optionsPanel = buildOptionsPanel(canvas, out);
+    out.optionsPanel = &optionsPanel;
+    out.updateOptions = &optionsPanel.addComponent<UpdateOptions>();
+    Button* controlsBack = nullptr;
+    out.controlsPanel = &buildControlsPanel(canvas, controlsBack);
+    out.controlsBack = controlsBack;
+
+    // The cover: on while the menu opens and while it is left.
+    SceneObject& black = canvasObject(scene, "BlackScreen", 50, true);
+    SceneObject& blackFill = fill(black, "BlackScreenFill");
+    blackFill.addComponent<Image>().color = {0, 0, 0, 1};
+    out.blackScreen = &black;
+
+    MainMenuManager& manager = addManager(scene, out, admob, stage, assets.carViewerSpeed);
+    wireButtons(out, manager, scene.engine());
+
+    out.selectionPanel->setActive(false);
+    out.circuitPanel->setActive(false);
+    out.optionsPanel->setActive(false);
+    out.controlsPanel->setActive(false);
     return out;
 }
 

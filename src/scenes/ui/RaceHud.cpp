@@ -72,11 +72,8 @@ SceneObject& popup(SceneObject& parent, const char* name, Vec2 cardSize, SceneOb
     return layer;
 }
 
-void buildInfo(SceneObject& canvas, const RaceHudOptions& opt, RaceHud& hud) {
-    SceneObject& info = fill(canvas, "InfoMenu");
-    hud.infoMenu = &info.addComponent<CanvasGroup>();
-
-    // Place, top-left: "POSITION" over a big "1" with the fixed "/3".
+// Place, top-left: "POSITION" over a big "1" with the fixed "/3".
+void placePanel(SceneObject& info, const RaceHudOptions& opt, RaceHud& hud) {
     SceneObject& place = box(info, "PlacePanel", {0, 1}, {0, 1}, {24, -24}, {220, 132});
     glass(place, 22);
     SceneObject& accent = box(place, "PlaceAccent", {0, 0.5f}, {0, 0.5f}, {12, 0}, {6, 96});
@@ -85,8 +82,10 @@ void buildInfo(SceneObject& canvas, const RaceHudOptions& opt, RaceHud& hud) {
     hud.playerPositionText =
         &numberWithSuffix(place, "PlayerPosition", {20, -52}, 76,
                           std::string("/").append(std::to_string(opt.cars)), 34);
+}
 
-    // Race clock, top centre, and the lap clock in a pill under it.
+// Race clock, top centre, and the lap clock in a pill under it.
+void clockPanels(SceneObject& info, RaceHud& hud) {
     SceneObject& clock = box(info, "ClockPanel", {0.5f, 1}, {0.5f, 1}, {0, -24}, {300, 104});
     glass(clock, 22);
     caption(clock, "ClockCaption", {0.5f, 1}, {0, -18}, {260, 22}, "TOTAL TIME");
@@ -104,37 +103,34 @@ void buildInfo(SceneObject& canvas, const RaceHudOptions& opt, RaceHud& hud) {
     hud.timerLap = &lap;
     hud.lapClock =
         clockDigits(lap, "Lap", {0.5f, 0.5f}, {26, 0}, 24, {1, 1, 1, 0.92f}, kMuted, &lapMarks);
+}
 
-    // Lap count, top right: "LAP" over a big "2" with the fixed "/3".
+// Lap count, top right: "LAP" over a big "2" with the fixed "/3".
+void lapCountPanel(SceneObject& info, const RaceHudOptions& opt, RaceHud& hud) {
     SceneObject& lapPanel = box(info, "LapPanel", {1, 1}, {1, 1}, {-128, -24}, {180, 104});
     glass(lapPanel, 22);
     caption(lapPanel, "LapCaption", {0.5f, 1}, {0, -18}, {160, 22}, "LAP");
     hud.playerLapText = &numberWithSuffix(lapPanel, "PlayerLap", {10, -44}, 54,
                                           std::string("/").append(std::to_string(opt.laps)), 30);
+}
 
-    // Minimap under the lap panel: a glass disc, the circuit picture turning with the
-    // map, the markers, a light ring on top.
-    SceneObject& frame = box(info, "MiniMapFrame", {1, 1}, {1, 1}, {-24, -144}, {176, 176});
-    auto& disc = glass(frame, 88, 0.58f);
-    disc.outlineWidth = 0;
-    SceneObject& mapObject = at(frame, "MiniMap", {0.5f, 0.5f}, {0, 0}, {150, 150});
-    auto& map = mapObject.addComponent<MiniMapGUI>();
-    map.zoom = opt.mapZoom;
-    map.lockMapRotation = opt.lockMapRotation;
-    hud.miniMap = &map;
-    if (opt.circuitPicture) {
-        SceneObject& pic = at(mapObject, "MiniMapPicture", {0.5f, 0.5f}, {0, 0}, {168, 168});
-        auto& raw = pic.addComponent<RawImage>();
-        raw.texture = opt.circuitPicture;
-        raw.rounded = 84;
-        raw.color = {1, 1, 1, 0.9f};
-        raw.raycastTarget = false;
-        auto& follow = pic.addComponent<MiniMapPicture>();
-        follow.worldMin = opt.pictureMapping.worldMin;
-        follow.metresPerPixel = opt.pictureMapping.metresPerPixel;
-        follow.size = opt.pictureMapping.size;
-        hud.mapPicture = &raw;
-    }
+// The circuit picture under the markers, turning with the map.
+void mapPicture(SceneObject& mapObject, const RaceHudOptions& opt, RaceHud& hud) {
+    SceneObject& pic = at(mapObject, "MiniMapPicture", {0.5f, 0.5f}, {0, 0}, {168, 168});
+    auto& raw = pic.addComponent<RawImage>();
+    raw.texture = opt.circuitPicture;
+    raw.rounded = 84;
+    raw.color = {1, 1, 1, 0.9f};
+    raw.raycastTarget = false;
+    auto& follow = pic.addComponent<MiniMapPicture>();
+    follow.worldMin = opt.pictureMapping.worldMin;
+    follow.metresPerPixel = opt.pictureMapping.metresPerPixel;
+    follow.size = opt.pictureMapping.size;
+    hud.mapPicture = &raw;
+}
+
+// One marker per car on the minimap, the player's larger and first.
+void mapBlips(SceneObject& mapObject, const RaceHudOptions& opt, RaceHud& hud) {
     int cars = std::clamp(opt.cars, 1, 5);
     for (int i = 0; i < cars; ++i) {
         bool player = i == 0;
@@ -161,12 +157,29 @@ void buildInfo(SceneObject& canvas, const RaceHudOptions& opt, RaceHud& hud) {
         }
         hud.blips.push_back(&blip);
     }
+}
+
+// Minimap under the lap panel: a glass disc, the circuit picture turning with the map, the
+// markers, a light ring on top.
+void miniMap(SceneObject& info, const RaceHudOptions& opt, RaceHud& hud) {
+    SceneObject& frame = box(info, "MiniMapFrame", {1, 1}, {1, 1}, {-24, -144}, {176, 176});
+    auto& disc = glass(frame, 88, 0.58f);
+    disc.outlineWidth = 0;
+    SceneObject& mapObject = at(frame, "MiniMap", {0.5f, 0.5f}, {0, 0}, {150, 150});
+    auto& map = mapObject.addComponent<MiniMapGUI>();
+    map.zoom = opt.mapZoom;
+    map.lockMapRotation = opt.lockMapRotation;
+    hud.miniMap = &map;
+    if (opt.circuitPicture) mapPicture(mapObject, opt, hud);
+    mapBlips(mapObject, opt, hud);
     SceneObject& ring = at(frame, "MiniMapRing", {0.5f, 0.5f}, {0, 0}, {176, 176});
     auto& ri = plate(ring, {0, 0, 0, 0}, 88);
     ri.outlineWidth = 2.5f;
     ri.outlineColor = {1, 1, 1, 0.38f};
+}
 
-    // Speed, bottom centre.
+// Speed, bottom centre.
+void speedPanel(SceneObject& info, RaceHud& hud) {
     SceneObject& speed = box(info, "SpeedPanel", {0.5f, 0}, {0.5f, 0}, {0, 24}, {240, 118});
     glass(speed, 26);
     Text& kmh = label(speed, "Speed", {0.5f, 0.5f}, {0, 14}, {220, 80}, "0", 76);
@@ -178,6 +191,16 @@ void buildInfo(SceneObject& canvas, const RaceHudOptions& opt, RaceHud& hud) {
     reverse.shadow = true;
     hud.reverseSign = &reverse;
     caption(speed, "SpeedUnit", {0.5f, 0}, {0, 20}, {200, 24}, "KM/H", 18, kAccent);
+}
+
+void buildInfo(SceneObject& canvas, const RaceHudOptions& opt, RaceHud& hud) {
+    SceneObject& info = fill(canvas, "InfoMenu");
+    hud.infoMenu = &info.addComponent<CanvasGroup>();
+    placePanel(info, opt, hud);
+    clockPanels(info, hud);
+    lapCountPanel(info, opt, hud);
+    miniMap(info, opt, hud);
+    speedPanel(info, hud);
 }
 
 void buildControls(SceneObject& canvas, RaceHud& hud) {

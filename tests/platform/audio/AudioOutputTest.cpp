@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <future>
 #include <numbers>
 
 #include "platform/audio/AudioInstall.h"
@@ -225,6 +226,30 @@ TEST(OpenAlLoopback, AOneShotClipEndsAndAStoppedSourceFallsSilent) {
     std::vector<int16_t> late(silent.begin() + 441, silent.end());  // past any declick ramp
     EXPECT_LT(measure(late, 44100).rms, 1e-3);
     EXPECT_EQ(sc.audio.openal->uploadedClips(), 1u);  // one buffer per clip, reused
+}
+
+// A clip handed out before its samples are made plays them whole once made: the device
+// waits for them (here the making runs when waited for, so a device that did not wait
+// would find no samples and stay silent).
+TEST(OpenAlLoopback, AClipStillBeingMadeIsWaitedForAndPlaysWhole) {
+    auto late = std::make_shared<AudioClip>();
+    late->name = "late";
+    late->sampleRate = 44100;
+    late->silentFrames = 22050;
+    late->making = std::async(std::launch::deferred, [clip = late.get()] {
+                       clip->samples = sineClip(441, 0.5, 0.5)->samples;
+                   }).share();
+    EXPECT_FALSE(late->samplesReady());
+    EXPECT_FLOAT_EQ(late->lengthSeconds(), 0.5f);
+    AudioScene sc(loopback(), late, /*loop=*/false);
+    ASSERT_FALSE(sc.audio.silent());
+    sc.source->play();
+    sc.host.frame();
+    EXPECT_TRUE(late->samplesReady());
+    auto out = sc.render(0.4);
+    Measure m = measure(std::vector<int16_t>(out.begin() + 4410, out.end()), 44100);
+    EXPECT_NEAR(m.rms, 0.5 / std::sqrt(2.0), 0.01);
+    EXPECT_NEAR(m.hz, 441, 5);
 }
 
 // Music fades: in when it starts, out when it stops, and a new clip crossfades with the

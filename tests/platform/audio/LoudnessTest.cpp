@@ -48,6 +48,22 @@ TEST(Loudness, MeasuresAsTheBroadcastMeterDoes) {
     }
 }
 
+// A short sound reads as loud as the block that holds all of it: a fifth of a second of
+// the reference tone fills half a block (3 dB under the tone held); a long one reads as
+// the tone held, and the loudest block counts, not the average.
+TEST(Loudness, MomentaryPeakOfShortAndLongSounds) {
+    for (double rate : {22050.0, 32000.0}) {
+        SCOPED_TRACE(rate);
+        const double a = std::pow(10.0, -20.0 / 20.0);
+        EXPECT_NEAR(synth::peakMomentaryLoudness(sine(1000, a, 0.2, rate), rate), -26.0, 0.15);
+        std::vector<float> quietThenLoud = sine(1000, a * 0.1, 3, rate);
+        std::vector<float> loud = sine(1000, a, 1, rate);
+        quietThenLoud.insert(quietThenLoud.end(), loud.begin(), loud.end());
+        EXPECT_NEAR(synth::peakMomentaryLoudness(quietThenLoud, rate), -23.0, 0.15);
+        EXPECT_LE(synth::peakMomentaryLoudness(std::vector<float>(100, 0.0f), rate), -70.0);
+    }
+}
+
 TEST(Loudness, LevellingHitsTheTargetWithPeaksUnderTheCeiling) {
     const double rate = 32000;
     // A tone with sharp clicks on it: levelled up, the clicks must be held down.
@@ -96,4 +112,17 @@ TEST(Loudness, TheMusicIsLevelledAndNotBassHeavy) {
     EXPECT_GE(race->lengthSeconds(), 60.0f);
     EXPECT_LT(synth::lowEndExcessDb(m, menu->sampleRate), 7.0);
     EXPECT_LT(synth::lowEndExcessDb(r, race->sampleRate), 8.0);
+}
+
+// The countdown beep and the start signal peak at the loudness asked for, as the race
+// plays them (the start signal at its own volume): not far over the music.
+TEST(Loudness, TheCountdownAndStartSignalSitInTheMix) {
+    const SoundBank::Options o;
+    auto beep = bank().clip(sounds::kCountdown), shot = bank().clip(sounds::kShot);
+    ASSERT_TRUE(beep && shot);
+    EXPECT_NEAR(synth::peakMomentaryLoudness(synth::toFloats(beep->samples), beep->sampleRate),
+                o.countdownLufs, 0.2);
+    EXPECT_NEAR(synth::peakMomentaryLoudness(synth::toFloats(shot->samples), shot->sampleRate) +
+                    20.0 * std::log10(o.shotVolume),
+                o.shotLufs, 0.2);
 }

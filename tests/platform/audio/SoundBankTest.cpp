@@ -103,6 +103,24 @@ TEST(SoundBank, EngineLayersRiseInPitchAndMatchTheirNeighbours) {
     }
 }
 
+// Made after start-up, the race music is handed out at once with its exact length, and
+// once made it holds the same samples as when the bank makes it before returning.
+TEST(SoundBank, RaceMusicMadeLaterIsTheSameClip) {
+    SoundBank::Options later;
+    later.raceMusicLater = true;
+    const std::shared_ptr<SoundBank> late = SoundBank::synthesise(later);
+    AudioClipPtr now = bank().clip(sounds::kGameMusic), music = late->clip(sounds::kGameMusic);
+    ASSERT_NE(music, nullptr);
+    EXPECT_EQ(music, late->clip(sounds::kGameMusic));
+    EXPECT_EQ(music->frames(), now->samples.size());
+    EXPECT_EQ(music->lengthSeconds(), now->lengthSeconds());
+    EXPECT_EQ(late->names(), bank().names());
+    late->waitUntilMade();
+    EXPECT_TRUE(music->samplesReady());
+    EXPECT_EQ(music->samples, now->samples);
+    EXPECT_EQ(late->clip(sounds::kMainMusic)->samples, bank().clip(sounds::kMainMusic)->samples);
+}
+
 // Without a sound output the bank makes nothing, but every source must still loop and end
 // exactly where it would: the same clips, rates and lengths to the sample, at other rates too.
 TEST(SoundBank, AMuteBankHasTheSameClipsRatesAndLengthsWithoutSamples) {

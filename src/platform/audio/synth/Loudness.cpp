@@ -45,10 +45,15 @@ double lufs(double meanSquare) {
 
 }  // namespace
 
-double integratedLoudness(const std::vector<float>& x, double rate) {
+namespace {
+
+// Mean square of the K-weighted sound in 400 ms blocks every 100 ms (empty for a sound
+// shorter than a block).
+std::vector<double> blockMeanSquares(const std::vector<float>& x, double rate) {
     Stage a = shelf(rate), b = highPass(rate);
     const size_t step = size_t(std::llround(0.1 * rate));
-    if (step == 0 || x.size() < 4 * step) return -70.0;
+    std::vector<double> blocks;
+    if (step == 0 || x.size() < 4 * step) return blocks;
     // Mean square of each 100 ms quarter; a block is four neighbouring quarters.
     std::vector<double> quarter(x.size() / step, 0.0);
     for (size_t q = 0; q < quarter.size(); ++q) {
@@ -59,9 +64,15 @@ double integratedLoudness(const std::vector<float>& x, double rate) {
         }
         quarter[q] = sum / double(step);
     }
-    std::vector<double> blocks;
     for (size_t q = 0; q + 4 <= quarter.size(); ++q)
         blocks.push_back(0.25 * (quarter[q] + quarter[q + 1] + quarter[q + 2] + quarter[q + 3]));
+    return blocks;
+}
+
+}  // namespace
+
+double integratedLoudness(const std::vector<float>& x, double rate) {
+    const std::vector<double> blocks = blockMeanSquares(x, rate);
     auto gatedMean = [&](double gate) {
         double sum = 0;
         int n = 0;
@@ -76,6 +87,18 @@ double integratedLoudness(const std::vector<float>& x, double rate) {
     if (above <= 0) return -70.0;
     double relative = gatedMean(lufs(above) - 10.0);
     return relative > 0 ? lufs(relative) : -70.0;
+}
+
+double peakMomentaryLoudness(const std::vector<float>& x, double rate) {
+    // Silence a block long on either side, so a sound shorter than a block is measured
+    // whole in one, and the blocks over its start and end count.
+    const size_t pad = size_t(std::llround(0.4 * rate));
+    std::vector<float> padded(pad, 0.0f);
+    padded.insert(padded.end(), x.begin(), x.end());
+    padded.insert(padded.end(), pad, 0.0f);
+    double loudest = 0;
+    for (double m : blockMeanSquares(padded, rate)) loudest = std::max(loudest, m);
+    return loudest > 0 ? std::max(-70.0, lufs(loudest)) : -70.0;
 }
 
 double loopLoudness(const std::vector<float>& loop, double rate) {

@@ -10,6 +10,11 @@ namespace lap::synth {
 // Integrated loudness in LUFS; -70 or less for silence or a sound shorter than a block.
 double integratedLoudness(const std::vector<float>& samples, double rate);
 
+// The loudest momentary loudness (a 400 ms block, as the meter's "M" reads) in LUFS: how
+// loud a short sound, a beep or a bang, comes over whatever it plays over. A sound
+// shorter than a block is measured as a block holding all of it; -70 for silence.
+double peakMomentaryLoudness(const std::vector<float>& samples, double rate);
+
 // Integrated loudness of a loop heard going round (its end leads into its start), the
 // blocks across the seam included.
 double loopLoudness(const std::vector<float>& loop, double rate);

@@ -364,103 +364,146 @@ std::vector<float> synthMenuMusic(int rate) {
     return mixdown(L, 0.75, 0.35f, 0.85f, 0.55f);
 }
 
-std::vector<float> synthRaceMusic(int rate) {
-    // 36 bars: a groove (8), the tune (8), a bridge on other chords (8), a break that
-    // builds back (4) and the tune again (8), which leads round into the groove.
-    Loop L(rate, kRaceBpm, kRaceBars);
-    using Chord = std::array<int, 3>;
+namespace {
+
+// The race piece, bar by bar. 36 bars: a groove (8), the tune (8), a bridge on other chords
+// (8), a break that builds back (4) and the tune again (8), which leads round into the
+// groove.
+using RaceChord = std::array<int, 3>;
+struct RaceNote {
+    int midi;
+    double beat, beats;
+};
+enum class RaceStyle { Full, Half, Bare, Build };
+
+// Where a bar stands in the piece and what it plays over.
+struct RaceBar {
+    int bar;
+    double b;  // its first beat
+    bool inBridge, inBreak, tune;
+    RaceStyle style;
+    const RaceChord* chord;
+    int root;
+};
+
+RaceBar raceBar(int bar) {
     // Em, C, G, D; the bridge Am, F, C, G. Bass roots sit in the second octave, above the
     // boom a small speaker cannot carry anyway.
-    const std::array<Chord, 4> verse = {{{64, 67, 71}, {64, 67, 72}, {62, 67, 71}, {62, 66, 69}}};
-    const std::array<int, 4> verseRoots = {40, 48, 43, 50};
-    const std::array<Chord, 4> bridge = {{{60, 64, 69}, {60, 65, 69}, {60, 64, 67}, {62, 67, 71}}};
-    const std::array<int, 4> bridgeRoots = {45, 41, 48, 43};
-    struct Note {
-        int midi;
-        double beat, beats;
-    };
-    const std::vector<Note> tuneA[4] = {
+    static const std::array<RaceChord, 4> verse = {
+        {{64, 67, 71}, {64, 67, 72}, {62, 67, 71}, {62, 66, 69}}};
+    static const std::array<int, 4> verseRoots = {40, 48, 43, 50};
+    static const std::array<RaceChord, 4> bridge = {
+        {{60, 64, 69}, {60, 65, 69}, {60, 64, 67}, {62, 67, 71}}};
+    static const std::array<int, 4> bridgeRoots = {45, 41, 48, 43};
+    RaceBar r;
+    r.bar = bar;
+    r.b = bar * 4.0;
+    r.inBridge = bar >= 16 && bar < 24;
+    r.inBreak = bar >= 24 && bar < 28;
+    r.tune = (bar >= 8 && bar < 16) || bar >= 28;
+    r.style = r.inBridge  ? RaceStyle::Half
+              : r.inBreak ? (bar < 26 ? RaceStyle::Bare : RaceStyle::Build)
+                          : RaceStyle::Full;
+    r.chord = r.inBridge ? &bridge[size_t(bar % 4)] : &verse[size_t(bar % 4)];
+    r.root = r.inBridge ? bridgeRoots[size_t(bar % 4)] : verseRoots[size_t(bar % 4)];
+    return r;
+}
+
+void raceBass(Loop& L, const RaceBar& r) {
+    const double b = r.b;
+    if (r.style == RaceStyle::Full || r.style == RaceStyle::Build)
+        for (int e = 0; e < 8; ++e) {
+            int n = (e == 3 || e == 7) ? r.root + 12 : r.root;
+            bass(L, n, b + e * 0.5, 0.38,
+                 (e % 2 ? 0.7f : 0.85f) * (r.style == RaceStyle::Build ? 0.7f : 1.0f), 900);
+        }
+    else if (r.style == RaceStyle::Half) {
+        bass(L, r.root, b, 1.8, 1.0f, 700);
+        bass(L, r.root + 7, b + 2, 0.9, 0.8f, 700);
+        bass(L, r.root + 12, b + 3, 0.9, 0.8f, 700);
+    }
+}
+
+void raceDrums(Loop& L, const Drums& drums, const RaceBar& r) {
+    const double b = r.b;
+    if (r.style == RaceStyle::Full) {
+        for (int q = 0; q < 4; ++q) hit(L, drums.kick, b + q, 0.7f);
+        hit(L, drums.snare, b + 1, 0.4f);
+        hit(L, drums.snare, b + 3, 0.4f);
+        if (r.bar % 4 == 3) {  // a small fill into the next phrase
+            hit(L, drums.snare, b + 3.5, 0.25f);
+            hit(L, drums.snare, b + 3.75, 0.3f);
+        }
+        for (int q = 0; q < 4; ++q) hit(L, drums.openHat, b + q + 0.5, 0.14f);
+        for (int s = 0; s < 16; ++s)
+            if (s % 4 != 2) hit(L, drums.hat, b + s * 0.25, s % 2 ? 0.07f : 0.11f);
+    } else if (r.style == RaceStyle::Half) {
+        hit(L, drums.kick, b, 0.7f);
+        hit(L, drums.kick, b + 2.5, 0.55f);
+        hit(L, drums.snare, b + 2, 0.42f);
+        for (int e = 0; e < 8; ++e) hit(L, drums.hat, b + e * 0.5, e % 2 ? 0.08f : 0.12f);
+        if (r.bar == 23) {
+            hit(L, drums.snare, b + 3, 0.3f);
+            hit(L, drums.snare, b + 3.5, 0.35f);
+        }
+    } else if (r.style == RaceStyle::Bare) {
+        for (int e = 0; e < 8; ++e) hit(L, drums.hat, b + e * 0.5, e % 2 ? 0.05f : 0.08f);
+    } else {
+        // The build: the kick back on the beat, a snare roll growing through the last bar.
+        for (int q = 0; q < 4; ++q) hit(L, drums.kick, b + q, 0.55f);
+        for (int s = 0; s < 16; ++s)
+            if (r.bar == 27 || s % 4 == 0)
+                hit(L, drums.snare, b + s * 0.25,
+                    0.1f + 0.25f * float(s) / 16.0f * (r.bar == 27 ? 1.0f : 0.4f));
+    }
+}
+
+// Sixteenth arpeggio up and down the chord; an octave up in the second half of the groove
+// and of the last tune; softer under the tune, in eighths in the bridge.
+void raceArpeggio(Loop& L, const RaceBar& r) {
+    const int shape[16] = {0, 1, 2, 3, 2, 1, 0, 1, 2, 3, 4, 3, 2, 1, 2, 3};
+    const int lift = ((r.bar >= 4 && r.bar < 8) || r.bar >= 32) ? 12 : 0;
+    const float arpLevel = r.tune ? 0.55f : r.inBreak ? 0.85f : 1.0f;
+    for (int s = 0; s < 16; ++s) {
+        if (r.inBridge && s % 2) continue;
+        int i = shape[s];
+        int note = (*r.chord)[size_t(i % 3)] + 12 * (i / 3) + lift;
+        pluck(L, note, r.b + s * 0.25, arpLevel * (s % 4 == 0 ? 0.75f : 0.5f),
+              r.inBridge ? 0.14f : 0.09f);
+    }
+}
+
+void raceLead(Loop& L, const RaceBar& r) {
+    static const std::vector<RaceNote> tuneA[4] = {
         {{71, 0, 1}, {67, 1, 0.5}, {69, 1.5, 0.5}, {71, 2, 1.5}, {76, 3.5, 0.5}},
         {{74, 0, 1}, {72, 1, 1}, {71, 2, 1}, {67, 3, 1}},
         {{69, 0, 0.5}, {71, 0.5, 0.5}, {74, 1, 1.5}, {71, 2.5, 0.5}, {69, 3, 1}},
         {{66, 0, 1.5}, {69, 1.5, 0.5}, {74, 2, 2}}};
-    const std::vector<Note> endA = {{67, 0, 1}, {66, 1, 1}, {64, 2, 2}};
-    const std::vector<Note> tuneB[4] = {{{72, 0, 2}, {71, 2, 1}, {69, 3, 1}},
-                                        {{69, 0, 3}, {72, 3, 1}},
-                                        {{76, 0, 2}, {74, 2, 1}, {72, 3, 1}},
-                                        {{71, 0, 3}, {74, 3, 1}}};
-    enum Style { Full, Half, Bare, Build };
+    static const std::vector<RaceNote> endA = {{67, 0, 1}, {66, 1, 1}, {64, 2, 2}};
+    static const std::vector<RaceNote> tuneB[4] = {{{72, 0, 2}, {71, 2, 1}, {69, 3, 1}},
+                                                   {{69, 0, 3}, {72, 3, 1}},
+                                                   {{76, 0, 2}, {74, 2, 1}, {72, 3, 1}},
+                                                   {{71, 0, 3}, {74, 3, 1}}};
+    const std::vector<RaceNote>* line = nullptr;
+    if (r.tune) line = (r.bar % 8 == 7) ? &endA : &tuneA[size_t(r.bar % 4)];
+    if (r.bar >= 20 && r.bar < 24) line = &tuneB[size_t(r.bar % 4)];
+    if (line)
+        for (const RaceNote& n : *line)
+            lead(L, n.midi + (r.bar >= 32 ? 12 : 0), r.b + n.beat, n.beats * 0.92, 0.9f);
+}
+
+}  // namespace
+
+std::vector<float> synthRaceMusic(int rate) {
+    Loop L(rate, kRaceBpm, kRaceBars);
     Drums drums(rate, 1.0f);
     for (int bar = 0; bar < kRaceBars; ++bar) {
-        const double b = bar * 4.0;
-        const bool inBridge = bar >= 16 && bar < 24, inBreak = bar >= 24 && bar < 28;
-        const bool tune = (bar >= 8 && bar < 16) || bar >= 28;
-        const Style style = inBridge ? Half : inBreak ? (bar < 26 ? Bare : Build) : Full;
-        const Chord& c = inBridge ? bridge[size_t(bar % 4)] : verse[size_t(bar % 4)];
-        const int r = inBridge ? bridgeRoots[size_t(bar % 4)] : verseRoots[size_t(bar % 4)];
-        pad(L, c.data(), 3, 0, b, 4.0, inBreak ? 0.04f : inBridge ? 0.034f : 0.024f);
-        // Bass.
-        if (style == Full || style == Build)
-            for (int e = 0; e < 8; ++e) {
-                int n = (e == 3 || e == 7) ? r + 12 : r;
-                bass(L, n, b + e * 0.5, 0.38,
-                     (e % 2 ? 0.7f : 0.85f) * (style == Build ? 0.7f : 1.0f), 900);
-            }
-        else if (style == Half) {
-            bass(L, r, b, 1.8, 1.0f, 700);
-            bass(L, r + 7, b + 2, 0.9, 0.8f, 700);
-            bass(L, r + 12, b + 3, 0.9, 0.8f, 700);
-        }
-        // Drums.
-        if (style == Full) {
-            for (int q = 0; q < 4; ++q) hit(L, drums.kick, b + q, 0.7f);
-            hit(L, drums.snare, b + 1, 0.4f);
-            hit(L, drums.snare, b + 3, 0.4f);
-            if (bar % 4 == 3) {  // a small fill into the next phrase
-                hit(L, drums.snare, b + 3.5, 0.25f);
-                hit(L, drums.snare, b + 3.75, 0.3f);
-            }
-            for (int q = 0; q < 4; ++q) hit(L, drums.openHat, b + q + 0.5, 0.14f);
-            for (int s = 0; s < 16; ++s)
-                if (s % 4 != 2) hit(L, drums.hat, b + s * 0.25, s % 2 ? 0.07f : 0.11f);
-        } else if (style == Half) {
-            hit(L, drums.kick, b, 0.7f);
-            hit(L, drums.kick, b + 2.5, 0.55f);
-            hit(L, drums.snare, b + 2, 0.42f);
-            for (int e = 0; e < 8; ++e) hit(L, drums.hat, b + e * 0.5, e % 2 ? 0.08f : 0.12f);
-            if (bar == 23) {
-                hit(L, drums.snare, b + 3, 0.3f);
-                hit(L, drums.snare, b + 3.5, 0.35f);
-            }
-        } else if (style == Bare) {
-            for (int e = 0; e < 8; ++e) hit(L, drums.hat, b + e * 0.5, e % 2 ? 0.05f : 0.08f);
-        } else {
-            // The build: the kick back on the beat, a snare roll growing through the last bar.
-            for (int q = 0; q < 4; ++q) hit(L, drums.kick, b + q, 0.55f);
-            for (int s = 0; s < 16; ++s)
-                if (bar == 27 || s % 4 == 0)
-                    hit(L, drums.snare, b + s * 0.25,
-                        0.1f + 0.25f * float(s) / 16.0f * (bar == 27 ? 1.0f : 0.4f));
-        }
-        // Sixteenth arpeggio up and down the chord; an octave up in the second half of the
-        // groove and of the last tune; softer under the tune, in eighths in the bridge.
-        const int shape[16] = {0, 1, 2, 3, 2, 1, 0, 1, 2, 3, 4, 3, 2, 1, 2, 3};
-        const int lift = ((bar >= 4 && bar < 8) || bar >= 32) ? 12 : 0;
-        const float arpLevel = tune ? 0.55f : inBreak ? 0.85f : 1.0f;
-        for (int s = 0; s < 16; ++s) {
-            if (inBridge && s % 2) continue;
-            int i = shape[s];
-            int note = c[size_t(i % 3)] + 12 * (i / 3) + lift;
-            pluck(L, note, b + s * 0.25, arpLevel * (s % 4 == 0 ? 0.75f : 0.5f),
-                  inBridge ? 0.14f : 0.09f);
-        }
-        // The lead.
-        const std::vector<Note>* line = nullptr;
-        if (tune) line = (bar % 8 == 7) ? &endA : &tuneA[size_t(bar % 4)];
-        if (bar >= 20 && bar < 24) line = &tuneB[size_t(bar % 4)];
-        if (line)
-            for (const Note& n : *line)
-                lead(L, n.midi + (bar >= 32 ? 12 : 0), b + n.beat, n.beats * 0.92, 0.9f);
+        const RaceBar r = raceBar(bar);
+        pad(L, r.chord->data(), 3, 0, r.b, 4.0, r.inBreak ? 0.04f : r.inBridge ? 0.034f : 0.024f);
+        raceBass(L, r);
+        raceDrums(L, drums, r);
+        raceArpeggio(L, r);
+        raceLead(L, r);
     }
     return mixdown(L, 0.75, 0.3f, 0.55f, 0.85f);
 }

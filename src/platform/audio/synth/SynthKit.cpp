@@ -68,15 +68,20 @@ float peak(const std::vector<float>& loop) {
     return p;
 }
 
+std::vector<int16_t> toPcm16(const std::vector<float>& samples) {
+    std::vector<int16_t> out(samples.size());
+    for (size_t i = 0; i < samples.size(); ++i) {
+        float v = std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f;
+        out[i] = int16_t(v >= 0 ? int(v + 0.5f) : -int(0.5f - v));
+    }
+    return out;
+}
+
 AudioClipPtr makeClip(std::string name, int rate, const std::vector<float>& samples) {
     auto c = std::make_shared<AudioClip>();
     c->name = std::move(name);
     c->sampleRate = rate;
-    c->samples.resize(samples.size());
-    for (size_t i = 0; i < samples.size(); ++i) {
-        float v = std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f;
-        c->samples[i] = int16_t(v >= 0 ? int(v + 0.5f) : -int(0.5f - v));
-    }
+    c->samples = toPcm16(samples);
     return c;
 }
 

@@ -131,6 +131,7 @@ float peak(const std::vector<float>& loop);
 
 // Quantises to a mono 16-bit clip (clipping at full scale).
 AudioClipPtr makeClip(std::string name, int rate, const std::vector<float>& samples);
+std::vector<int16_t> toPcm16(const std::vector<float>& samples);
 
 // Equal-tempered frequency of a MIDI note (69 = A4 = 440 Hz).
 inline double noteHz(double midi) {
