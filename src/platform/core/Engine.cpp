@@ -184,8 +184,8 @@ SceneObject& Engine::newObject(Scene& scene, std::string name, SceneObject* pare
     SceneObject& o = *obj;
     home.objects_.push_back(std::move(obj));
     if (!isTemplate) {
-        indexName(o, true);
-        indexTag(o, true);
+        objects_.addName(o);
+        objects_.addTag(o);
     }
     if (parent) {
         ++deferHooks_;
@@ -247,70 +247,24 @@ void Engine::activateTree(SceneObject& root) {
     for (Transform* ch : children) activateTree(ch->object());
 }
 
-void Engine::indexName(SceneObject& o, bool add) {
-    auto& v = byName_[o.name()];
-    if (add)
-        v.push_back(&o);
-    else
-        v.erase(std::remove(v.begin(), v.end(), &o), v.end());
-}
-
-void Engine::indexTag(SceneObject& o, bool add) {
-    auto& v = byTag_[o.tag()];
-    if (add)
-        v.push_back(&o);
-    else
-        v.erase(std::remove(v.begin(), v.end(), &o), v.end());
-}
-
-const std::vector<SceneObject*>* Engine::indexed(const NameIndex& index, RecentLookups& recent,
-                                                 std::string_view key) const {
-    size_t slot =
-        ((reinterpret_cast<uintptr_t>(key.data()) >> 3) ^ key.size()) & (recent.size() - 1);
-    RecentLookup& r = recent[slot];
-    if (r.data == key.data() && r.size == key.size() && r.entry &&
-        std::string_view(r.entry->first) == key)
-        return &r.entry->second;
-    auto it = index.find(key);
-    if (it == index.end()) return nullptr;  // not remembered: the name may appear later
-    r.data = key.data();
-    r.size = key.size();
-    r.entry = &*it;
-    return &it->second;
-}
-
-SceneObject* Engine::firstActive(const NameIndex& index, RecentLookups& recent,
-                                 std::string_view key) const {
-    const std::vector<SceneObject*>* objects = indexed(index, recent, key);
-    if (!objects) return nullptr;
-    for (SceneObject* o : *objects)
-        if (o->activeInHierarchy()) return o;
-    return nullptr;
-}
-
 SceneObject* Engine::find(std::string_view name) const {
-    return firstActive(byName_, recentNames_, name);
+    return objects_.find(name);
 }
 SceneObject* Engine::findWithTag(std::string_view tag) const {
-    return firstActive(byTag_, recentTags_, tag);
+    return objects_.findWithTag(tag);
 }
 SceneObject* Engine::mainCamera() const {
     return findWithTag("MainCamera");
 }
 
 std::vector<SceneObject*> Engine::findAllWithTag(std::string_view tag) const {
-    std::vector<SceneObject*> out;
-    const std::vector<SceneObject*>* objects = indexed(byTag_, recentTags_, tag);
-    if (!objects) return out;
-    for (SceneObject* o : *objects)
-        if (o->activeInHierarchy()) out.push_back(o);
-    return out;
+    return objects_.findAllWithTag(tag);
 }
 
 // ---------------------------------------------------------------- component life cycle
 
 void Engine::registerComponent(Component& c) {
-    byType_[std::type_index(typeid(c))].push_back(&c);
+    objects_.addComponent(c);
     uint32_t h = c.hooks();
     if (h & kHookUpdate) updateList_.push_back(&c);
     if (h & kHookLateUpdate) lateList_.push_back(&c);
@@ -557,8 +511,8 @@ void Engine::destroyObjectsNow(const std::vector<SceneObject*>& roots) {
         }
         o->lifeToken()->alive = false;
         if (!o->isTemplate()) {
-            indexName(*o, false);
-            indexTag(*o, false);
+            objects_.removeName(*o);
+            objects_.removeTag(*o);
         }
     }
     if (!dying.empty()) {
@@ -572,7 +526,7 @@ void Engine::destroyObjectsNow(const std::vector<SceneObject*>& roots) {
         clear(debugList_);
         clear(preRenderList_);
         clear(pendingStarts_);
-        for (auto& [type, v] : byType_) clear(v);
+        objects_.forget(dying);
         sequences_.endOwnedBy(dying);
         needsCompact_ = true;
     }
@@ -600,10 +554,7 @@ void Engine::compact() {
     squeeze(debugList_);
     squeeze(preRenderList_);
     interpolation_.compact();
-    for (auto it = byType_.begin(); it != byType_.end();) {
-        squeeze(it->second);
-        it = it->second.empty() ? byType_.erase(it) : std::next(it);
-    }
+    objects_.compact();
     sequences_.compact();
     needsCompact_ = false;
 }

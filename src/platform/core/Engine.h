@@ -2,7 +2,6 @@
 // The engine: scenes and their objects, the frame loop, time, lookups, timed sequences
 // and the services the platform provides (store, audio, input, ads, HTTP...). The host
 // (headless or windowed) owns one and calls frame() once per frame.
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "platform/core/DebugDraw.h"
+#include "platform/core/ObjectIndex.h"
 #include "platform/core/RenderInterpolation.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneLoader.h"
@@ -85,26 +85,20 @@ public:
     SceneObject& instantiate(const SceneObject& source, const Vec3& position, const Quat& rotation,
                              Transform* parent = nullptr);
 
-    // Lookups: active objects of every loaded scene and the persistent set.
+    // Lookups (kept by ObjectIndex): active objects of every loaded scene and the persistent
+    // set.
     SceneObject* find(std::string_view name) const;
     SceneObject* findWithTag(std::string_view tag) const;
     std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;
     // The first component of exactly this type on an active object.
     template <class T>
     T* findFirst() const {
-        auto it = byType_.find(std::type_index(typeid(T)));
-        if (it == byType_.end()) return nullptr;
-        for (Component* c : it->second)
-            if (c && c->object().activeInHierarchy()) return static_cast<T*>(c);
-        return nullptr;
+        return objects_.findFirst<T>();
     }
     // Every live component of exactly this type (active or not), in creation order.
     template <class T>
     void forEach(const std::function<void(T&)>& fn) const {
-        auto it = byType_.find(std::type_index(typeid(T)));
-        if (it == byType_.end()) return;
-        for (size_t i = 0; i < it->second.size(); ++i)
-            if (Component* c = it->second[i]) fn(*static_cast<T*>(c));
+        objects_.forEach<T>(fn);
     }
     // The active object tagged "MainCamera".
     SceneObject* mainCamera() const;
@@ -181,26 +175,6 @@ private:
     friend struct WaitAwaitable;
     template <class F>
     void call(Component* c, const char* what, F&& f);
-    struct StringHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
-    // Entries are never erased (an object leaving empties its list), so pointers to them
-    // stay valid for the engine's life.
-    using NameIndex =
-        std::unordered_map<std::string, std::vector<SceneObject*>, StringHash, std::equal_to<>>;
-    // Recent lookups by the address of the text asked for: game code asks for the same few
-    // names from the same few places many times a frame, and hashing each one costs more
-    // than the rest of the lookup. A hit is checked against the entry's own text.
-    struct RecentLookup {
-        const char* data = nullptr;
-        size_t size = 0;
-        const NameIndex::value_type* entry = nullptr;
-    };
-    using RecentLookups = std::array<RecentLookup, 64>;
-    const std::vector<SceneObject*>* indexed(const NameIndex& index, RecentLookups& recent,
-                                             std::string_view key) const;
-
     SceneObject& newObject(Scene& scene, std::string name, SceneObject* parent, bool isTemplate);
     void registerComponent(Component& c);
     void componentAttached(Component& c);
@@ -217,10 +191,6 @@ private:
     void activateTree(SceneObject& root);
     SceneObject& cloneTree(const SceneObject& src, Scene& scene, SceneObject* parent,
                            RefRemap& remap);
-    void indexName(SceneObject& o, bool add);
-    void indexTag(SceneObject& o, bool add);
-    SceneObject* firstActive(const NameIndex& index, RecentLookups& recent,
-                             std::string_view key) const;
 
     SequenceRunner sequences_;  // declared first: made before the scenes, gone after them
     SceneLoader loader_;  // the engine's destructor joins its loading thread before the scenes go
@@ -229,9 +199,7 @@ private:
     std::string sceneFailure_;
     void failScene(const SceneEntry& entry, const std::string& what);
 
-    NameIndex byName_, byTag_;
-    mutable RecentLookups recentNames_{}, recentTags_{};
-    std::unordered_map<std::type_index, std::vector<Component*>> byType_;
+    ObjectIndex objects_;
     std::vector<Component*> updateList_, lateList_, fixedList_, debugList_, preRenderList_;
     RenderInterpolation interpolation_;
     bool rendering_ = false;

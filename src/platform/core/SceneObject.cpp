@@ -23,15 +23,15 @@ SceneObject::~SceneObject() {
 }
 
 void SceneObject::setName(std::string name) {
-    if (!isTemplate_) engine_.indexName(*this, false);
+    if (!isTemplate_) engine_.objects_.removeName(*this);
     name_ = std::move(name);
-    if (!isTemplate_) engine_.indexName(*this, true);
+    if (!isTemplate_) engine_.objects_.addName(*this);
 }
 
 void SceneObject::setTag(std::string tag) {
-    if (!isTemplate_) engine_.indexTag(*this, false);
+    if (!isTemplate_) engine_.objects_.removeTag(*this);
     tag_ = std::move(tag);
-    if (!isTemplate_) engine_.indexTag(*this, true);
+    if (!isTemplate_) engine_.objects_.addTag(*this);
 }
 
 void SceneObject::setActive(bool on) {

@@ -221,6 +221,10 @@ struct PhysicsWorld::Impl {
     void rebuildGrid();
     void refreshBodyPoses(physics_detail::BodyRecord& b);  // collider world poses for rays
 
+    // A ray's nearest hit as the game sees it; true.
+    static bool reportHit(const Vec3& origin, const Vec3& d, const physics_detail::GridHit& best,
+                          RaycastHit& hit);
+
     // The step's stages (PhysicsWorld.cpp): the game's poses into the simulation, drag,
     // the simulation's poses back to the game, and the trigger volumes entered.
     void pushPoses();

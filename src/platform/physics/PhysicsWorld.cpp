@@ -207,6 +207,9 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, RaycastHit
     best.t = maxT;
     // The nearest hit so far: each test below looks only nearer than best.t.
     bool found = m.grid.cast(origin, d, maxT, q.layerMask, best);
+    bool triggers = q.triggers == TriggerQuery::Collide ||
+                    (q.triggers == TriggerQuery::UseGlobal && queriesHitTriggers);
+    if (q.staticOnly && !triggers) return found && m.reportHit(origin, d, best, hit);
     Vec3 invD(1.0f / d.x, 1.0f / d.y, 1.0f / d.z);
     float t;
     Vec3 n;
@@ -231,8 +234,6 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, RaycastHit
             }
         }
     }
-    bool triggers = q.triggers == TriggerQuery::Collide ||
-                    (q.triggers == TriggerQuery::UseGlobal && queriesHitTriggers);
     if (triggers) {
         // The box around the ray up to the nearest hit so far: most volumes are far off it.
         Vec3 end = origin + d * best.t;
@@ -256,7 +257,11 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, RaycastHit
             }
         }
     }
-    if (!found) return false;
+    return found && m.reportHit(origin, d, best, hit);
+}
+
+bool PhysicsWorld::Impl::reportHit(const Vec3& origin, const Vec3& d, const GridHit& best,
+                                   RaycastHit& hit) {
     hit.point = origin + d * best.t;
     hit.normal = best.normal;
     hit.distance = best.t;

@@ -244,6 +244,7 @@ void RayGrid::layOut(const Plan& plan) {
     float cell = plan.cell;
     while ((w / cell) * (dz / cell) > 2.0e6f) cell *= 1.25f;
     cell_ = cell;
+    invCell_ = 1.0f / cell;
     minX_ = minX;
     minZ_ = minZ;
     nx_ = std::max(1, int(std::ceil(w / cell)));
@@ -329,8 +330,53 @@ bool RayGrid::cast(const Vec3& o, const Vec3& d, float maxT, uint32_t layerMask,
     bool found = castLarge(o, d, maxT, layerMask, best);
     // The ray clipped to the grid's footprint, up to the nearest hit so far.
     float t0 = 0, t1 = std::min(maxT, best.t);
-    if (nx_ != 0 && clipToGrid(o, d, t0, t1)) found = walk(o, d, t0, t1, layerMask, best, found);
+    if (nx_ != 0) {
+        size_t c;
+        if (inOneCell(o, d, t1, c))
+            found = scanCell(c, o, d, layerMask, best, found, [&] {
+                // The walk below, in a cell the ray does not leave: it starts at 0 and
+                // leaves the cell after t1.
+                float tLow = d.y < 0 ? std::min(t1, best.t) : 0.0f;
+                return o.y + d.y * std::max(tLow, 0.0f);
+            });
+        else if (clipToGrid(o, d, t0, t1))
+            found = walk(o, d, t0, t1, layerMask, best, found);
+    }
     if (found) hit = best;
+    return found;
+}
+
+inline bool RayGrid::inOneCell(const Vec3& o, const Vec3& d, float t1, size_t& cell) const {
+    // Clear of the cell's sides by far more than the rounding of the walk's own figures:
+    // then the walk would find the ray inside the grid from its start, in this cell, and
+    // leaving it only after t1.
+    float fx = (o.x - minX_) * invCell_, fz = (o.z - minZ_) * invCell_;
+    if (!(fx >= 0 && fz >= 0 && fx < float(nx_) && fz < float(nz_))) return false;
+    int ix = int(fx), iz = int(fz);
+    const float margin = 0.01f + 1e-5f * (std::abs(o.x) + std::abs(o.z));
+    float ex = o.x + d.x * t1, ez = o.z + d.z * t1;
+    float x0 = minX_ + float(ix) * cell_, x1 = minX_ + float(ix + 1) * cell_;
+    float z0 = minZ_ + float(iz) * cell_, z1 = minZ_ + float(iz + 1) * cell_;
+    if (!(std::min(o.x, ex) - x0 > margin && x1 - std::max(o.x, ex) > margin &&
+          std::min(o.z, ez) - z0 > margin && z1 - std::max(o.z, ez) > margin))
+        return false;
+    cell = size_t(iz) * nx_ + ix;
+    return true;
+}
+
+template <class Lowest>
+inline bool RayGrid::scanCell(size_t c, const Vec3& o, const Vec3& d, uint32_t layerMask,
+                              GridHit& best, bool found, Lowest&& lowest) {
+    const float slack = 1e-3f + 1e-6f * std::abs(o.y);
+    float low = lowest() - slack;
+    for (uint32_t k = cellStart_[c]; k < cellStart_[c + 1]; ++k) {
+        uint32_t item = items_[k];
+        if (top_[item] < low) break;  // this one and all after it lie below the ray here
+        if (testItem(item, o, d, layerMask, best)) {
+            found = true;
+            low = lowest() - slack;
+        }
+    }
     return found;
 }
 
@@ -373,8 +419,9 @@ inline bool RayGrid::walk(const Vec3& o, const Vec3& d, float t0, float t1, uint
     int ix = std::clamp(int(std::floor((px - minX_) / cell_)), 0, nx_ - 1);
     int iz = std::clamp(int(std::floor((pz - minZ_) / cell_)), 0, nz_ - 1);
     int stepX = d.x > 0 ? 1 : -1, stepZ = d.z > 0 ? 1 : -1;
-    float tDeltaX = std::abs(d.x) > 1e-12f ? cell_ / std::abs(d.x) : kInfinity;
-    float tDeltaZ = std::abs(d.z) > 1e-12f ? cell_ / std::abs(d.z) : kInfinity;
+    // A wheel's short ray mostly stays in its first cell: the steps are worked out once
+    // it leaves it.
+    float tDeltaX = -1, tDeltaZ = -1;
     float tMaxX = std::abs(d.x) > 1e-12f
                       ? ((minX_ + float(ix + (stepX > 0 ? 1 : 0)) * cell_) - o.x) / d.x
                       : kInfinity;
@@ -387,22 +434,16 @@ inline bool RayGrid::walk(const Vec3& o, const Vec3& d, float t0, float t1, uint
         size_t c = size_t(iz) * nx_ + ix;
         float tExit = std::min(tMaxX, tMaxZ);
         // The lowest point of the ray within this cell, up to the nearest hit so far.
-        const float slack = 1e-3f + 1e-6f * std::abs(o.y);
-        auto lowest = [&] {
+        found = scanCell(c, o, d, layerMask, best, found, [&] {
             float tLow = d.y < 0 ? std::min({tExit, t1, best.t}) : tEnter;
-            return o.y + d.y * std::max(tLow, 0.0f) - slack;
-        };
-        float low = lowest();
-        for (uint32_t k = cellStart_[c]; k < cellStart_[c + 1]; ++k) {
-            uint32_t item = items_[k];
-            if (top_[item] < low) break;  // this one and all after it lie below the ray here
-            if (testItem(item, o, d, layerMask, best)) {
-                found = true;
-                low = lowest();
-            }
-        }
+            return o.y + d.y * std::max(tLow, 0.0f);
+        });
         if ((found && best.t <= tExit) || tExit > t1) break;
         tEnter = tExit;
+        if (tDeltaX < 0) {
+            tDeltaX = std::abs(d.x) > 1e-12f ? cell_ / std::abs(d.x) : kInfinity;
+            tDeltaZ = std::abs(d.z) > 1e-12f ? cell_ / std::abs(d.z) : kInfinity;
+        }
         if (tMaxX < tMaxZ) {
             ix += stepX;
             tMaxX += tDeltaX;

@@ -81,6 +81,12 @@ private:
     bool clipToGrid(const Vec3& o, const Vec3& d, float& t0, float& t1) const;
     bool walk(const Vec3& o, const Vec3& d, float t0, float t1, uint32_t layerMask, GridHit& best,
               bool found);
+    // Whether the ray up to t1 stays well inside one cell (then `cell` is that cell).
+    bool inOneCell(const Vec3& o, const Vec3& d, float t1, size_t& cell) const;
+    // The items of one cell, highest first, down to the ray's lowest point there.
+    template <class Lowest>
+    bool scanCell(size_t c, const Vec3& o, const Vec3& d, uint32_t layerMask, GridHit& best,
+                  bool found, Lowest&& lowest);
     bool testItem(uint32_t item, const Vec3& o, const Vec3& d, uint32_t layerMask, GridHit& best);
     std::pair<Vec3, Vec3> itemBox(uint32_t item) const;
 
@@ -96,7 +102,7 @@ private:
     std::unique_ptr<RayGrid> coarse_;  // a coarser grid for many large items
     int depth_ = 0;
     uint32_t rayId_ = 0;
-    float minX_ = 0, minZ_ = 0, cell_ = 1;
+    float minX_ = 0, minZ_ = 0, cell_ = 1, invCell_ = 1;
     int nx_ = 0, nz_ = 0;
 };
 

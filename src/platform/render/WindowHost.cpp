@@ -85,15 +85,9 @@ int64_t microsBetween(Clock::time_point a, Clock::time_point b) {
 
 }  // namespace
 
-int runWindowed(Engine& engine, const WindowHostOptions& o, WindowRunStats* statsOut) {
-    Clock::time_point start = Clock::now();
-    WindowRunStats stats;
-    WindowHooks* hooks = engine.service<WindowHooks>();
-    if (!hooks) {
-        engine.setService(std::make_shared<WindowHooks>());
-        hooks = engine.service<WindowHooks>();
-    }
+namespace {
 
+std::unique_ptr<GlContext> openWindow(const WindowHostOptions& o, std::string* error) {
     GlContextOptions co;
     co.width = std::max(o.width, 64);
     co.height = std::max(o.height, 64);
@@ -102,8 +96,87 @@ int runWindowed(Engine& engine, const WindowHostOptions& o, WindowRunStats* stat
     co.fullscreen = o.fullscreen;
     co.vsync = o.vsync;
     co.icon = o.icon;
+    return GlContext::create(co, error);
+}
+
+// How far each frame moves the game on.
+struct FrameClock {
+    bool fixedStep = false;
+    int64_t frame = 0;
+    int64_t fixedMicrosDone = 0;
+    Clock::time_point last = Clock::now();
+
+    int64_t next() {
+        Clock::time_point now = Clock::now();
+        int64_t micros;
+        if (fixedStep) {
+            // Frame n ends at exactly n / 60 s, as in the headless host.
+            int64_t end = (frame + 1) * kMicrosPerSecond / 60;
+            micros = end - fixedMicrosDone;
+            fixedMicrosDone = end;
+        } else {
+            // The first frame and any stall count as at most one capped frame.
+            micros = frame == 0 ? kMicrosPerSecond / 60
+                                : std::clamp<int64_t>(microsBetween(last, now), 0, kMaxFrameMicros);
+        }
+        last = now;
+        ++frame;
+        return micros;
+    }
+};
+
+// Hands the window's events to the game; false once the window is closed.
+bool pollEvents(WindowHooks& hooks, GlContext& ctx) {
+    bool open = true;
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+        hooks.dispatch(ev);
+        if (ev.type == SDL_QUIT) open = false;
+        if (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_F11 && !ev.key.repeat) {
+            const bool was = ctx.fullscreen();
+            ctx.toggleFullscreen();
+            if (ctx.fullscreen() != was && hooks.fullscreenSwitched)
+                hooks.fullscreenSwitched(ctx.fullscreen());
+        }
+    }
+    return open;
+}
+
+// Frame times are measured swap to swap; the first frame's from the start.
+void timeSwap(WindowRunStats& stats, int64_t frame, bool record, Clock::time_point start,
+              Clock::time_point& lastSwap) {
+    if (frame == 1) {
+        glFinish();
+        stats.startToFirstFrameMs = double(microsBetween(start, Clock::now())) / 1000.0;
+        stats.programStartToFirstFrameMs = msSinceProgramStart();
+        lastSwap = Clock::now();
+        log::info("window: first frame after " + std::to_string(int(stats.startToFirstFrameMs)) +
+                  " ms");
+    } else if (record) {
+        Clock::time_point swapped = Clock::now();
+        stats.frameMs.push_back(double(microsBetween(lastSwap, swapped)) / 1000.0);
+        lastSwap = swapped;
+    }
+}
+
+bool takeScreenshot(const std::string& path, int fbW, int fbH) {
+    bool written = writePng(path, readFramebuffer(fbW, fbH));
+    if (written) log::info("screenshot: " + path);
+    return written;
+}
+
+}  // namespace
+
+int runWindowed(Engine& engine, const WindowHostOptions& o, WindowRunStats* statsOut) {
+    Clock::time_point start = Clock::now();
+    WindowRunStats stats;
+    WindowHooks* hooks = engine.service<WindowHooks>();
+    if (!hooks) {
+        engine.setService(std::make_shared<WindowHooks>());
+        hooks = engine.service<WindowHooks>();
+    }
     std::string error;
-    std::unique_ptr<GlContext> ctx = GlContext::create(co, &error);
+    std::unique_ptr<GlContext> ctx = openWindow(o, &error);
     if (!ctx) {
         log::error("window: " + error);
         return 1;
@@ -127,42 +200,15 @@ int runWindowed(Engine& engine, const WindowHostOptions& o, WindowRunStats* stat
     };
     log::debug("window: overlays ready after " + since());
 
-    bool fixedStep = o.fixedTimeStep || (!o.screenshotPath.empty() && o.screenshotFrame > 0);
+    FrameClock clock;
+    clock.fixedStep = o.fixedTimeStep || (!o.screenshotPath.empty() && o.screenshotFrame > 0);
     int exitCode = 0;
-    int64_t frame = 0;
-    int64_t fixedMicrosDone = 0;
-    Clock::time_point last = Clock::now();
-    Clock::time_point lastSwap = last;
+    Clock::time_point lastSwap = clock.last;
     bool running = true;
     while (running && !engine.quitRequested()) {
-        SDL_Event ev;
-        while (SDL_PollEvent(&ev)) {
-            hooks->dispatch(ev);
-            if (ev.type == SDL_QUIT) running = false;
-            if (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_F11 && !ev.key.repeat) {
-                const bool was = ctx->fullscreen();
-                ctx->toggleFullscreen();
-                if (ctx->fullscreen() != was && hooks->fullscreenSwitched)
-                    hooks->fullscreenSwitched(ctx->fullscreen());
-            }
-        }
-        if (!running) break;
-
-        Clock::time_point now = Clock::now();
-        int64_t micros;
-        if (fixedStep) {
-            // Frame n ends at exactly n / 60 s, as in the headless host.
-            int64_t end = (frame + 1) * kMicrosPerSecond / 60;
-            micros = end - fixedMicrosDone;
-            fixedMicrosDone = end;
-        } else {
-            // The first frame and any stall count as at most one capped frame.
-            micros = frame == 0 ? kMicrosPerSecond / 60
-                                : std::clamp<int64_t>(microsBetween(last, now), 0, kMaxFrameMicros);
-        }
-        last = now;
-        ++frame;
-
+        if (!pollEvents(*hooks, *ctx)) break;
+        int64_t micros = clock.next();
+        int64_t frame = clock.frame;
         int fbW = 0, fbH = 0;
         ctx->drawableSize(fbW, fbH);
         bool shotDue =
@@ -173,33 +219,16 @@ int runWindowed(Engine& engine, const WindowHostOptions& o, WindowRunStats* stat
             renderer->render(engine, fbW, fbH);
             hooks->drawOverlays(fbW, fbH);
             engine.endRender();
-            if (shotDue) {
-                RgbaImage img = readFramebuffer(fbW, fbH);
-                stats.screenshotWritten = writePng(o.screenshotPath, img);
-                if (stats.screenshotWritten)
-                    log::info("screenshot: " + o.screenshotPath);
-                else
-                    exitCode = 1;
-            }
+            if (shotDue && !(stats.screenshotWritten = takeScreenshot(o.screenshotPath, fbW, fbH)))
+                exitCode = 1;
         });
         ctx->swap();
-        if (frame == 1) {
-            glFinish();
-            stats.startToFirstFrameMs = double(microsBetween(start, Clock::now())) / 1000.0;
-            stats.programStartToFirstFrameMs = msSinceProgramStart();
-            lastSwap = Clock::now();
-            log::info("window: first frame after " +
-                      std::to_string(int(stats.startToFirstFrameMs)) + " ms");
-        } else if (o.recordFrameTimes) {
-            Clock::time_point swapped = Clock::now();
-            stats.frameMs.push_back(double(microsBetween(lastSwap, swapped)) / 1000.0);
-            lastSwap = swapped;
-        }
+        timeSwap(stats, frame, o.recordFrameTimes, start, lastSwap);
         if (shotDue) running = false;
         if (o.maxFrames > 0 && frame >= o.maxFrames) running = false;
         if (o.stopWhen && o.stopWhen()) running = false;
     }
-    stats.frames = frame;
+    stats.frames = clock.frame;
     if (!o.screenshotPath.empty() && !stats.screenshotWritten && exitCode == 0) {
         log::error("screenshot: the run ended before frame " + std::to_string(o.screenshotFrame));
         exitCode = 1;

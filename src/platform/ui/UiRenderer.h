@@ -6,9 +6,17 @@
 //     ui.draw(engine, fbWidth, fbHeight);   // every frame, after the 3D pass
 //     ui.shutdown();                        // before the context goes
 // It changes blending, depth test, culling and scissor for its pass and puts them back.
+//
+// The interface is drawn into a screen-sized layer that is kept from frame to frame: only
+// the parts whose quads changed since the last frame (a clock's digits, a moving marker)
+// are cleared and drawn again, and the layer is laid over the scene only on the tiles the
+// interface covers. Shading every panel, shadow and glyph each frame would cost a software
+// renderer more than the 3D scene.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/ui/FontAtlas.h"
 #include "platform/ui/Ui.h"
@@ -49,6 +57,8 @@ public:
     struct Stats {
         int drawCalls = 0;
         int quads = 0;
+        int64_t redrawnPixels = 0;  // layer pixels drawn again this frame
+        int64_t shownPixels = 0;    // screen pixels the layer was laid over
     };
     const Stats& lastFrame() const { return stats_; }
 
@@ -59,8 +69,21 @@ private:
         bool repeat = false;
         std::weak_ptr<Texture> source;
     };
+    // A quad's pixel box and a digest of everything that decides its pixels.
+    struct QuadMark {
+        uint64_t digest = 0;
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+    struct Box {
+        int x0, y0, x1, y1;
+    };
     unsigned textureFor(const UiTextureSlot& slot);
     unsigned uploadFont(const FontAtlas& f);
+    bool ensureLayer(int w, int h);
+    void markQuads(int w, int h);
+    std::vector<Box> changedBoxes(int w, int h) const;
+    void redrawLayer(const std::vector<Box>& boxes, int w, int h);
+    void showLayer(int w, int h);
 
     FontAtlas bold_, regular_;
     std::unique_ptr<gl::Program> program_;
@@ -73,6 +96,16 @@ private:
     // Kept from frame to frame so its vertex and command lists keep their room.
     UiMeshBuilder mesh_;
     Stats stats_;
+    // The kept layer and what it holds.
+    std::unique_ptr<gl::Program> show_;
+    int uLayer_ = -1, uShowViewport_ = -1;
+    unsigned layerFbo_ = 0, layerTex_ = 0, showVao_ = 0, showVbo_ = 0;
+    int layerW_ = 0, layerH_ = 0;
+    bool layerStale_ = true;
+    bool layerRefused_ = false;  // the driver gave no layer: draw straight to the screen
+    std::vector<QuadMark> marks_, shownMarks_;
+    std::vector<float> showVertices_;
+    std::vector<uint8_t> tiles_;
 };
 
 }  // namespace lap

@@ -187,6 +187,35 @@ TEST_F(CoreTest, LookupsSeeActiveObjectsAndThePersistentSet) {
     EXPECT_EQ(engine.find("Template"), nullptr) << "templates are never found";
 }
 
+// Lookups remember where a text was asked for: the same buffer asked again with other
+// words must find those, and a name asked for before it existed must be found once made.
+TEST_F(CoreTest, RememberedLookupsFollowTheTextNotItsAddress) {
+    SceneObject& alpha = engine.createObject("Alpha");
+    SceneObject& bravo = engine.createObject("Bravo");
+    alpha.setTag("Red");
+    bravo.setTag("Rim");
+    char asked[8];
+    std::strcpy(asked, "Alpha");
+    EXPECT_EQ(engine.find(asked), &alpha);
+    std::strcpy(asked, "Bravo");  // same address, same length, other text
+    EXPECT_EQ(engine.find(asked), &bravo);
+    std::strcpy(asked, "Red");
+    EXPECT_EQ(engine.findWithTag(asked), &alpha);
+    std::strcpy(asked, "Rim");
+    EXPECT_EQ(engine.findAllWithTag(asked), std::vector<SceneObject*>{&bravo});
+
+    std::strcpy(asked, "Later");
+    EXPECT_EQ(engine.find(asked), nullptr);
+    SceneObject& later = engine.createObject("Later");
+    EXPECT_EQ(engine.find(asked), &later);
+    later.destroy();
+    host.frame();
+    EXPECT_EQ(engine.find(asked), nullptr) << "a destroyed object leaves the index";
+    bravo.setTag("Red");
+    std::strcpy(asked, "Red");
+    EXPECT_EQ(engine.findAllWithTag(asked), (std::vector<SceneObject*>{&alpha, &bravo}));
+}
+
 TEST_F(CoreTest, FirstComponentOfATypeAndInChildrenOrder) {
     SceneObject& root = engine.createObject("root");
     SceneObject& c1 = engine.createObject("c1", &root);

@@ -227,6 +227,67 @@ TEST(UiRendererGl, TextShowsTheOrdinalSignAndRawImagesRepeatThroughTheirUvRect) 
     EXPECT_GT(P(px, 660, 350).r, 200);
 }
 
+// The interface is kept from frame to frame: a frame that changes nothing draws no quad
+// again, and what changes (a colour, a picture's pixels, a panel that moves or goes) is
+// drawn again without a trace of what was there before.
+TEST(UiRendererGl, TheKeptInterfaceRedrawsOnlyWhatChangedAndLeavesNoTrace) {
+    REQUIRE_GL();
+    Engine engine;
+    SceneObject& cv = canvas(engine);
+    Image& left =
+        rect(engine, cv, "Left", {0, 0}, {0, 0}, {100, 100}, {200, 100}).addComponent<Image>();
+    left.color = {1, 0, 0, 1};
+    SceneObject& right = rect(engine, cv, "Right", {0, 0}, {0, 0}, {800, 100}, {200, 100});
+    right.addComponent<Image>().color = {0, 0, 1, 0.5f};
+    auto tex = std::make_shared<Texture>();
+    tex->width = tex->height = 1;
+    tex->rgba = {255, 255, 255, 255};
+    rect(engine, cv, "Picture", {0, 0}, {0, 0}, {500, 400}, {100, 100})
+        .addComponent<RawImage>()
+        .texture = tex;
+
+    auto& gl = GlTestContext::get();
+    auto frame = [&] {
+        gl.begin(1280, 720, 0.2f, 0.2f, 0.2f);
+        renderer().draw(engine, 1280, 720);
+        return gl.pixels();
+    };
+    auto P = [](const std::vector<unsigned char>& px, int x, int yUp) {
+        return at(px, 1280, x, 719 - yUp);
+    };
+    frame();  // after whatever the last test drew
+    auto px = frame();
+    EXPECT_EQ(renderer().lastFrame().redrawnPixels, 0) << "nothing changed";
+    EXPECT_GT(renderer().lastFrame().shownPixels, 3 * 100 * 100);
+    EXPECT_LT(renderer().lastFrame().shownPixels, 1280 * 720 / 4) << "only where it shows";
+    EXPECT_EQ(P(px, 200, 150).r, 255);
+    EXPECT_NEAR(P(px, 900, 150).b, 153, 2);  // half blue over the grey
+    EXPECT_NEAR(P(px, 900, 150).r, 26, 2);
+    EXPECT_EQ(P(px, 550, 450).g, 255);
+    EXPECT_EQ(P(px, 400, 300).g, 51);
+
+    left.color = {0, 1, 0, 1};
+    px = frame();
+    EXPECT_GT(renderer().lastFrame().redrawnPixels, 200 * 100);
+    EXPECT_LT(renderer().lastFrame().redrawnPixels, 210 * 110) << "only the changed panel";
+    EXPECT_EQ(P(px, 200, 150).r, 0);
+    EXPECT_EQ(P(px, 200, 150).g, 255);
+    EXPECT_NEAR(P(px, 900, 150).b, 153, 2);
+
+    tex->rgba = {0, 0, 0, 255};
+    ++tex->revision;
+    px = frame();
+    EXPECT_LT(P(px, 550, 450).g, 3) << "the picture's new pixels";
+
+    right.getComponent<RectTransform>()->place({0, 0}, {0, 0}, {800, 500}, {200, 100});
+    left.setEnabled(false);
+    px = frame();
+    EXPECT_EQ(P(px, 900, 150).b, 51) << "the moved panel's old place is clear";
+    EXPECT_NEAR(P(px, 900, 550).b, 153, 2);
+    EXPECT_EQ(P(px, 200, 150).g, 51) << "the hidden panel left no trace";
+    EXPECT_LT(P(px, 550, 450).g, 3);
+}
+
 // Draws the sample race HUD; with LAPLINE_UI_PREVIEW=path it also writes the picture.
 TEST(UiRendererGl, SampleHudDrawsInAFewCallsAtBothAspectRatios) {
     REQUIRE_GL();

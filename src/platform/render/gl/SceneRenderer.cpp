@@ -116,7 +116,25 @@ struct SceneRenderer::Impl {
     MeshProgram* meshProgram(int taps);
     void follow(Engine& e);
     void applyQuality(int level);
+    // What the camera sees this frame, worked out once for every pass.
+    struct View {
+        const RenderSettings* settings = nullptr;
+        const DirectionalLight* sun = nullptr;
+        Vec3 eye{0}, forward{0}, toSun{0};
+        Quat rotation{1, 0, 0, 0};
+        float drawDistance = 0, farClip = 0;
+        Mat4 view{1.0f}, proj{1.0f}, viewProj{1.0f};
+        bool shadowsOn = false;
+    };
     void render(Engine& e, int fbW, int fbH);
+    // The main camera, or none: then the frame is cleared for the interface alone.
+    Camera* findCamera(Engine& e, int fbW, int fbH);
+    View placeView(Engine& e, const Camera& cam, int rw, int rh);
+    FrameBlock frameBlock(const View& v, float time);
+    // Places the shadow map around the near part of the view; returns its light matrix.
+    Mat4 placeShadows(const View& v, FrameBlock& fb);
+    void drawPasses(Engine& e, const View& v, const FrameBlock& fb, const Mat4& lightViewProj,
+                    int fbW, int fbH);
     void uploadInstances();
     void pointInstances(size_t first);
     void shadowPass(const Mat4& lightViewProj);
@@ -429,16 +447,7 @@ void SceneRenderer::Impl::leaveForOverlays(int fbW, int fbH) {
     glActiveTexture(GL_TEXTURE0);
 }
 
-void SceneRenderer::Impl::render(Engine& e, int fbW, int fbH) {
-    stats = RenderStats{};
-    stats.framebufferWidth = fbW;
-    stats.framebufferHeight = fbH;
-    if (!ready || fbW <= 0 || fbH <= 0) return;
-    passStart = std::chrono::steady_clock::now();
-    follow(e);
-    applyQuality(e.quality().level());
-    stats.qualityLevel = profile.level;
-
+Camera* SceneRenderer::Impl::findCamera(Engine& e, int fbW, int fbH) {
     SceneObject* camObject = e.mainCamera();
     Camera* cam = camObject ? camObject->getComponent<Camera>() : nullptr;
     if (!cam) {
@@ -451,122 +460,121 @@ void SceneRenderer::Impl::render(Engine& e, int fbW, int fbH) {
         glClearColor(0.05f, 0.06f, 0.08f, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         leaveForOverlays(fbW, fbH);
-        return;
+        return nullptr;
     }
     warnedNoCamera = false;
     stats.cameraFound = true;
+    return cam;
+}
 
-    int rw = 0, rh = 0;
-    scaledRenderSize(profile, fbW, fbH, rw, rh);
-    target.ensure(rw, rh, profile.msaaSamples, rw == fbW && rh == fbH && profile.msaaSamples == 0);
-    stats.renderWidth = target.direct() ? fbW : target.width();
-    stats.renderHeight = target.direct() ? fbH : target.height();
-    stats.msaaSamples = target.direct() ? 0 : target.samples();
-
+SceneRenderer::Impl::View SceneRenderer::Impl::placeView(Engine& e, const Camera& cam, int rw,
+                                                         int rh) {
+    View v;
     static const RenderSettings kDefaultSettings;
     static const DirectionalLight kDefaultSun;
     const RenderSettings* rs = e.findFirst<RenderSettings>();
-    const RenderSettings& set = rs ? *rs : kDefaultSettings;
+    v.settings = rs ? rs : &kDefaultSettings;
     const DirectionalLight* light = e.findFirst<DirectionalLight>();
-    const DirectionalLight& sun = light ? *light : kDefaultSun;
+    v.sun = light ? light : &kDefaultSun;
     Vec3 toSun = light ? -light->transform().forward() : Vec3(-0.45f, 0.75f, -0.5f);
     toSun = normalizedOrZero(toSun);
-    if (glm::length(toSun) < 0.5f) toSun = kUp;
+    v.toSun = glm::length(toSun) < 0.5f ? kUp : toSun;
 
-    Transform& ct = camObject->transform();
-    Vec3 eye = ct.position();
-    Vec3 forward = ct.forward();
-    float drawDistance = std::min(profile.drawDistance, cam->farClip);
-    float nearClip = std::max(cam->nearClip, 0.01f);
-    float farClip = std::max(drawDistance * 1.02f, nearClip * 2.0f);
-    Mat4 view = viewMatrix(eye, ct.rotation());
-    Mat4 proj = projectionMatrix(cam->fieldOfView, float(rw) / float(rh), nearClip, farClip);
-    Mat4 viewProj = proj * view;
-    Frustum frustum(viewProj);
+    const Transform& ct = cam.transform();
+    v.eye = ct.position();
+    v.forward = ct.forward();
+    v.rotation = ct.rotation();
+    v.drawDistance = std::min(profile.drawDistance, cam.farClip);
+    float nearClip = std::max(cam.nearClip, 0.01f);
+    v.farClip = std::max(v.drawDistance * 1.02f, nearClip * 2.0f);
+    v.view = viewMatrix(v.eye, v.rotation);
+    v.proj = projectionMatrix(cam.fieldOfView, float(rw) / float(rh), nearClip, v.farClip);
+    v.viewProj = v.proj * v.view;
+    v.shadowsOn = profile.shadowMapSize > 0 && shadow.texture() != 0;
+    return v;
+}
 
-    bool shadowsOn = profile.shadowMapSize > 0 && shadow.texture() != 0;
+FrameBlock SceneRenderer::Impl::frameBlock(const View& v, float time) {
+    const RenderSettings& set = *v.settings;
     FrameBlock fb{};
-    fb.viewProj = viewProj;
-    fb.cameraPos = Vec4(eye, e.time().time());
-    fb.sunColor = rgb(sun.color, std::max(sun.intensity, 0.0f));
-    fb.skyAmbient = rgb(sun.ambient);
+    fb.viewProj = v.viewProj;
+    fb.cameraPos = Vec4(v.eye, time);
+    fb.sunColor = rgb(v.sun->color, std::max(v.sun->intensity, 0.0f));
+    fb.skyAmbient = rgb(v.sun->ambient);
     // Light bounced off the ground: the ambient, darker and a little warmer.
     fb.groundAmbient =
         Vec4(fb.skyAmbient.x * 0.62f, fb.skyAmbient.y * 0.58f, fb.skyAmbient.z * 0.50f, 1);
     fb.fogColor = rgb(set.fogColor);
-    fb.fogParams = Vec4(std::max(set.fogDensity, 0.0f), drawDistance * 0.72f, drawDistance,
+    fb.fogParams = Vec4(std::max(set.fogDensity, 0.0f), v.drawDistance * 0.72f, v.drawDistance,
                         profile.shadowDistance);
     fb.skyZenith = rgb(set.skyZenith);
     fb.skyHorizon = rgb(set.skyHorizon);
     fb.groundHaze = rgb(set.groundHaze);
     fb.hillColor = rgb(set.hillColor, 1.0f, set.distantHills ? 1.0f : 0.0f);
-    fb.sunDir = Vec4(toSun, 0);
-    fb.shadowParams = Vec4(eye, 0);
+    fb.sunDir = Vec4(v.toSun, 0);
+    fb.shadowParams = Vec4(v.eye, 0);
+    return fb;
+}
 
-    Mat4 lightViewProj(1.0f);
-    if (shadowsOn) {
-        // A sphere over the near part of the view, its centre snapped to whole shadow
-        // texels so the edges do not crawl as the camera moves.
-        float d = profile.shadowDistance;
-        Vec3 flatForward = normalizedOrZero(Vec3(forward.x, 0, forward.z));
-        Vec3 centre = eye + flatForward * (0.3f * d);
-        float radius = 0.85f * d;
-        Quat lightRot = lookRotation(-toSun, std::abs(toSun.y) > 0.99f ? kForward : kUp);
-        Mat4 lightView = viewMatrix(Vec3(0), lightRot);
-        float texel = 2.0f * radius / float(shadow.size());
-        Vec3 lc = Vec3(lightView * Vec4(centre, 1));
-        lc.x = std::floor(lc.x / texel) * texel;
-        lc.y = std::floor(lc.y / texel) * texel;
-        Mat4 lightProj = orthoMatrix(lc.x - radius, lc.x + radius, lc.y - radius, lc.y + radius,
-                                     lc.z - radius - 150.0f, lc.z + radius + 20.0f);
-        lightViewProj = lightProj * lightView;
-        Mat4 bias = glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f));
-        fb.shadowMatrix = bias * lightViewProj;
-        fb.sunDir.w = 1.2f / float(shadow.size());
-        fb.shadowParams = Vec4(centre, 1.5f * texel);
-        stats.shadowMapSize = shadow.size();
-    }
+Mat4 SceneRenderer::Impl::placeShadows(const View& v, FrameBlock& fb) {
+    // A sphere over the near part of the view, its centre snapped to whole shadow
+    // texels so the edges do not crawl as the camera moves.
+    float d = profile.shadowDistance;
+    Vec3 flatForward = normalizedOrZero(Vec3(v.forward.x, 0, v.forward.z));
+    Vec3 centre = v.eye + flatForward * (0.3f * d);
+    float radius = 0.85f * d;
+    Quat lightRot = lookRotation(-v.toSun, std::abs(v.toSun.y) > 0.99f ? kForward : kUp);
+    Mat4 lightView = viewMatrix(Vec3(0), lightRot);
+    float texel = 2.0f * radius / float(shadow.size());
+    Vec3 lc = Vec3(lightView * Vec4(centre, 1));
+    lc.x = std::floor(lc.x / texel) * texel;
+    lc.y = std::floor(lc.y / texel) * texel;
+    Mat4 lightProj = orthoMatrix(lc.x - radius, lc.x + radius, lc.y - radius, lc.y + radius,
+                                 lc.z - radius - 150.0f, lc.z + radius + 20.0f);
+    Mat4 lightViewProj = lightProj * lightView;
+    Mat4 bias = glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f));
+    fb.shadowMatrix = bias * lightViewProj;
+    fb.sunDir.w = 1.2f / float(shadow.size());
+    fb.shadowParams = Vec4(centre, 1.5f * texel);
+    stats.shadowMapSize = shadow.size();
+    return lightViewProj;
+}
 
-    batches.gather(e, meshes, frustum, eye, drawDistance, shadowsOn ? &lightViewProj : nullptr,
-                   profile.shadowDistance);
-    stats.culled = batches.culled();
-    uploadInstances();
-
-    glBindBuffer(GL_UNIFORM_BUFFER, frameUbo);
-    glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof fb, &fb);
-    glBindBuffer(GL_UNIFORM_BUFFER, 0);
-    glBindBufferBase(GL_UNIFORM_BUFFER, kFrameBinding, frameUbo);
-
+void SceneRenderer::Impl::drawPasses(Engine& e, const View& v, const FrameBlock& fb,
+                                     const Mat4& lightViewProj, int fbW, int fbH) {
+    const Frustum frustum(v.viewProj);
     mark();
-    if (shadowsOn) shadowPass(lightViewProj);
+    if (v.shadowsOn) shadowPass(lightViewProj);
     stats.shadowMs = mark();
 
-    MeshProgram* program = meshProgram(shadowsOn ? meshTaps(profile) : 0);
+    MeshProgram* program = meshProgram(v.shadowsOn ? meshTaps(profile) : 0);
     // What lies wholly past the shadowed distance skips the shadow lookup: the map's
     // shadows have faded out there, so only the cost changes.
-    MeshProgram* pastShadows = shadowsOn ? meshProgram(0) : nullptr;
+    MeshProgram* pastShadows = v.shadowsOn ? meshProgram(0) : nullptr;
     target.bind();
     if (target.direct()) glViewport(0, 0, fbW, fbH);
     glDepthMask(GL_TRUE);
-    // The sky dome covers every pixel the scene leaves, so only depth needs clearing.
-    glClear(GL_DEPTH_BUFFER_BIT);
+    // Below the sky dome's lowest ring the sky is the ground haze's plain colour.
+    glClearColor(fb.groundHaze.x, fb.groundHaze.y, fb.groundHaze.z, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDisable(GL_BLEND);
     glActiveTexture(GL_TEXTURE0 + kUnitShadow);
-    glBindTexture(GL_TEXTURE_2D, shadowsOn ? shadow.texture() : 0);
+    glBindTexture(GL_TEXTURE_2D, v.shadowsOn ? shadow.texture() : 0);
     glActiveTexture(GL_TEXTURE0 + kUnitClouds);
     glBindTexture(GL_TEXTURE_2D, textures.clouds());
 
     if (program) drawBatches(*program, pastShadows, batches.opaque());
-    drawBlobs(e, frustum, shadowsOn);
+    drawBlobs(e, frustum, v.shadowsOn);
     stats.opaqueMs = mark();
     // The sky only turns with the camera: its matrix has no translation.
-    Mat4 skyViewProj = proj * Mat4(glm::mat3(view));
+    Mat4 skyViewProj = v.proj * Mat4(glm::mat3(v.view));
     Vec3 cloudColor = glm::mix(Vec3(fb.skyHorizon), Vec3(1.0f), 0.7f) + Vec3(fb.sunColor) * 0.08f;
+    const RenderSettings& set = *v.settings;
     sky.draw(skyViewProj, profile.clouds ? std::clamp(set.cloudCover * 2.0f, 0.0f, 1.0f) : 0.0f,
              cloudColor, set.distantHills, kUnitClouds);
-    drawSun(eye, ct.rotation(), toSun, farClip * 0.9f, fb.sunColor);
+    drawSun(v.eye, v.rotation, v.toSun, v.farClip * 0.9f, fb.sunColor);
     stats.skyMs = mark();
     if (program && !batches.transparent().empty()) {
         glEnable(GL_BLEND);
@@ -586,6 +594,43 @@ void SceneRenderer::Impl::render(Engine& e, int fbW, int fbH) {
         lines.draw();
     }
     stats.transparentMs = mark();
+}
+
+void SceneRenderer::Impl::render(Engine& e, int fbW, int fbH) {
+    stats = RenderStats{};
+    stats.framebufferWidth = fbW;
+    stats.framebufferHeight = fbH;
+    if (!ready || fbW <= 0 || fbH <= 0) return;
+    passStart = std::chrono::steady_clock::now();
+    follow(e);
+    applyQuality(e.quality().level());
+    stats.qualityLevel = profile.level;
+    Camera* cam = findCamera(e, fbW, fbH);
+    if (!cam) return;
+
+    int rw = 0, rh = 0;
+    scaledRenderSize(profile, fbW, fbH, rw, rh);
+    target.ensure(rw, rh, profile.msaaSamples, rw == fbW && rh == fbH && profile.msaaSamples == 0);
+    stats.renderWidth = target.direct() ? fbW : target.width();
+    stats.renderHeight = target.direct() ? fbH : target.height();
+    stats.msaaSamples = target.direct() ? 0 : target.samples();
+
+    View v = placeView(e, *cam, rw, rh);
+    FrameBlock fb = frameBlock(v, e.time().time());
+    Mat4 lightViewProj(1.0f);
+    if (v.shadowsOn) lightViewProj = placeShadows(v, fb);
+
+    batches.gather(e, meshes, Frustum(v.viewProj), v.eye, v.drawDistance,
+                   v.shadowsOn ? &lightViewProj : nullptr, profile.shadowDistance);
+    stats.culled = batches.culled();
+    uploadInstances();
+
+    glBindBuffer(GL_UNIFORM_BUFFER, frameUbo);
+    glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof fb, &fb);
+    glBindBuffer(GL_UNIFORM_BUFFER, 0);
+    glBindBufferBase(GL_UNIFORM_BUFFER, kFrameBinding, frameUbo);
+
+    drawPasses(e, v, fb, lightViewProj, fbW, fbH);
     target.present(fbW, fbH);
     stats.presentMs = mark();
     leaveForOverlays(fbW, fbH);

@@ -192,7 +192,8 @@ void main() {
     c += uSunColor.rgb * (sd4 * sd4 * sd4 * 0.22);
     // Haze on the horizon, the same colour the far landscape fades into.
     c = mix(c, fogColorToward(dir), exp(-abs(dir.y) * 14.0) * 0.85);
-    vColor = c;
+    // The dome's lowest ring meets the plain haze the frame was cleared to.
+    vColor = aPosition.y < -0.29 ? uGroundHaze.rgb : c;
 #ifdef CLOUDS
     vCloudUv = vec3(dir.xz / (max(dir.y, 0.0) + 0.06) * 0.16 + vec2(uCameraPos.w * 0.003, 0.0),
                     smoothstep(0.0, 0.15, dir.y));

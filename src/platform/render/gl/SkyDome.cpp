@@ -12,6 +12,9 @@ namespace lap::gl {
 namespace {
 
 constexpr float kPi = 3.14159265f;
+// Where the hills' strips start, below the horizon: the ground covers what lies lower.
+constexpr float kHillFoot = -0.06f;
+constexpr float kShadeFoot = -0.25f;  // where the hills' shading starts
 
 // Elevation (as the y of a unit direction) of a ridge line at azimuth `az`.
 float ridge(float az, float base, float b, float c) {
@@ -41,21 +44,32 @@ bool SkyDome::create(std::string* error) {
     sky_.bindBlock("Frame", 0);
     cloudySky_.bindBlock("Frame", 0);
     hills_.bindBlock("Frame", 0);
+    buildDome();
+    buildHills();
+    return true;
+}
 
+void SkyDome::buildDome() {
     // A sphere of directions, finer near the horizon where the colours change fastest.
     const int az = 32, el = 24;
     std::vector<Vec3> pos;
     std::vector<uint32_t> idx;
+    std::vector<float> rings = {kFloor};
     for (int j = 0; j <= el; ++j) {
         float t = float(j) / float(el) * 2.0f - 1.0f;  // -1 .. 1
         float y = t * std::abs(t);                     // bunch rings near y = 0
+        if (y > kFloor + 0.02f) rings.push_back(y);
+    }
+    int ringCount = int(rings.size()) - 1;
+    for (int j = 0; j <= ringCount; ++j) {
+        float y = rings[size_t(j)];
         float r = std::sqrt(std::max(0.0f, 1.0f - y * y));
         for (int i = 0; i <= az; ++i) {
             float a = 2.0f * kPi * float(i) / float(az);
             pos.push_back({r * std::sin(a), y, r * std::cos(a)});
         }
     }
-    for (int j = 0; j < el; ++j)
+    for (int j = 0; j < ringCount; ++j)
         for (int i = 0; i < az; ++i) {
             uint32_t a = uint32_t(j * (az + 1) + i), b = a + 1, c = a + uint32_t(az + 1), d = c + 1;
             idx.insert(idx.end(), {a, b, d, a, d, c});
@@ -74,8 +88,11 @@ bool SkyDome::create(std::string* error) {
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
     glBindVertexArray(0);
+}
 
-    // Hills: for each ring, a strip from below the horizon up to its ridge line.
+void SkyDome::buildHills() {
+    // For each ring, a strip from just below the horizon (the ground hides the rest) up to
+    // its ridge line.
     std::vector<HillVertex> hv;
     const int segments = 160;
     for (int ring = 0; ring < 2; ++ring) {
@@ -93,11 +110,14 @@ bool SkyDome::create(std::string* error) {
             float a0 = 2.0f * kPi * float(i) / float(segments),
                   a1 = 2.0f * kPi * float(i + 1) / float(segments);
             float h0 = ridge(a0 + shift, base, b, c), h1 = ridge(a1 + shift, base, b, c);
-            Vec3 f0 = dirAt(a0, -0.25f), f1 = dirAt(a1, -0.25f), t0 = dirAt(a0, h0),
+            Vec3 f0 = dirAt(a0, kHillFoot), f1 = dirAt(a1, kHillFoot), t0 = dirAt(a0, h0),
                  t1 = dirAt(a1, h1);
+            // The shading runs from the old foot well below the horizon, as it always did.
+            float g0 = (kHillFoot - kShadeFoot) / (h0 - kShadeFoot),
+                  g1 = (kHillFoot - kShadeFoot) / (h1 - kShadeFoot);
             // Seen from the centre (the camera) both triangles face inwards; culling is off.
-            put(f0, 0), put(t0, 1), put(t1, 1);
-            put(f0, 0), put(t1, 1), put(f1, 0);
+            put(f0, g0), put(t0, 1), put(t1, 1);
+            put(f0, g0), put(t1, 1), put(f1, g1);
         }
     }
     hillVertices_ = GLsizei(hv.size());
@@ -114,7 +134,6 @@ bool SkyDome::create(std::string* error) {
     glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(HillVertex),
                           reinterpret_cast<void*>(offsetof(HillVertex, color)));
     glBindVertexArray(0);
-    return true;
 }
 
 void SkyDome::release() {

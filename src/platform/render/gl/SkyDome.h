@@ -11,6 +11,11 @@ namespace lap::gl {
 
 class SkyDome {
 public:
+    // The dome stops this far below the horizon (the y of a unit direction): under it the
+    // sky is the ground haze's plain colour, which the frame is cleared to, so the part
+    // of the view the ground covers anyway is not drawn twice.
+    static constexpr float kFloor = -0.3f;
+
     // Hands the programs to the driver; create() then waits for them and makes the buffers.
     void startPrograms();
     bool create(std::string* error);
@@ -21,6 +26,8 @@ public:
               int cloudUnit);
 
 private:
+    void buildDome();
+    void buildHills();
     Program sky_, cloudySky_, hills_;
     GLuint skyVao_ = 0, skyVbo_ = 0, skyIbo_ = 0, hillVao_ = 0, hillVbo_ = 0;
     GLsizei skyIndices_ = 0, hillVertices_ = 0;
