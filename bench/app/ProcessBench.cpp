@@ -11,7 +11,9 @@
 //   - a headless start to the first race frame, with the records file a previous run
 //     left (a player's usual start: nothing is written);
 //   - a race in a window (needs an X server: run under xvfb-run), from the game's own
-//     report: its first frame and its frame times swap to swap, per quality level.
+//     report: its first frame and its frame times swap to swap, per quality level;
+//   - the main menu's START RACE to the race in a window, from the game's own report: to
+//     the race scene's first frame, and to its first frame without the opening cover.
 #include <benchmark/benchmark.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -273,6 +275,51 @@ void BM_ProcessWindowedRace(benchmark::State& state) {
 BENCHMARK(BM_ProcessWindowedRace)
     ->DenseRange(0, 2)
     ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// START RACE in the main menu to the race on the first circuit, in a window, pressed by a
+// menu script, at a quality level (0 MEDIUM, 2 ULTRA). The time is the median way to the
+// race scene's first frame.
+void BM_ProcessStartRaceToRace(benchmark::State& state) {
+    if (!std::getenv("DISPLAY")) {
+        state.SkipWithError("no X server (run under xvfb-run)");
+        return;
+    }
+    int level = int(state.range(0));
+    Figures f;
+    std::vector<double> toRace, toUncovered;
+    for (auto _ : state) {
+        TempFolder data;
+        fs::path report = data.path / "report.json";
+        fs::path flow = data.path / "start-race.flow";
+        std::ofstream(flow) << "until visible StartButton 10\nwait 1.2\npress StartButton\n"
+                               "until scene MainMenu 10\nwait 1.2\npress PlayButton\nwait 0.3\n"
+                               "press CarContinue\nwait 0.3\npress StartButton\n"
+                               "until scene Race_01 20\nwait 0.5\n";
+        std::vector<std::string> args = {
+            "--flow",           flow.string(),  "--quality",   std::to_string(level), "--data-dir",
+            data.path.string(), "--config",     data.config(), "--log-level",         "error",
+            "--report",         report.string()};
+        ProcessRun r = runGame(args, false);
+        nlohmann::json j = readReport(report);
+        if (!r.ok || !j.is_object() || !j.contains("startRaceToUncoveredRaceMs")) {
+            state.SkipWithError("the way from the menu to the race did not run");
+            return;
+        }
+        f.add(r);
+        toRace.push_back(j["startRaceToRaceMs"].get<double>());
+        toUncovered.push_back(j["startRaceToUncoveredRaceMs"].get<double>());
+        state.SetIterationTime(toRace.back() / 1000.0);
+    }
+    f.report(state);
+    state.counters["to_race_ms"] = median(toRace);
+    state.counters["to_uncovered_race_ms"] = median(toUncovered);
+}
+BENCHMARK(BM_ProcessStartRaceToRace)
+    ->Arg(0)
+    ->Arg(2)
+    ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

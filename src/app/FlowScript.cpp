@@ -11,6 +11,7 @@
 #include "platform/core/HeadlessHost.h"
 #include "platform/core/Log.h"
 #include "platform/core/Printable.h"
+#include "platform/core/Time.h"
 #include "platform/input/DeviceInputFeeder.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/Ui.h"
@@ -29,143 +30,205 @@ std::string joined(const std::vector<std::string>& v, size_t from) {
     return s;
 }
 
-// Why a step failed; empty when it did what it says.
-using StepFailure = std::optional<std::string>;
+}  // namespace
 
-// A flow being played: what its steps act on, and one function per verb that needs more
-// than a line.
-struct FlowPlayer {
-    Engine& engine;
-    HeadlessHost& host;
-    DeviceInputFeeder& devices;
-    const std::string& dataDir;
-    uint64_t seed;
-    FlowCamera* camera;
-    UiSystem& ui;
+FlowPlayer::FlowPlayer(Engine& engine, UiSystem& ui, DeviceInputFeeder& devices,
+                       const FlowScript& script, std::string dataDir, uint64_t seed,
+                       FlowCamera* camera)
+    : engine_(engine),
+      ui_(ui),
+      devices_(devices),
+      script_(script),
+      dataDir_(std::move(dataDir)),
+      seed_(seed),
+      camera_(camera) {}
 
-    static int64_t frames(double seconds) { return int64_t(seconds * 60 + 0.5); }
+void FlowPlayer::fail(const FlowStep& s, const std::string& why) {
+    result_.ok = false;
+    result_.failure = "line " + std::to_string(s.line) + ": " + why;
+}
 
-    StepFailure press(const FlowStep& s) {
-        SceneObject* target = engine.find(s.args[0]);
-        if (!target) return "no active object named '" + s.args[0] + "'";
-        for (const UiElement& el : UiLayout::build(engine, 1280, 720)) {
-            if (el.object != target) continue;
-            Vec2 c = el.screenCenter();
-            Button* hit = ui.buttonAt(c.x, 720 - c.y);
-            if (!hit || &hit->object() != target)
-                return "'" + s.args[0] + "' cannot be pressed now (covered or inert)";
-            ui.pointerDown(1, c.x, 720 - c.y);
-            host.frame();
-            ui.pointerUp(1, c.x, 720 - c.y);
-            host.frame();
-            return std::nullopt;
+bool FlowPlayer::next() {
+    if (over_) return false;
+    auto stepDone = [&] {
+        ++result_.stepsDone;
+        ++index_;
+        if (engine_.quitRequested()) over_ = true;
+    };
+    if (wait_) {
+        stepMicros_ += engine_.currentFrameMicros();
+        Wait w = wait_();
+        if (w == Wait::Going) return true;
+        wait_ = nullptr;
+        if (w == Wait::Failed) over_ = true;
+        if (over_) return false;
+        stepDone();
+    }
+    while (!over_ && index_ < script_.steps.size()) {
+        const FlowStep& s = script_.steps[index_];
+        log::debug("flow line " + std::to_string(s.line) + ": " + s.verb + " " + joined(s.args, 0));
+        stepMicros_ = 0;
+        if (Failure why = begin(s)) {
+            fail(s, *why);
+            over_ = true;
         }
-        return "'" + s.args[0] + "' is not on screen";
+        if (wait_) return true;
+        if (!over_) stepDone();
     }
+    over_ = true;
+    return false;
+}
 
-    StepFailure until(const FlowStep& s) {
-        bool done = false;
-        if (s.args[0] == "finish")
-            done = host.runUntil([&] { return raceResultShown(engine); }, frames(s.seconds));
-        else if (s.args[0] == "scene")
-            done = host.runUntil([&] { return engine.activeSceneName() == s.args[1]; },
-                                 frames(s.seconds));
-        else
-            done =
-                host.runUntil([&] { return engine.find(s.args[1]) != nullptr; }, frames(s.seconds));
-        if (done) return std::nullopt;
-        return inQuotes(joined(s.args, 0))
-            .append(" did not happen within ")
-            .append(std::to_string(int(s.seconds)))
-            .append(" s");
+namespace {
+// The unscaled time of n frames at 60 per second, less a millisecond, so that a headless
+// host's frames (16,666 or 16,667 us) end a wait on its n-th frame.
+int64_t framesOf(double seconds) {
+    return int64_t(seconds * 60 + 0.5);
+}
+int64_t timeOf(int64_t frames) {
+    return frames * kMicrosPerSecond / 60 - 1000;
+}
+}  // namespace
+
+FlowPlayer::Failure FlowPlayer::press(const FlowStep& s) {
+    SceneObject* target = engine_.find(s.args[0]);
+    if (!target) return "no active object named '" + s.args[0] + "'";
+    int w = ui_.framebufferWidth(), h = ui_.framebufferHeight();
+    for (const UiElement& el : UiLayout::build(engine_, w, h)) {
+        if (el.object != target) continue;
+        Vec2 c = el.screenCenter();
+        float x = c.x, y = float(h) - c.y;
+        Button* hit = ui_.buttonAt(x, y);
+        if (!hit || &hit->object() != target)
+            return "'" + s.args[0] + "' cannot be pressed now (covered or inert)";
+        // Down for a frame, then up for a frame: a tap.
+        ui_.pointerDown(1, x, y);
+        wait_ = [this, x, y, up = false]() mutable {
+            if (up) return Wait::Over;
+            ui_.pointerUp(1, x, y);
+            up = true;
+            return Wait::Going;
+        };
+        return std::nullopt;
     }
+    return "'" + s.args[0] + "' is not on screen";
+}
 
-    StepFailure shot(const FlowStep& s) {
+FlowPlayer::Failure FlowPlayer::until(const FlowStep& s) {
+    std::function<bool()> done;
+    if (s.args[0] == "finish")
+        done = [this] { return raceResultShown(engine_); };
+    else if (s.args[0] == "scene")
+        done = [this, name = s.args[1]] { return engine_.activeSceneName() == name; };
+    else
+        done = [this, name = s.args[1]] { return engine_.find(name) != nullptr; };
+    std::string late = inQuotes(joined(s.args, 0))
+                           .append(" did not happen within ")
+                           .append(std::to_string(int(s.seconds)))
+                           .append(" s");
+    int64_t n = framesOf(s.seconds);
+    if (n <= 0 || engine_.quitRequested()) return done() ? Failure{} : late;
+    wait_ = [this, &s, done, late, n] {
+        if (done()) return Wait::Over;
+        if (!engine_.quitRequested() && stepMicros_ < timeOf(n)) return Wait::Going;
+        fail(s, late);
+        return Wait::Failed;
+    };
+    return std::nullopt;
+}
+
+FlowPlayer::Failure FlowPlayer::shot(const FlowStep& s) {
+    if (!camera_)
+        return std::string(
+            "pictures are taken headless, under a display (--headless "
+            "under xvfb-run)");
+    bool debug = s.args.size() == 2;
+    auto shoot = [this, &s, debug]() -> Failure {
         std::string error;
-        if (!camera) return "pictures need a display (run it under xvfb-run)";
-        bool debug = s.args.size() == 2;
-        engine.debugLines().setEnabled(debug);
-        if (debug) host.frame();  // record a frame of debug lines
-        if (!camera->shoot(engine, s.args[0], error, debug)) return error;
-        engine.debugLines().setEnabled(false);
+        bool ok = camera_->shoot(engine_, s.args[0], error, debug);
+        engine_.debugLines().setEnabled(false);
+        if (!ok) return error;
         log::info("flow picture: " + s.args[0]);
         return std::nullopt;
-    }
-
-    StepFailure switchCamera() {
-        SceneObject* canvas = engine.find(contract::kCanvas);
-        PlayMenuManager* menu = canvas ? canvas->getComponent<PlayMenuManager>() : nullptr;
-        if (!menu) return "the camera switch needs a race scene";
-        menu->SwitchCamera();
-        host.frame();
-        return std::nullopt;
-    }
-
-    StepFailure expect(const FlowStep& s) {
-        if (s.args[0] == "text") {
-            SceneObject* o = engine.find(s.args[1]);
-            Text* t = o ? o->getComponent<Text>() : nullptr;
-            if (!t) return "no active text element named '" + s.args[1] + "'";
-            std::string want = joined(s.args, 2);
-            if (t->text != want)
-                return "'" + s.args[1] + "' shows '" + t->text + "', not '" + want + "'";
-            return std::nullopt;
+    };
+    engine_.debugLines().setEnabled(debug);
+    if (!debug) return shoot();
+    // A frame of debug lines is recorded first.
+    wait_ = [this, &s, shoot] {
+        if (Failure why = shoot()) {
+            fail(s, *why);
+            return Wait::Failed;
         }
-        auto store = SqliteStore::read(dataDir);
-        // A key never written reads as its default, as the game reads it.
-        double want = std::strtod(s.args[2].c_str(), nullptr);
-        double got = store->getFloat(s.args[1]);
-        if (std::abs(got - want) > 1e-3)
-            return "record '" + s.args[1] + "' is " + std::to_string(got);
+        return Wait::Over;
+    };
+    return std::nullopt;
+}
+
+FlowPlayer::Failure FlowPlayer::switchCamera() {
+    SceneObject* canvas = engine_.find(contract::kCanvas);
+    PlayMenuManager* menu = canvas ? canvas->getComponent<PlayMenuManager>() : nullptr;
+    if (!menu) return std::string("the camera switch needs a race scene");
+    menu->SwitchCamera();
+    wait_ = [] { return Wait::Over; };
+    return std::nullopt;
+}
+
+FlowPlayer::Failure FlowPlayer::expect(const FlowStep& s) const {
+    if (s.args[0] == "text") {
+        SceneObject* o = engine_.find(s.args[1]);
+        Text* t = o ? o->getComponent<Text>() : nullptr;
+        if (!t) return "no active text element named '" + s.args[1] + "'";
+        std::string want = joined(s.args, 2);
+        if (t->text != want)
+            return "'" + s.args[1] + "' shows '" + t->text + "', not '" + want + "'";
         return std::nullopt;
     }
+    auto store = SqliteStore::read(dataDir_);
+    // A key never written reads as its default, as the game reads it.
+    double want = std::strtod(s.args[2].c_str(), nullptr);
+    double got = store->getFloat(s.args[1]);
+    if (std::abs(got - want) > 1e-3) return "record '" + s.args[1] + "' is " + std::to_string(got);
+    return std::nullopt;
+}
 
-    StepFailure step(const FlowStep& s) {
-        if (s.verb == "wait") {
-            host.runSeconds(s.seconds);
-        } else if (s.verb == "back") {
-            devices.pressBack();
-            host.frame();
-        } else if (s.verb == "press") {
-            return press(s);
-        } else if (s.verb == "until") {
-            return until(s);
-        } else if (s.verb == "autopilot") {
-            if (!addAutopilot(engine, float(s.seconds), seed))
-                return "the autopilot needs a race scene";
-        } else if (s.verb == "shot") {
-            return shot(s);
-        } else if (s.verb == "quality") {
-            engine.quality().setLevel(int(s.seconds));
-        } else if (s.verb == "camera") {
-            return switchCamera();
-        } else if (s.verb == "expect") {
-            return expect(s);
-        }
-        return std::nullopt;
+FlowPlayer::Failure FlowPlayer::begin(const FlowStep& s) {
+    if (s.verb == "wait") {
+        int64_t n = framesOf(s.seconds);
+        if (n > 0)
+            wait_ = [this, n] {
+                return engine_.quitRequested() || stepMicros_ >= timeOf(n) ? Wait::Over
+                                                                           : Wait::Going;
+            };
+    } else if (s.verb == "back") {
+        devices_.pressBack();
+        wait_ = [] { return Wait::Over; };
+    } else if (s.verb == "press") {
+        return press(s);
+    } else if (s.verb == "until") {
+        return until(s);
+    } else if (s.verb == "autopilot") {
+        if (!addAutopilot(engine_, float(s.seconds), seed_))
+            return std::string("the autopilot needs a race scene");
+    } else if (s.verb == "shot") {
+        return shot(s);
+    } else if (s.verb == "quality") {
+        engine_.quality().setLevel(int(s.seconds));
+    } else if (s.verb == "camera") {
+        return switchCamera();
+    } else if (s.verb == "expect") {
+        return expect(s);
     }
-};
-
-}  // namespace
+    return std::nullopt;
+}
 
 FlowResult runFlow(Engine& engine, HeadlessHost& host, DeviceInputFeeder& devices,
                    const FlowScript& script, const std::string& dataDir, uint64_t seed,
                    FlowCamera* camera) {
     UiSystem ui(engine);
     ui.setFramebufferSize(1280, 720);
-    FlowPlayer player{engine, host, devices, dataDir, seed, camera, ui};
-    FlowResult r;
-    for (const FlowStep& s : script.steps) {
-        log::debug("flow line " + std::to_string(s.line) + ": " + s.verb + " " + joined(s.args, 0));
-        if (StepFailure why = player.step(s)) {
-            r.ok = false;
-            r.failure = "line " + std::to_string(s.line) + ": " + *why;
-            return r;
-        }
-        ++r.stepsDone;
-        if (engine.quitRequested()) break;
-    }
-    return r;
+    FlowPlayer player(engine, ui, devices, script, dataDir, seed, camera);
+    while (player.next()) host.frame();
+    return player.result();
 }
 
 }  // namespace lap

@@ -39,6 +39,8 @@
 #include "platform/ui/UiRenderer.h"
 #include "platform/ui/UiSystem.h"
 #include "scenes/Scenes.h"
+#include "screens/PlayMenuManager.h"
+#include "screens/RaceEntryClock.h"
 #include "state/GameManager.h"
 #include "state/GameSettings.h"
 #include "state/RecordKeys.h"
@@ -223,7 +225,56 @@ void addWindowFields(nlohmann::ordered_json& j, Engine& engine, const WindowRunS
     FrameTimeSummary f = summariseFrameTimes(stats.frameMs);
     j["quality"] = engine.quality().level();
     j["firstFrameMs"] = stats.programStartToFirstFrameMs;
+    if (const RaceEntryClock* clock = engine.service<RaceEntryClock>())
+        if (clock->uncoveredMs() >= 0) {
+            j["startRaceToRaceMs"] = clock->firstFrameMs();
+            j["startRaceToUncoveredRaceMs"] = clock->uncoveredMs();
+        }
     j["frameMs"] = {{"median", f.medianMs}, {"p99", f.p99Ms}, {"max", f.maxMs}};
+}
+
+// True while a race scene's black cover (its opening card at the start) is up.
+bool raceCovered(Engine& engine) {
+    SceneObject* canvas = engine.find(contract::kCanvas);
+    PlayMenuManager* menu = canvas ? canvas->getComponent<PlayMenuManager>() : nullptr;
+    return menu && menu->blackScreen && menu->blackScreen->activeInHierarchy();
+}
+
+// The window's settings for this run.
+WindowHostOptions windowOptions(Engine& engine, const Options& options) {
+    WindowHostOptions w;
+    w.vsync = options.vsync;
+    w.fixedTimeStep = options.fixedStep;
+    w.fullscreen = options.fullscreen || (!options.windowed && storedFullScreen(engine));
+    w.width = options.width;
+    w.height = options.height;
+    w.screenshotPath = options.screenshot;
+    w.screenshotFrame = options.frames;
+    w.maxFrames = options.frames > 0 ? options.frames : 0;
+    w.debugDraw = options.debugDraw;
+    w.icon = drawGameIcon(64);
+    w.recordFrameTimes = !options.report.empty();
+    return w;
+}
+
+// What the frame being shown drew, noted by the interface pass.
+struct DrawnFrame {
+    std::string scene;
+    bool covered = false;  // a race scene under its cover
+};
+
+// The way from the menu's START RACE to the race, timed as the frames are shown: the
+// clock is a service the menu stamps, and the window tells it of each frame after the swap.
+void timeRaceEntries(Engine& engine, WindowHostOptions& w, const DrawnFrame& drawn) {
+    auto clock = std::make_shared<RaceEntryClock>();
+    engine.setService<RaceEntryClock>(clock);
+    w.stopWhen = [&drawn, clock, stop = w.stopWhen] {
+        if (clock->shown(drawn.scene, drawn.covered))
+            log::info("race: first frame " + std::to_string(int(clock->firstFrameMs())) +
+                      " ms after START RACE, first without its cover " +
+                      std::to_string(int(clock->uncoveredMs())) + " ms");
+        return stop && stop();
+    };
 }
 
 // The report of a windowed run that is not a race.
@@ -245,7 +296,8 @@ void writeWindowReport(Engine& engine, const Options& options, const WindowRunSt
 }
 
 // The window, the 3D renderer, the interface drawn over it and the input it takes.
-int runWithWindow(Engine& engine, GameServices& services, const Options& options) {
+int runWithWindow(Engine& engine, GameServices& services, const Options& options,
+                  const FlowScript* flow) {
     UiSystem ui(engine);
     SdlEventRouter router(&ui, services.devices.get());
     auto hooks = std::make_shared<WindowHooks>();
@@ -265,9 +317,12 @@ int runWithWindow(Engine& engine, GameServices& services, const Options& options
             interfaceRenderer.init();
         },
         [&] { interfaceRenderer.shutdown(); });
+    DrawnFrame drawn;
     hooks->addOverlayPass([&](int w, int h) {
         ui.setFramebufferSize(w, h);
         interfaceRenderer.draw(engine, w, h);
+        drawn.scene = engine.activeSceneName();
+        drawn.covered = raceCovered(engine);
     });
     std::unique_ptr<RaceWatch> watch;
     RaceStart race;
@@ -284,23 +339,24 @@ int runWithWindow(Engine& engine, GameServices& services, const Options& options
     // run goes on top of it once that frame is over.
     std::unique_ptr<QualityForRun> quality;
     if (options.quality >= 0) quality = std::make_unique<QualityForRun>(engine, options.quality);
-    WindowHostOptions w;
-    w.vsync = options.vsync;
-    w.fixedTimeStep = options.fixedStep;
-    w.fullscreen = options.fullscreen || (!options.windowed && storedFullScreen(engine));
-    w.width = options.width;
-    w.height = options.height;
-    w.screenshotPath = options.screenshot;
-    w.screenshotFrame = options.frames;
-    w.maxFrames = options.frames > 0 ? options.frames : 0;
-    w.debugDraw = options.debugDraw;
-    w.icon = drawGameIcon(64);
-    w.recordFrameTimes = !options.report.empty();
+    WindowHostOptions w = windowOptions(engine, options);
+    // A script of menu actions plays at the window's pace, one frame at a time.
+    std::unique_ptr<FlowPlayer> player;
+    if (flow) {
+        player = std::make_unique<FlowPlayer>(engine, ui, *services.devices, *flow,
+                                              services.dataDir, options.seed);
+        bool more = player->next();
+        w.stopWhen = [&player, more]() mutable {
+            more = more && player->next();
+            return !more;
+        };
+    }
     if (watch) {
         w.stopWhen = [&] { return watch->done(); };
         // A window's race report also tells how the window ran.
         watch->addToReport = [&](nlohmann::ordered_json& j) { addWindowFields(j, engine, stats); };
     }
+    timeRaceEntries(engine, w, drawn);
     int status = options.frames == 0 ? 0 : runWindowed(engine, w, &stats);
     if (!engine.sceneFailure().empty()) return status;
     if (watch) {
@@ -311,6 +367,11 @@ int runWithWindow(Engine& engine, GameServices& services, const Options& options
         status = status ? status : raceStatus;
     } else if (!options.report.empty()) {
         writeWindowReport(engine, options, stats);
+    }
+    if (player && !player->result().ok && status == 0) {
+        std::fprintf(stderr, "lapline: flow %s: %s\n", options.flow.c_str(),
+                     player->result().failure.c_str());
+        status = 3;
     }
     return status;
 }
@@ -450,9 +511,10 @@ int runChecked(const Options& options) {
     Engine engine;
     GameServices services = installGameServices(engine, options);
     if (!services.error.empty()) return fail(services.error, services.errorStatus);
-    int status = options.headless ? runHeadless(engine, services, options,
-                                                options.flow.empty() ? nullptr : &flow)
-                                  : runWithWindow(engine, services, options);
+    int status =
+        options.headless
+            ? runHeadless(engine, services, options, options.flow.empty() ? nullptr : &flow)
+            : runWithWindow(engine, services, options, options.flow.empty() ? nullptr : &flow);
     if (!engine.sceneFailure().empty()) return fail(engine.sceneFailure(), 1);
     // An orderly end: whatever the game wrote is persisted.
     services.store->save();

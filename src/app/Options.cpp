@@ -88,8 +88,8 @@ std::string usageText() {
            "                       (in a window it also tells the first frame's and the frames' "
            "times)\n"
            "  --input-script FILE  feed the device input from a script\n"
-           "  --flow FILE          play a script of menu actions headless (press, wait, until "
-           "...)\n"
+           "  --flow FILE          play a script of menu actions (press, wait, until ...); its\n"
+           "                       pictures (shot) are taken headless only\n"
            "  --audio-wave FILE    record what the game plays to a WAV file (rendered, not played "
            "aloud)\n"
            "  --record-input FILE  write what the player did as an input script, to race again\n"
@@ -281,7 +281,6 @@ std::string readOption(const std::vector<std::string>& args, size_t& i, Options&
 std::string combinationError(const Options& o) {
     if (o.until == "finish" && o.circuit == 0)
         return "--until finish needs a race: give --circuit 2 or 3";
-    if (!o.flow.empty() && !o.headless) return "--flow plays headless: add --headless";
     if (!o.flow.empty() && o.circuit != 0)
         return "--flow starts at the start scene: leave out --circuit";
     if (!o.screenshot.empty() && o.frames < 1) return "--screenshot needs --frames N (N >= 1)";

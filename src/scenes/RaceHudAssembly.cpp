@@ -11,6 +11,7 @@
 #include "race/ScenePlayManager.h"
 #include "race/ShowTimer.h"
 #include "scenes/circuit/CircuitGeometry.h"
+#include "scenes/ui/LoadingScene.h"
 #include "scenes/ui/RaceHud.h"
 #include "screens/PlayMenuManager.h"
 #include "vehicle/ReverseSign.h"
@@ -50,6 +51,13 @@ RaceHudParts assembleRaceHud(Scene& scene, ScenePlayManager& spm,
     menu.introMenu = hud.introMenu;
     menu.finishMenu = hud.finishMenu;
     menu.blackScreen = hud.blackScreen;
+    // The race opens under its cover; the cover shows the loading screen's last look.
+    LoadingAssets card;
+    card.circuitPicture[0] = geometry.map.picture;
+    if (!geometry.data.title.empty()) card.circuitName[0] = geometry.data.title;
+    card.circuitLaps[0] = geometry.data.laps;
+    card.circuitCars[0] = options.cars;
+    addOpeningCard(*hud.blackScreen, card, 0);
 
     spm.playerPositionText = hud.playerPositionText;
     spm.playerLapText = hud.playerLapText;

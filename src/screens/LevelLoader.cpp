@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "ads/AdmobManager.h"
+#include "platform/ads/AdsSdk.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "state/GameManager.h"
@@ -39,11 +40,15 @@ std::string LevelLoader::progressLine(float shown) {
 }
 
 Sequence LevelLoader::LoadAsynchrounously(int sceneIndex) {
-    // The full wait, however quickly the circuit would load.
-    co_await waitSeconds(6.5);
-    blackScreen->setActive(true);
+    // The circuit loads at once: the bar moves as the work is done and the screen keeps the
+    // circuit and the tip, unless an interstitial shows (the cover goes under it).
     std::shared_ptr<AsyncLoad> load = engine().loadSceneAsync(sceneIndex);
+    // The race takes over only after a frame has shown the bar full.
+    load->allowSceneActivation = false;
     loading_ = true;
+    // An interstitial that has not loaded by now is not waited for.
+    const InterstitialAd* ad = admob->intersticial.get();
+    if (GameManager::GM->showAds != 0 && ad && ad->isLoaded()) blackScreen->setActive(true);
     admob->ShowIntersticial();
     // A scene that is not in the build list never loads (the engine has said so in the
     // log): stop here rather than log a progress of 0 every frame.
@@ -51,6 +56,7 @@ Sequence LevelLoader::LoadAsynchrounously(int sceneIndex) {
     while (!load->isDone()) {
         progress_ = shownProgress(load->progress());
         log::info(progressLine(progress_));
+        if (progress_ >= 1) load->allowSceneActivation = true;
         co_await nextFrame();
     }
     progress_ = 1;

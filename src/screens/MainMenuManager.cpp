@@ -6,6 +6,7 @@
 #include "platform/render/WindowHost.h"
 #include "platform/store/SettingsStore.h"
 #include "screens/MenuTexts.h"
+#include "screens/RaceEntryClock.h"
 #include "screens/UpdateOptions.h"
 #include "state/GameManager.h"
 #include "state/RecordKeys.h"
@@ -156,6 +157,7 @@ void MainMenuManager::ShowIntersiticialAd() {
 }
 
 void MainMenuManager::LoadLoadingScene() {
+    if (RaceEntryClock* clock = engine().service<RaceEntryClock>()) clock->pressed();
     startSequence(WaitForLoad(contract::kLoadingSceneIndex));
 }
 

@@ -288,3 +288,36 @@ TEST(CommandLine, AWindowedRaceStopsWhereAskedAndWritesItsReportAndSound) {
     EXPECT_EQ(nlohmann::json::parse(read(report))["failure"],
               "the race did not finish within 30 frames");
 }
+
+// A menu script plays in a window at the window's pace: it presses the menus' buttons, and
+// the report times the way from START RACE to the race. A step that fails ends the run
+// with status 3 and names its line.
+TEST(CommandLine, AMenuScriptPlaysInAWindowAndTheReportTimesStartRace) {
+    TempDir t;
+    const fs::path report = t.path / "report.json", flow = t.path / "start-race.flow";
+    write(flow,
+          "until visible StartButton 10\nwait 1.2\npress StartButton\nuntil scene MainMenu 10\n"
+          "wait 1.2\npress PlayButton\npress CarContinue\npress StartButton\n"
+          "until scene Race_01 20\nwait 0.5\n");
+    ProgramRun run = runProgram(
+        kGame,
+        {"--flow", flow.string(), "--no-vsync", "--size", "640x360", "--report", report.string(),
+         "--data-dir", (t.path / "data").string(), "--log-level", "off"},
+        windowEnv());
+    ASSERT_EQ(run.status, 0) << run.err;
+    nlohmann::json r = nlohmann::json::parse(read(report));
+    ASSERT_TRUE(r.contains("startRaceToRaceMs")) << r.dump();
+    double toRace = r["startRaceToRaceMs"], toUncovered = r["startRaceToUncoveredRaceMs"];
+    // The menu's cover alone lasts 0.4 s, the race's opening 0.2 s more.
+    EXPECT_GT(toRace, 400);
+    EXPECT_GT(toUncovered, toRace + 150);
+
+    write(flow, "wait 0.1\npress NoSuchButton\n");
+    run = runProgram(kGame,
+                     {"--flow", flow.string(), "--scene", "MainMenu", "--no-vsync", "--size",
+                      "320x180", "--data-dir", (t.path / "data").string(), "--log-level", "off"},
+                     windowEnv());
+    EXPECT_EQ(run.status, 3);
+    EXPECT_NE(run.err.find("line 2: no active object named 'NoSuchButton'"), std::string::npos)
+        << run.err;
+}

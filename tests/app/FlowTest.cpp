@@ -16,7 +16,9 @@
 #include "platform/ui/Ui.h"
 #include "race/ClockText.h"
 #include "race/GhostLap.h"
+#include "screens/PlayMenuManager.h"
 #include "state/GameManager.h"
+#include "state/SceneContract.h"
 
 using namespace lap;
 namespace fs = std::filesystem;
@@ -177,5 +179,61 @@ TEST(Flow, FromTheStartScreenThroughARaceAndBackWithTheRecordsKept) {
     EXPECT_EQ(GameManager::GM->hasEndedRace02ATime, 1);
     EXPECT_GT(GameManager::GM->race02LastTimeTotal, 120.0f);
     EXPECT_GE(GameManager::GM->playerPositionRace02, 1);
+    log::setLevel(log::Level::Info);
+}
+
+// From the menu's START RACE to the race as the frames show it: the menu's black cover, the
+// loading screen with its bar, the race opening under a card that looks like the loading
+// screen's last frame, then the race; never a black race frame, and the race within a
+// second of frames (the load does not wait).
+TEST(Flow, StartRaceReachesTheRaceWithinASecondAndNoBlackFrameAfterTheLoadingScreen) {
+    log::setLevel(log::Level::Error);
+    TempDir data;
+    GameRun run(data.path);
+    FlowResult r = run.play(
+        "until visible StartButton 10\nwait 1.2\npress StartButton\nuntil scene MainMenu 10\n"
+        "wait 1.2\npress PlayButton\npress CarContinue\n");
+    ASSERT_TRUE(r.ok) << r.failure;
+    struct Shown {
+        std::string scene;
+        std::string percent;  // the loading bar's, on the loading screen
+        bool covered = false, card = false;
+    };
+    std::vector<Shown> frames;
+    run.host.onDraw = [&] {
+        Engine& e = run.engine;
+        Shown s{e.activeSceneName()};
+        if (SceneObject* p = e.find("LoadingPercent")) s.percent = p->getComponent<Text>()->text;
+        if (SceneObject* canvas = e.find(contract::kCanvas))
+            if (auto* menu = canvas->getComponent<PlayMenuManager>())
+                s.covered = menu->blackScreen && menu->blackScreen->activeInHierarchy();
+        s.card = e.find("OpeningCard") != nullptr;
+        frames.push_back(s);
+    };
+    r = run.play("press StartButton\nuntil scene Race_01 2\nwait 1\n");
+    run.host.onDraw = nullptr;
+    ASSERT_TRUE(r.ok) << r.failure;
+
+    size_t firstLoading = frames.size(), lastLoading = 0, uncovered = frames.size();
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const Shown& f = frames[i];
+        if (f.scene == contract::kLoadingScene) {
+            firstLoading = std::min(firstLoading, i);
+            lastLoading = i;
+        }
+        if (f.scene == contract::kRace01) {
+            if (f.covered) EXPECT_TRUE(f.card) << "frame " << i << ": a black race frame";
+            if (!f.covered && uncovered == frames.size()) uncovered = i;
+            if (!f.covered) EXPECT_FALSE(f.card) << "frame " << i;
+        }
+    }
+    ASSERT_LT(firstLoading, frames.size());
+    EXPECT_EQ(frames[lastLoading].percent, "100%") << "the last loading frame shows it full";
+    EXPECT_EQ(frames[lastLoading + 1].scene, contract::kRace01);
+    EXPECT_TRUE(frames[lastLoading + 1].card);
+    ASSERT_LT(uncovered, frames.size());
+    // Two frames for the tap, then the menu's 0.4 s cover, the load, the race's 0.2 s
+    // opening: about 40 frames of 60 a second.
+    EXPECT_LE(uncovered, 60u) << "frames from the press to the race";
     log::setLevel(log::Level::Info);
 }

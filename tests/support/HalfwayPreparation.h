@@ -10,10 +10,13 @@ namespace lap::test {
 struct HalfwayPreparation {
     std::atomic<bool> stopHalfway{false};
     std::atomic<bool> goOn{false};
+    mutable std::atomic<bool> finished{false};  // the preparation has returned
     void operator()(std::atomic<float>& progress) const {
-        if (!stopHalfway) return;
-        progress = 0.5f;  // the engine reports 0.45
-        while (!goOn) std::this_thread::yield();
+        if (stopHalfway) {
+            progress = 0.5f;  // the engine reports 0.45
+            while (!goOn) std::this_thread::yield();
+        }
+        finished = true;
     }
 };
 

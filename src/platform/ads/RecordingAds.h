@@ -38,6 +38,7 @@ public:
         bool loaded = false, shown = false;
         void loadAd(const AdRequest&) override {
             sdk->calls.push_back("interstitial" + std::to_string(id) + ".load");
+            loaded = sdk->interstitialsLoadAtOnce;
         }
         bool isLoaded() const override { return loaded; }
         void show() override {
@@ -45,6 +46,9 @@ public:
             shown = true;
         }
     };
+
+    // An interstitial is ready as soon as it is asked to load (else when a test says so).
+    bool interstitialsLoadAtOnce = false;
 
     void initialize(const std::string& appId) override { calls.push_back("initialize " + appId); }
     std::shared_ptr<BannerView> createBanner(const std::string& unit, AdSize size,

@@ -345,7 +345,8 @@ void Engine::runPendingStarts() {
 //     their physics poses and runs onPreRender, Engine::endRender puts them back);
 //  9. the platform systems' endFrame;
 // 10. objects destroyed during the frame go, then a requested scene load happens (or a
-//     prepared asynchronous one completes), and the hook lists are compacted.
+//     prepared asynchronous one its operation lets in completes), and the hook lists are
+//     compacted.
 // The probe test `CoreTest.HookOrderWithinAFrame` pins the component hooks' part of it.
 void Engine::frame(int64_t frameMicros, const std::function<void()>& draw) {
     currentFrameMicros_ = frameMicros;
@@ -382,7 +383,8 @@ void Engine::frame(int64_t frameMicros, const std::function<void()>& draw) {
 
     processDestroyQueue();
     if (const SceneEntry* e = loader_.takeRequest()) performLoad(*e);
-    if (loader_.asyncPrepared()) {
+    if (loader_.asyncPrepared() &&
+        (loader_.asyncOp()->allowSceneActivation || loader_.failedAsync())) {
         loader_.joinWorker();
         const SceneEntry* e = loader_.asyncEntry();
         auto op = loader_.asyncOp();

@@ -57,6 +57,9 @@ class AsyncLoad {
 public:
     float progress() const { return progress_; }
     bool isDone() const { return done_; }
+    // While false, a prepared scene waits (at progress 0.9) instead of replacing the
+    // current one at the end of the frame.
+    bool allowSceneActivation = true;
 
 private:
     friend class SceneLoader;

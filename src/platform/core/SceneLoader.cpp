@@ -59,6 +59,9 @@ std::shared_ptr<AsyncLoad> SceneLoader::requestAsync(int index) {
     async_.progress = std::make_shared<std::atomic<float>>(0.0f);
     async_.prepared = std::make_shared<std::atomic<bool>>(false);
     async_.failure = std::make_shared<std::string>();
+    // A loading thread starts at once, so its work overlaps the rest of this frame; a
+    // preparation on the main thread waits for the next frame's step, as it always has.
+    if (!syncPrepare_) step();
     return op;
 }
 

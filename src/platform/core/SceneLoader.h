@@ -34,7 +34,8 @@ public:
     // The load asked for, once: empty when none is.
     const SceneEntry* takeRequest() { return std::exchange(pending_, nullptr); }
 
-    // Starts an asynchronous load: the next step() starts its preparation.
+    // Starts an asynchronous load. A loading thread starts its preparation at once; on the
+    // main thread (synchronous preparation) the next step() runs it.
     std::shared_ptr<AsyncLoad> requestAsync(int index);
     // Starts a preparation asked for, and hands its progress (0..0.9) to its operation.
     void step();
@@ -48,6 +49,8 @@ public:
     bool asyncPrepared() const { return async_.entry && async_.started && async_.prepared->load(); }
     const SceneEntry* asyncEntry() const { return async_.entry; }
     const std::shared_ptr<AsyncLoad>& asyncOp() const { return async_.op; }
+    // True when the asynchronous load's preparation has finished and failed.
+    bool failedAsync() const { return asyncPrepared() && !async_.failure->empty(); }
     // Why the preparation failed (empty when it did not); read after joinWorker().
     const std::string& asyncFailure() const { return *async_.failure; }
     static void complete(AsyncLoad& op) {

@@ -16,7 +16,7 @@ std::string LoadingProgressBar::percentText(float progress) {
     return std::to_string(int(std::round(double(progress) * 100.0))) + "%";
 }
 
-void LoadingProgressBar::update() {
+void LoadingProgressBar::lateUpdate() {
     float p = require(loader.get(), "LevelLoader")->progress();
     if (RectTransform* f = fill.get()) f->anchorMax.x = p;
     if (Text* t = percent.get()) t->text = percentText(p);

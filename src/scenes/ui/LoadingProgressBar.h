@@ -1,6 +1,7 @@
 #pragma once
 // The loading scene's bar: every frame it fills to the loader's progress and prints it as
-// a percentage, to the hundredth as the loader logs it (0.5 in the log is "50%").
+// a percentage, to the hundredth as the loader logs it (0.5 in the log is "50%"). It reads
+// the progress after the frame step, so the frame drawn shows the loader's latest.
 #include "platform/core/SceneObject.h"
 #include "platform/ui/Ui.h"
 
@@ -14,7 +15,7 @@ public:
     Ref<RectTransform> fill;  // stretched from the left: its right anchor is the progress
     Ref<Text> percent;
 
-    void update() override;
+    void lateUpdate() override;
     void visitRefs(RefRemap& remap) override;
     // "50%" for 0.5; the same rounding as the loader's log line.
     static std::string percentText(float progress);

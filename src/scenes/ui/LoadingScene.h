@@ -2,7 +2,7 @@
 // The loading scene: the loader, the chosen circuit's picture, name, laps and cars, a
 // racing tip, and at the bottom the "LOADING" label with a progress bar that shows the
 // loader's progress (the value it writes to the log). The loader's black cover comes up
-// over the picture after its wait; the bar and its label stay above it.
+// over the picture only while an interstitial shows; the bar and its label stay above it.
 #include <string>
 #include <vector>
 
@@ -35,5 +35,11 @@ struct LoadingScene {
 const std::vector<std::string>& racingTips();
 
 LoadingScene assembleLoadingScene(Scene& scene, const LoadingAssets& assets);
+
+// The loading screen as its last frame showed it (the bar full, the same tip), on the
+// race's opening cover, so that the way from the loading scene to the race shows no black
+// frame. It goes for good the first time the cover does: a cover raised later (leaving the
+// race) is plain black.
+SceneObject& addOpeningCard(SceneObject& cover, const LoadingAssets& assets, int circuit);
 
 }  // namespace lap

@@ -75,8 +75,8 @@ TEST_F(LoadingScreen, ShowsTheChosenCircuitAndItsPictureOrAPlainCard) {
     EXPECT_EQ(loading.loader->blackScreen.get(), loading.blackScreen.get());
     EXPECT_EQ(loading.loader->admob.get(), loading.admob.get());
     EXPECT_EQ(loading.loadingLabel->text, "LOADING");
+    EXPECT_FALSE(loading.blackScreen->activeSelf()) << "no ads: the circuit stays on screen";
 
-    game.seconds(7);
     ASSERT_TRUE(framesUntil([&] { return game.sceneName() == contract::kRace02; }));
     EXPECT_TRUE(errors.errors.empty()) << errors.first();
     // The first circuit has no picture: a plain card, no raw image.
@@ -92,14 +92,12 @@ TEST_F(LoadingScreen, TheBarShowsWhatTheLoaderLogsAndStaysAboveTheCover) {
     open(contract::kCircuit01);
     EXPECT_EQ(loading.barFill->anchorMax.x, 0);
     EXPECT_EQ(loading.percent->text, "0%");
-    game.seconds(6.6);
+    // The bar shows the progress the loader logged in the same frame.
     ASSERT_TRUE(framesUntil([&] { return log.count("Loading progress: 0.5") > 0; }));
-    game.host.frame();
     EXPECT_FLOAT_EQ(loading.barFill->anchorMax.x, loading.loader->progress());
     EXPECT_NEAR(loading.barFill->anchorMax.x, 0.5f, 1e-6f);
     EXPECT_EQ(loading.percent->text, "50%");
-    // The cover is up, and the bar and its label are drawn after it.
-    EXPECT_TRUE(loading.blackScreen->activeSelf());
+    // The bar and its label are drawn after the cover (up under an interstitial).
     const auto& kids = loading.canvas->transform().children();
     int cover = -1, bar = -1;
     for (size_t i = 0; i < kids.size(); ++i) {
