@@ -24,6 +24,8 @@
 #include "platform/render/GlContext.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/render/WindowHost.h"
+#include "screens/PlayMenuManager.h"
+#include "state/SceneContract.h"
 
 using namespace lap;
 
@@ -293,6 +295,71 @@ void BM_RenderStartToFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderStartToFirstFrame)
     ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// What the cockpit's live rear-view mirror costs: mid-race from the driver's seat at each
+// level, the level's profile with the mirror's live picture (at the cheapest level, which
+// goes without, the next level's picture) against the same without it, in alternating
+// blocks of 50 frames, as processor time of the whole process per 400 frames.
+void BM_RenderRearView(benchmark::State& state) {
+    GlContext* ctx = sharedWindow();
+    if (!ctx) {
+        state.SkipWithError("no OpenGL 3.3 context (run under xvfb-run)");
+        return;
+    }
+    const int level = int(state.range(0));
+    RaceRun run(level, ctx);
+    SceneObject* canvas = run.ok ? run.engine.find(contract::kCanvas) : nullptr;
+    PlayMenuManager* menu = canvas ? canvas->getComponent<PlayMenuManager>() : nullptr;
+    if (!menu) {
+        state.SkipWithError("the race did not start");
+        return;
+    }
+    menu->SwitchCamera();  // to the driver's seat
+    // As the window draws: interpolated poses and every onPreRender (the cockpit shows
+    // itself and turns its mirror on there).
+    auto frame = [&] {
+        auto t0 = Clock::now();
+        run.engine.frame(16667, [&] {
+            run.engine.beginRender();
+            run.renderer.render(run.engine, kWidth, kHeight);
+            run.engine.endRender();
+        });
+        ctx->swap();
+        glFinish();
+        return msSince(t0);
+    };
+    QualityProfile with = qualityProfile(level, true), without = with;
+    with.rearViewHeight = std::max(with.rearViewHeight, qualityProfile(1, true).rearViewHeight);
+    without.rearViewHeight = 0;
+    for (int i = 0; i < 10; ++i) frame();
+    double cpu[2] = {0, 0}, wall = 0;
+    int frames[2] = {0, 0}, mirrorCalls = 0;
+    for (auto _ : state) {
+        for (int v = 0; v < 2; ++v) {
+            run.renderer.overrideProfile(v ? &without : &with);
+            frame();
+            const double c0 = cpuMs();
+            for (int i = 0; i < 50; ++i) wall += frame();
+            cpu[v] += cpuMs() - c0;
+            frames[v] += 50;
+            if (v == 0) mirrorCalls = run.renderer.stats().rearViewDrawCalls;
+        }
+        state.SetIterationTime(wall / 1000.0);
+        wall = 0;
+    }
+    const double withS = cpu[0] / std::max(frames[0], 1) * 400 / 1000;
+    const double withoutS = cpu[1] / std::max(frames[1], 1) * 400 / 1000;
+    state.counters["cpu_s_400_with"] = withS;
+    state.counters["cpu_s_400_without"] = withoutS;
+    state.counters["extra_percent"] = withoutS > 0 ? 100.0 * (withS / withoutS - 1) : 0;
+    state.counters["mirror_draw_calls"] = mirrorCalls;
+    state.counters["mirror_height"] = with.rearViewHeight;
+}
+BENCHMARK(BM_RenderRearView)
+    ->DenseRange(0, 2)
+    ->Iterations(8)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

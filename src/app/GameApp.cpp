@@ -295,6 +295,14 @@ void writeWindowReport(Engine& engine, const Options& options, const WindowRunSt
         std::fprintf(stderr, "lapline: cannot write the report to %s\n", options.report.c_str());
 }
 
+// Baked fonts are kept in the user's cache folder; without a home there is none.
+std::string fontCacheFolder() {
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    if (xdg && *xdg) return std::string(xdg) + "/lapline/fonts";
+    const char* home = std::getenv("HOME");
+    return home && *home ? std::string(home) + "/.cache/lapline/fonts" : std::string();
+}
+
 // The window, the 3D renderer, the interface drawn over it and the input it takes.
 int runWithWindow(Engine& engine, GameServices& services, const Options& options,
                   const FlowScript* flow) {
@@ -303,7 +311,8 @@ int runWithWindow(Engine& engine, GameServices& services, const Options& options
     auto hooks = std::make_shared<WindowHooks>();
     engine.setService<WindowHooks>(hooks);
     UiRenderer interfaceRenderer;
-    // The fonts bake while the window and its context open.
+    interfaceRenderer.setFontCacheDir(fontCacheFolder());
+    // The fonts bake (or are read back) while the window and its context open.
     std::future<bool> fonts =
         std::async(std::launch::async, [&] { return interfaceRenderer.preloadFonts(); });
     hooks->addEventListener([&](const SDL_Event& e) { router.handle(e); });

@@ -1,5 +1,6 @@
 #include "vehicle/Cockpit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -9,6 +10,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/MeshBuilder.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/RearView.h"
 #include "vehicle/CarShape.h"
 #include "vehicle/CarSpec.h"
 
@@ -77,6 +79,17 @@ struct Interior {
           gaugeZ(dashBack - 0.005f) {}
 };
 
+// Half the width and height of the mirror's glass.
+constexpr Vec2 kMirrorHalf{0.07f, 0.021f};
+
+// The point on the inside of the windscreen at height `y` (between the belt and the roof)
+// across at `x`.
+Vec3 windscreenAt(const Interior& in, float y, float x) {
+    const auto& c = in.c;
+    float t = std::clamp((c.roof - y) / (c.roof - c.belt), 0.0f, 1.0f);
+    return {x, y, c.topFront + t * (c.baseFront - c.topFront) - 0.01f};
+}
+
 const Material kPlainWhite{.color = {1, 1, 1, 1}, .surface = SurfaceKind::Plain};
 
 // The dash: a shelf under the windscreen and a hood over the gauges, with the gauge faces
@@ -107,7 +120,7 @@ void addDash(SceneObject& inside, const Interior& in) {
 }
 
 // Pillars and the headlining from inside, door tops along the belt, and the rear-view
-// mirror's housing hanging from the top of the windscreen.
+// mirror's housing on its stalk from the windscreen.
 void addShell(SceneObject& inside, const Interior& in, const Vec3& mirror) {
     const auto& c = in.c;
     const float bw = in.bw, tw = in.tw;
@@ -136,20 +149,37 @@ void addShell(SceneObject& inside, const Interior& in, const Vec3& mirror) {
                     {tw - 0.02f, c.roof - 0.02f, c.topRear},
                     {tw - 0.02f, c.roof - 0.02f, c.topFront},
                     {-tw + 0.02f, c.roof - 0.02f, c.topFront}, Vec3(0, -1, 0));
-    shell.color(in.dark).box(mirror + Vec3(0, 0.05f, 0.02f), {0.03f, 0.08f, 0.03f});
-    shell.color(in.dark).box(mirror, {0.27f, 0.075f, 0.03f});
+    shell.color(in.dark);
+    strip(shell, mirror + Vec3(0, 0.01f, 0.01f), windscreenAt(in, mirror.y + 0.04f, mirror.x),
+          0.018f, 0.014f, Vec3(0, 0, -1));
+    shell.box(mirror, {2 * kMirrorHalf.x + 0.02f, 2 * kMirrorHalf.y + 0.016f, 0.03f});
     part(inside, "Shell", shell.build("cockpit shell"), kPlainWhite);
 }
 
-void addMirrorGlass(SceneObject& inside, const Vec3& mirror) {
+// The mirror's glass and the camera behind it, looking back over the boot: the glass
+// shows what it sees, left and right swapped as in a mirror (u runs from the right edge).
+RearView& addMirror(SceneObject& inside, const Interior& in, const Vec3& mirror) {
+    const float hx = kMirrorHalf.x, hy = kMirrorHalf.y;
+    const Vec3 bl = mirror + Vec3(-hx, -hy, -0.016f), br = mirror + Vec3(hx, -hy, -0.016f),
+               tr = mirror + Vec3(hx, hy, -0.016f), tl = mirror + Vec3(-hx, hy, -0.016f);
     MeshBuilder glass;
     glass.color({1, 1, 1, 1})
-        .quadFacing(mirror + Vec3(-0.12f, -0.03f, -0.016f), mirror + Vec3(0.12f, -0.03f, -0.016f),
-                    mirror + Vec3(0.12f, 0.03f, -0.016f), mirror + Vec3(-0.12f, 0.03f, -0.016f),
-                    Vec3(0, 0, -1));
-    // What the mirror shows: the sky behind, a pale blue.
+        .triangleFacing(bl, br, tr, Vec3(0, 0, -1), {1, 0}, {0, 0}, {0, 1})
+        .triangleFacing(bl, tr, tl, Vec3(0, 0, -1), {1, 0}, {0, 1}, {1, 1});
     part(inside, "Mirror", glass.build("cockpit mirror"),
-         {.color = {0.62f, 0.74f, 0.88f, 1}, .surface = SurfaceKind::Emissive});
+         {.color = {1, 1, 1, 1}, .surface = SurfaceKind::Mirror});
+    SceneObject& eye = inside.engine().createObject("RearView", &inside);
+    eye.transform().setLocalPosition(mirror);
+    eye.transform().setLocalRotation(glm::angleAxis(kPi, Vec3(0, 1, 0)));
+    auto& view = eye.addComponent<RearView>();
+    view.aspect = hx / hy;
+    // The near plane just past the car's own tail (and a wing over it).
+    float tail = mirror.z;
+    for (const auto* line : {&in.shape.top, &in.shape.bottom})
+        for (const Vec2& p : *line) tail = std::min(tail, p.x);
+    view.nearClip = std::max(0.5f, mirror.z - tail + 0.3f);
+    view.setEnabled(false);  // on only while the driver's seat is the view
+    return view;
 }
 
 // A needle turning about its gauge's centre (local z towards the driver).
@@ -190,9 +220,14 @@ Cockpit& addCockpit(SceneObject& car, const CarSpec& s, SceneObject& eyes) {
     const Interior in(s);
     SceneObject& inside = car.engine().createObject("Cockpit", &car);
     addDash(inside, in);
-    const Vec3 mirror(0, in.c.roof - 0.09f, in.c.topFront - 0.1f);
+    // The mirror a little above the driver's eyes and to their right, on a stalk from the
+    // inside of the windscreen, so it sits in view (the screen's top edge is too close
+    // over the driver's head to hang it from there).
+    const float mirrorY = in.eye.y + 0.025f;
+    const Vec3 onGlass = windscreenAt(in, mirrorY, 0);
+    const Vec3 mirror(in.eye.x + 0.2f, mirrorY, onGlass.z - 0.05f);
     addShell(inside, in, mirror);
-    addMirrorGlass(inside, mirror);
+    RearView& rearView = addMirror(inside, in, mirror);
     Transform& speed = addNeedle(inside, in, "SpeedNeedle", in.eye.x - 0.1f);
     Transform& revs = addNeedle(inside, in, "RevNeedle", in.eye.x + 0.1f);
     Transform& wheel = addSteeringWheel(inside, in);
@@ -203,6 +238,7 @@ Cockpit& addCockpit(SceneObject& car, const CarSpec& s, SceneObject& eyes) {
     cockpit.steeringWheel = &wheel;
     cockpit.speedNeedle = &speed;
     cockpit.revNeedle = &revs;
+    cockpit.rearView = &rearView;
     return cockpit;
 }
 
@@ -219,6 +255,7 @@ void Cockpit::onPreRender() {
         cam && eyes && glm::length(cam->transform().position() - eyes->position()) < 0.05f;
     for (MeshRenderer* r : interior->getComponentsInChildren<MeshRenderer>(true))
         r->visible = seated;
+    if (rearView && rearView->enabled() != seated) rearView->setEnabled(seated);
     if (Camera* c = cam ? cam->getComponent<Camera>() : nullptr) {
         if (outsideNear_ < 0) outsideNear_ = c->nearClip;
         c->nearClip = seated ? nearClip : outsideNear_;
@@ -246,6 +283,7 @@ void Cockpit::visitRefs(RefRemap& remap) {
     remap(steeringWheel);
     remap(speedNeedle);
     remap(revNeedle);
+    remap(rearView);
     remap(frontWheel);
 }
 

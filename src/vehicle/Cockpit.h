@@ -1,12 +1,13 @@
 #pragma once
 // The inside of the player's car, seen only from the driver's seat: a dash with a speed
 // and a rev gauge whose needles follow the car, a steering wheel that turns with the front
-// wheels, the pillars, the headlining and a rear-view mirror. Shown while the main camera
-// sits at the driver's eyes, and drawn with a near plane close enough for the dash.
+// wheels, the pillars, the headlining and a rear-view mirror showing the road behind. Shown while
+// the main camera sits at the driver's eyes, and drawn with a near plane close enough for the dash.
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/WheelCollider.h"
+#include "platform/render/RearView.h"
 
 namespace lap {
 
@@ -19,6 +20,7 @@ public:
     Ref<Transform> eyes;        // the cockpit camera's anchor
     Ref<Transform> steeringWheel;
     Ref<Transform> speedNeedle, revNeedle;
+    Ref<RearView> rearView;         // the mirror's camera, on only from the driver's seat
     Ref<WheelCollider> frontWheel;  // whose steer angle the wheel follows
     float wheelTurns = 3;           // steering wheel angle per front-wheel angle
     float topSpeedKmh = 260;        // full sweep of the speed needle

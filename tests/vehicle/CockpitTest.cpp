@@ -3,6 +3,7 @@
 #include "CarFixture.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/RearView.h"
 #include "vehicle/Cockpit.h"
 
 using namespace lap;
@@ -41,6 +42,8 @@ TEST(Cockpit, ShowsFromTheDriversSeatAndTheWheelFollowsTheSteering) {
     t.lookFrom(t.car->transform().position() + Vec3(0, 3, -8));
     EXPECT_EQ(t.shown(), 0);
     EXPECT_FLOAT_EQ(t.camera->nearClip, 0.3f);
+    ASSERT_NE(t.cockpit->rearView.get(), nullptr);
+    EXPECT_FALSE(t.cockpit->rearView->enabled()) << "no mirror picture from outside";
 
     t.steer(1);
     t.throttle(0.3f);
@@ -48,6 +51,13 @@ TEST(Cockpit, ShowsFromTheDriversSeatAndTheWheelFollowsTheSteering) {
     t.lookFrom(t.cockpit->eyes->position());
     EXPECT_GE(t.shown(), 5);
     EXPECT_FLOAT_EQ(t.camera->nearClip, t.cockpit->nearClip);
+    // The mirror's camera looks back from the mirror, its near plane past the car's tail.
+    const RearView& rear = *t.cockpit->rearView;
+    EXPECT_TRUE(rear.enabled());
+    EXPECT_LT(glm::dot(rear.transform().forward(), t.car->transform().forward()), -0.99f);
+    const Vec3 tail = t.car->transform().position() -
+                      t.car->transform().forward() * (0.5f * playerCarSpecs().at(2).bodySize.z);
+    EXPECT_GT(rear.nearClip, glm::length(tail - rear.transform().position()));
     float steer = t.cockpit->frontWheel->steerAngle;
     ASSERT_GT(steer, 10);
     float turned = glm::degrees(glm::angle(t.cockpit->steeringWheel->localRotation()));

@@ -24,8 +24,9 @@ enum class SurfaceKind {
     Emissive,  // lights, sky details: not shaded
     Boards,    // the board atlas of the made-up brands (uvs 0..1, see BoardArt.h)
     Crowd,     // spectators on the grandstands
+    Mirror,    // a rear-view mirror's glass: the live view behind (see RearView.h), unlit
 };
-inline constexpr int kSurfaceKindCount = int(SurfaceKind::Crowd) + 1;
+inline constexpr int kSurfaceKindCount = int(SurfaceKind::Mirror) + 1;
 
 struct Material {
     // Channels are read as 0..1; larger values (the checkpoint tint passes red as 255)

@@ -203,6 +203,30 @@ RgbaImage flipped(RgbaImage img) {
 }
 }  // namespace
 
+namespace {
+
+// What a mirror shows without a live view: the road's grey at the bottom, a pale horizon
+// a third of the way up and the sky deepening above (texture order: row 0 at the bottom).
+RgbaImage mirrorGradient(int size) {
+    RgbaImage img(4, size);
+    const Vec3 road(0.36f, 0.37f, 0.36f), horizon(0.80f, 0.85f, 0.90f), sky(0.45f, 0.62f, 0.85f);
+    for (int y = 0; y < size; ++y) {
+        float v = (float(y) + 0.5f) / float(size);
+        Vec3 c = v < 0.33f   ? glm::mix(road, road * 1.15f, v / 0.33f)
+                 : v < 0.38f ? glm::mix(road * 1.15f, horizon, (v - 0.33f) / 0.05f)
+                             : glm::mix(horizon, sky, (v - 0.38f) / 0.62f);
+        for (int x = 0; x < 4; ++x) {
+            uint8_t* p = img.at(x, y);
+            for (int k = 0; k < 3; ++k)
+                p[k] = uint8_t(std::lround(std::clamp(c[k], 0.0f, 1.0f) * 255));
+            p[3] = 255;
+        }
+    }
+    return img;
+}
+
+}  // namespace
+
 RgbaImage makeSurfaceTexture(SurfaceKind kind, int size) {
     switch (kind) {
         case SurfaceKind::Asphalt:
@@ -225,6 +249,8 @@ RgbaImage makeSurfaceTexture(SurfaceKind kind, int size) {
             return flipped(makeBoardAtlas(std::max(64, 2 * size)));
         case SurfaceKind::Crowd:
             return flipped(makeCrowdTexture(size));
+        case SurfaceKind::Mirror:
+            return mirrorGradient(std::max(16, size / 4));
         case SurfaceKind::Plain:
         case SurfaceKind::Glass:
         case SurfaceKind::Chrome:

@@ -26,6 +26,7 @@ QualityProfile qualityProfile(int level, bool softwareRenderer) {
             q.shadowDistance = 50;
             q.drawDistance = 550;
             q.clouds = true;
+            q.rearViewHeight = 48;
             break;
         default:
             q.renderScale = 1.0f;
@@ -35,6 +36,7 @@ QualityProfile qualityProfile(int level, bool softwareRenderer) {
             q.shadowDistance = 80;
             q.drawDistance = 1000;
             q.clouds = true;
+            q.rearViewHeight = 64;
             break;
     }
     if (softwareRenderer) {

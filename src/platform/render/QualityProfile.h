@@ -12,6 +12,7 @@ struct QualityProfile {
     float shadowDistance = 0;  // metres around the view that receive map shadows
     float drawDistance = 300;  // objects beyond are not drawn (the fog hides the edge)
     bool clouds = true;
+    int rearViewHeight = 0;  // pixels of a rear-view mirror's live picture; 0: a still one
 };
 
 // The profile of a level; levels outside 0..2 are clamped. On a software renderer

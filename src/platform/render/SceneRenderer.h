@@ -25,6 +25,7 @@ struct RenderStats {
     long triangles = 0;
     int culled = 0;  // renderers skipped as out of view or beyond the draw distance
     int debugVertices = 0;
+    int rearViewDrawCalls = 0;  // meshes drawn into a rear-view mirror's live picture
     // With pass timing on: milliseconds of each pass, each waited for with glFinish.
     double shadowMs = 0, opaqueMs = 0, skyMs = 0, transparentMs = 0, presentMs = 0;
 };

@@ -6,9 +6,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
+#include "platform/core/KeptFiles.h"
 #include "platform/core/Log.h"
 
 namespace lap {
@@ -98,7 +101,7 @@ std::vector<float> kerningTable(const stbtt_fontinfo& face, const std::vector<in
 }
 }  // namespace
 
-bool FontAtlas::load(const std::string& ttfPath, int atlasSize) {
+bool FontAtlas::bake(const std::string& ttfPath, int atlasSize) {
     std::ifstream in(ttfPath, std::ios::binary);
     std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)),
                               std::istreambuf_iterator<char>());
@@ -132,6 +135,127 @@ bool FontAtlas::load(const std::string& ttfPath, int atlasSize) {
     height_ = h;
     ascent_ = float(asc) * scale;
     descent_ = float(desc) * scale;
+    return true;
+}
+
+namespace {
+
+constexpr char kKeptMagic[8] = {'L', 'P', 'F', 'O', 'N', 'T', '0', '1'};
+
+uint64_t digest(const char* p, size_t n) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (size_t i = 0; i < n; ++i) h = (h ^ uint8_t(p[i])) * 0x100000001b3ull;
+    return h;
+}
+
+// What decides a bake: the face file (by size and time) and the bake's own settings.
+uint64_t bakeKey(const std::string& ttfPath, int atlasSize) {
+    std::error_code ec;
+    auto size = std::filesystem::file_size(ttfPath, ec);
+    if (ec) return 0;
+    auto time = std::filesystem::last_write_time(ttfPath, ec).time_since_epoch().count();
+    if (ec) return 0;
+    std::ostringstream k;
+    k << ttfPath << '|' << size << '|' << time << '|' << FontAtlas::kBakeSize << '|'
+      << FontAtlas::kPadding << '|' << atlasSize << '|' << kFirst << '|' << kLast;
+    std::string s = k.str();
+    return digest(s.data(), s.size());
+}
+
+template <class T>
+void put(std::string& out, const T& v) {
+    out.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+template <class T>
+bool take(const std::string& in, size_t& at, T& v) {
+    if (in.size() - at < sizeof v) return false;
+    std::memcpy(&v, in.data() + at, sizeof v);
+    at += sizeof v;
+    return true;
+}
+
+}  // namespace
+
+bool FontAtlas::load(const std::string& ttfPath, int atlasSize, const std::string& cacheDir) {
+    fromCache_ = false;
+    uint64_t key = cacheDir.empty() ? 0 : bakeKey(ttfPath, atlasSize);
+    if (key == 0) return bake(ttfPath, atlasSize);
+    std::string kept = cacheDir + "/" + std::filesystem::path(ttfPath).stem().string() + ".atlas";
+    std::ifstream in(kept, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!bytes.empty() && readKept(bytes, key)) {
+        fromCache_ = true;
+        return true;
+    }
+    if (!bake(ttfPath, atlasSize)) return false;
+    std::error_code ec;
+    std::filesystem::create_directories(cacheDir, ec);
+    std::string why = writeWholeFile(kept, keptBytes(key));
+    if (!why.empty()) log::debug("font bake not kept: " + why);
+    return true;
+}
+
+std::string FontAtlas::keptBytes(uint64_t key) const {
+    std::string out(kKeptMagic, sizeof kKeptMagic);
+    put(out, key);
+    put(out, int32_t(width_));
+    put(out, int32_t(height_));
+    put(out, ascent_);
+    put(out, descent_);
+    put(out, uint32_t(glyphs_.size()));
+    for (const Glyph& g : glyphs_) {
+        put(out, uint8_t(g.present));
+        put(out, g.advance);
+        put(out, g.offset);
+        put(out, g.size);
+        put(out, g.uv);
+    }
+    put(out, uint32_t(kerning_.size()));
+    out.append(reinterpret_cast<const char*>(kerning_.data()), kerning_.size() * sizeof(float));
+    out.append(reinterpret_cast<const char*>(pixels_.data()), pixels_.size());
+    put(out, digest(out.data(), out.size()));
+    return out;
+}
+
+bool FontAtlas::readKept(const std::string& bytes, uint64_t key) {
+    uint64_t sum = 0;
+    if (bytes.size() < sizeof kKeptMagic + sizeof sum ||
+        std::memcmp(bytes.data(), kKeptMagic, sizeof kKeptMagic) != 0)
+        return false;
+    size_t body = bytes.size() - sizeof sum;
+    std::memcpy(&sum, bytes.data() + body, sizeof sum);
+    if (sum != digest(bytes.data(), body)) return false;
+    std::string in = bytes.substr(0, body);
+    size_t at = sizeof kKeptMagic;
+    uint64_t k = 0;
+    int32_t w = 0, h = 0;
+    float asc = 0, desc = 0;
+    uint32_t n = 0, kn = 0;
+    if (!take(in, at, k) || k != key || !take(in, at, w) || !take(in, at, h) ||
+        !take(in, at, asc) || !take(in, at, desc) || !take(in, at, n) || n != uint32_t(kCount))
+        return false;
+    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return false;
+    std::vector<Glyph> glyphs(n);
+    for (Glyph& g : glyphs) {
+        uint8_t present = 0;
+        if (!take(in, at, present) || !take(in, at, g.advance) || !take(in, at, g.offset) ||
+            !take(in, at, g.size) || !take(in, at, g.uv))
+            return false;
+        g.present = present != 0;
+    }
+    if (!take(in, at, kn) || kn != uint32_t(kCount) * uint32_t(kCount)) return false;
+    size_t pixels = size_t(w) * size_t(h);
+    if (in.size() - at != kn * sizeof(float) + pixels) return false;
+    kerning_.assign(kn, 0.0f);
+    std::memcpy(kerning_.data(), in.data() + at, kn * sizeof(float));
+    at += kn * sizeof(float);
+    pixels_.assign(in.begin() + long(at), in.end());
+    glyphs_ = std::move(glyphs);
+    width_ = w;
+    height_ = h;
+    ascent_ = asc;
+    descent_ = desc;
     return true;
 }
 

@@ -40,8 +40,13 @@ public:
     FontAtlas& operator=(const FontAtlas&) = delete;
 
     // Bakes the face; false (and a logged error) when the file cannot be read or parsed or
-    // the glyphs do not fit the atlas.
-    bool load(const std::string& ttfPath, int atlasSize = 1024);
+    // the glyphs do not fit the atlas. With a `cacheDir`, a bake kept there from an earlier
+    // start of the same face is read instead (baking the fields is most of a start's
+    // processor time), and a fresh bake is kept there; a kept file that does not check out
+    // is baked again and replaced.
+    bool load(const std::string& ttfPath, int atlasSize = 1024, const std::string& cacheDir = "");
+    // True when the last load() read a kept bake rather than baking.
+    bool fromCache() const { return fromCache_; }
     bool loaded() const { return !pixels_.empty(); }
 
     int width() const { return width_; }
@@ -66,6 +71,11 @@ public:
     static std::vector<uint32_t> decode(std::string_view utf8);
 
 private:
+    bool bake(const std::string& ttfPath, int atlasSize);
+    std::string keptBytes(uint64_t key) const;
+    bool readKept(const std::string& bytes, uint64_t key);
+
+    bool fromCache_ = false;
     std::vector<uint8_t> pixels_;
     std::vector<Glyph> glyphs_;   // index = code point - 0x20
     std::vector<float> kerning_;  // bake pixels, by left then right glyph index

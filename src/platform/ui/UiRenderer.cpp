@@ -185,16 +185,21 @@ UiRenderer::~UiRenderer() = default;  // GL objects go in shutdown(), while a co
 
 bool UiRenderer::preloadFonts() {
     auto regular = std::async(std::launch::async, [this] {
-        return regular_.loaded() || regular_.load(std::string(kFontDir) + "DejaVuSans.ttf");
+        return regular_.loaded() ||
+               regular_.load(std::string(kFontDir) + "DejaVuSans.ttf", 1024, fontCacheDir_);
     });
-    bool bold = bold_.loaded() || bold_.load(std::string(kFontDir) + "DejaVuSans-Bold.ttf");
+    bool bold = bold_.loaded() ||
+                bold_.load(std::string(kFontDir) + "DejaVuSans-Bold.ttf", 1024, fontCacheDir_);
     return regular.get() && bold;
 }
 
 bool UiRenderer::init() {
     if (program_) return true;
-    if (!bold_.loaded() && !bold_.load(std::string(kFontDir) + "DejaVuSans-Bold.ttf")) return false;
-    if (!regular_.loaded() && !regular_.load(std::string(kFontDir) + "DejaVuSans.ttf"))
+    if (!bold_.loaded() &&
+        !bold_.load(std::string(kFontDir) + "DejaVuSans-Bold.ttf", 1024, fontCacheDir_))
+        return false;
+    if (!regular_.loaded() &&
+        !regular_.load(std::string(kFontDir) + "DejaVuSans.ttf", 1024, fontCacheDir_))
         return false;
     auto program = std::make_unique<gl::Program>();
     std::string error;

@@ -43,6 +43,8 @@ public:
     // without GL; run it on another thread while the window opens, then call init().
     // Returns false when a face cannot be baked (init() then reports it).
     bool preloadFonts();
+    // Where baked fonts are kept between starts ("" keeps none); set before the fonts load.
+    void setFontCacheDir(std::string dir) { fontCacheDir_ = std::move(dir); }
     void draw(Engine& engine, int fbWidth, int fbHeight);
     void shutdown();
     bool ready() const { return program_ != nullptr; }
@@ -86,6 +88,7 @@ private:
     void showLayer(int w, int h);
 
     FontAtlas bold_, regular_;
+    std::string fontCacheDir_;
     std::unique_ptr<gl::Program> program_;
     unsigned vao_ = 0, vbo_ = 0;
     unsigned boldTex_ = 0, regularTex_ = 0, whiteTex_ = 0;

@@ -5,7 +5,11 @@
 
 namespace lap {
 
-void LoadingMusic::onStart() {
+void LoadingMusic::update() {
+    if (started_) return;
+    waited_ += time().unscaledDeltaTime();
+    if (waited_ < waitSeconds) return;
+    started_ = true;
     GameManager* gm = GameManager::GM.get();
     if (!gm || !gm->music || !gm->gameMusic) return;
     gm->music->clip = gm->gameMusic;

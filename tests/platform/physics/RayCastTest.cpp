@@ -172,6 +172,81 @@ TEST(RayCast, FindsLargeTerrainTrianglesAroundAFinelyCutRoad) {
     EXPECT_NEAR(hit.point.x, 170.0f, 0.1f);
 }
 
+TEST(RayCast, WheelRaysFindTheNearestTriangleOfAnyInTheMesh) {
+    // Tiles at steps of their own heights over a coarser ground a little below them. Short,
+    // tilted rays (a wheel's), many crossing a grid cell's side or a step, and unlimited
+    // ones must report exactly the nearest hit a search of every triangle finds.
+    using namespace lap::physics_detail;
+    PhysicsScene s;
+    auto mesh = std::make_shared<Mesh>();
+    auto height = [](float x, float z) {
+        return 0.3f * std::sin(0.7f * x) + 0.2f * std::cos(0.9f * z);
+    };
+    auto quad = [&](Vec3 a, Vec3 b, Vec3 c, Vec3 d) {
+        uint32_t first = uint32_t(mesh->positions.size());
+        mesh->positions.insert(mesh->positions.end(), {a, b, c, d});
+        for (uint32_t i : {0u, 2u, 1u, 0u, 3u, 2u}) mesh->indices.push_back(first + i);
+    };
+    for (int x = 0; x < 60; ++x)
+        for (int z = 0; z < 60; ++z) {
+            float x0 = 1.5f * float(x), z0 = 1.5f * float(z), x1 = x0 + 1.5f, z1 = z0 + 1.5f;
+            float step = 0.4f * float((x * 7 + z * 13) % 5) / 4.0f;
+            quad({x0, height(x0, z0) + step, z0}, {x1, height(x1, z0) + step, z0},
+                 {x1, height(x1, z1) + step, z1}, {x0, height(x0, z1) + step, z1});
+        }
+    for (int x = 0; x < 6; ++x)
+        for (int z = 0; z < 6; ++z) {
+            float x0 = 15.0f * float(x), z0 = 15.0f * float(z), x1 = x0 + 15, z1 = z0 + 15;
+            quad({x0, -0.6f, z0}, {x1, -0.7f, z0}, {x1, -0.6f, z1}, {x0, -0.5f, z1});
+        }
+    s.object("Ground").addComponent<MeshCollider>().mesh = mesh;
+    std::vector<RayTriangle> all;
+    for (size_t k = 0; k + 2 < mesh->indices.size(); k += 3) {
+        RayTriangle t;
+        t.a = mesh->positions[mesh->indices[k]];
+        t.e1 = mesh->positions[mesh->indices[k + 1]] - t.a;
+        t.e2 = mesh->positions[mesh->indices[k + 2]] - t.a;
+        Vec3 n = glm::cross(t.e1, t.e2);
+        t.normal = n / glm::length(n);
+        t.index = int(k / 3);
+        all.push_back(t);
+    }
+    uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1u << 24);
+    };
+    RayQuery wheel;
+    wheel.staticOnly = true;
+    wheel.triggers = TriggerQuery::Ignore;
+    int hits = 0;
+    for (int i = 0; i < 600; ++i) {
+        float x = 1 + 88 * next(), z = 1 + 88 * next();
+        Vec3 origin(x, height(x, z) + 0.6f + 0.8f * next(), z);
+        Vec3 dir(0.6f * next() - 0.3f, -1, 0.6f * next() - 0.3f);
+        wheel.maxDistance = i % 4 == 0 ? kUnlimitedRayLength : 0.4f + 2.0f * next();
+        Vec3 d = dir / glm::length(dir);
+        float nearest = wheel.maxDistance, t;
+        int triangle = -1;
+        Vec3 n;
+        for (const RayTriangle& tri : all)
+            if (rayTriangle(origin, d, tri, nearest, t, n) && (triangle < 0 || t < nearest)) {
+                nearest = t;
+                triangle = tri.index;
+            }
+        RaycastHit hit;
+        bool found = s.physics.raycast(origin, dir, hit, wheel);
+        ASSERT_EQ(found, triangle >= 0) << "ray " << i;
+        if (!found) continue;
+        ++hits;
+        EXPECT_EQ(hit.distance, nearest) << "ray " << i;
+        EXPECT_TRUE(rayTriangle(origin, d, all[size_t(hit.triangleIndex)], nearest, t, n) &&
+                    t == nearest)
+            << "ray " << i;
+    }
+    EXPECT_GT(hits, 400);  // most rays reach the road or the ground under it
+}
+
 TEST(RayShapes, SphereCapsuleAndBoxFromOutsideAndInside) {
     using namespace lap::physics_detail;
     float t;

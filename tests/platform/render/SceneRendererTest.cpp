@@ -10,6 +10,7 @@
 #include "platform/render/MeshBuilder.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/OffscreenRenderer.h"
+#include "platform/render/RearView.h"
 #include "platform/render/RenderMath.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/render/gl/DrawBatches.h"
@@ -165,6 +166,71 @@ TEST_F(RenderFixture, MirroredMeshesKeepTheirFaces) {
 
 // The checkpoint tint comes as red 255, green 0, blue 0, alpha 0.2: red counts as 1 and
 // the wall behind shows through at 80 %.
+// A mirror's glass shows what its rear-view camera sees, as a mirror does (what is behind
+// on the left shows on the left), at the levels that afford it; elsewhere, and with the
+// camera off, a still sky over ground.
+TEST_F(RenderFixture, AMirrorShowsTheLiveViewBehindWhereTheLevelAffordsIt) {
+    RearView* rear = nullptr;
+    auto scene = [&](Scene& s) {
+        addCamera(s, Vec3(0));
+        // The glass 2 m ahead, facing the camera; u runs from its right edge to its left.
+        MeshBuilder glass;
+        const Vec3 bl(-1, -0.25f, 2), br(1, -0.25f, 2), tr(1, 0.25f, 2), tl(-1, 0.25f, 2);
+        glass.triangleFacing(bl, br, tr, -kForward, {1, 0}, {0, 0}, {0, 1})
+            .triangleFacing(bl, tr, tl, -kForward, {1, 0}, {0, 1}, {1, 1});
+        addMesh(s, "Glass", glass.build("glass"),
+                {.color = {1, 1, 1, 1}, .surface = SurfaceKind::Mirror}, Vec3(0));
+        SceneObject& eye = s.create("RearView");
+        eye.transform().setLocalRotation(glm::angleAxis(glm::pi<float>(), kUp));
+        rear = &eye.addComponent<RearView>();
+        rear->nearClip = 0.5f;
+        rear->fieldOfView = 30;
+        // Behind, on the left: seen in the mirror's left half.
+        addMesh(s, "Behind", cubeMesh(), flat({1, 0, 0, 1}), {-2.5f, 0, -12}, Vec3(2));
+    };
+    auto screen = [](const Vec3& p) {
+        return projectToViewport(
+            projectionMatrix(60, float(kTestWidth) / float(kTestHeight), 0.3f, 1500), p, kTestWidth,
+            kTestHeight);
+    };
+    auto redInGlass = [&](const RgbaImage& img, int* left) {
+        ScreenPoint centre = screen({0, 0, 2});
+        int n = 0;
+        *left = 0;
+        for (int y = int(centre.y) - 8; y <= int(centre.y) + 8; ++y)
+            for (int x = 0; x < kTestWidth; ++x)
+                if (near(pixel(img, x, y), kRed, 40)) {
+                    ++n;
+                    *left += x < int(centre.x);
+                }
+        return n;
+    };
+    build(scene, 2);
+    int left = 0;
+    int red = redInGlass(draw(), &left);
+    EXPECT_GT(red, 20);
+    EXPECT_GT(left, red * 9 / 10) << "a mirror keeps what is on the left on the left";
+    EXPECT_GT(renderer.stats().rearViewDrawCalls, 0);
+    EXPECT_EQ(renderer.stats().drawCalls, 1) << "the glass; the cube lies behind the camera";
+
+    rear->setEnabled(false);
+    RgbaImage still = draw();
+    EXPECT_EQ(redInGlass(still, &left), 0);
+    EXPECT_EQ(renderer.stats().rearViewDrawCalls, 0);
+    // The still picture: sky over road.
+    ScreenPoint top = screen({0, 0.2f, 2}), bottom = screen({0, -0.2f, 2});
+    Rgb sky = pixel(still, int(top.x), int(top.y)),
+        road = pixel(still, int(bottom.x), int(bottom.y));
+    EXPECT_GT(sky.b, sky.r + 40);
+    EXPECT_NEAR(road.r, road.b, 20);
+    EXPECT_LT(road.b, sky.b);
+
+    rear->setEnabled(true);
+    engine.quality().setLevel(0);
+    EXPECT_EQ(redInGlass(draw(), &left), 0) << "no live view at the cheapest level";
+    EXPECT_EQ(renderer.stats().rearViewDrawCalls, 0);
+}
+
 TEST_F(RenderFixture, TranslucentTintClampsItsChannelsAndBlends) {
     build([](Scene& s) {
         addCamera(s, Vec3(0));

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 
+#include "../../support/TempDir.h"
 #include "platform/ui/FontAtlas.h"
 
 using namespace lap;
@@ -94,4 +97,54 @@ TEST(FontAtlas, KerningPullsPairsTogetherInTheirOwnOrderAndReachesTheMeasuredWid
     float apart = f.glyph('T')->advance + f.glyph('o')->advance;
     EXPECT_NEAR(f.measure("To", FontAtlas::kBakeSize), apart + f.kerning('T', 'o'), 1e-3f);
     EXPECT_NEAR(f.measure("oT", FontAtlas::kBakeSize), apart, 1e-3f);
+}
+
+// A bake kept from an earlier start reads back as the very same atlas; a kept file that is
+// damaged or cut short is baked again and replaced.
+TEST(FontAtlas, AKeptBakeReadsBackTheSameAtlasAndADamagedOneIsBakedAgain) {
+    test::TempDir dir;
+    std::string cache = (dir.path / "fonts").string();
+    FontAtlas baked;
+    ASSERT_TRUE(baked.load(kBold, 1024, cache));
+    EXPECT_FALSE(baked.fromCache());
+    std::string kept = cache + "/DejaVuSans-Bold.atlas";
+    auto same = [&](const FontAtlas& f) {
+        EXPECT_EQ(f.pixels(), baked.pixels());
+        EXPECT_EQ(f.ascent(), baked.ascent());
+        EXPECT_EQ(f.descent(), baked.descent());
+        EXPECT_EQ(f.kerning('A', 'V'), baked.kerning('A', 'V'));
+        EXPECT_EQ(f.measure("LAP 2/3", 32), baked.measure("LAP 2/3", 32));
+        const Glyph *a = f.glyph(0xE9), *b = baked.glyph(0xE9);
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(a->uv, b->uv);
+        EXPECT_EQ(a->offset, b->offset);
+    };
+    FontAtlas again;
+    ASSERT_TRUE(again.load(kBold, 1024, cache));
+    EXPECT_TRUE(again.fromCache());
+    same(again);
+
+    auto bytes = [&] {
+        std::ifstream in(kept, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    std::string whole = bytes();
+    struct Damage {
+        const char* what;
+        std::string bytes;
+    } damages[] = {{"a flipped texel", whole}, {"cut short", whole.substr(0, whole.size() / 2)}};
+    damages[0].bytes[whole.size() / 2] ^= 0x40;
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.what);
+        std::ofstream(kept, std::ios::binary | std::ios::trunc) << d.bytes;
+        FontAtlas f;
+        ASSERT_TRUE(f.load(kBold, 1024, cache));
+        EXPECT_FALSE(f.fromCache());
+        same(f);
+        EXPECT_EQ(bytes(), whole) << "the kept bake is replaced";
+    }
+    FontAtlas otherSize;
+    ASSERT_TRUE(otherSize.load(kBold, 2048, cache));
+    EXPECT_FALSE(otherSize.fromCache()) << "a bake for another atlas size is not taken";
+    EXPECT_EQ(otherSize.width(), 2048);
 }

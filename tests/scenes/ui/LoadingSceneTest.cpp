@@ -147,3 +147,20 @@ TEST(LoadingSceneRender, TheLoadingScreen) {
     screenshot::Px rest = shot.at(1280 - 200, 56 + 8);
     EXPECT_LT(rest.r, 120);
 }
+
+// A quick load leaves the music to the race; a slow one plays the race music while it lasts.
+TEST_F(LoadingScreen, PlaysTheRaceMusicOnlyWhenLoadingTakesAWhile) {
+    halfway->stopHalfway = true;
+    game.engine.setSynchronousPreparation(false);  // the circuit is prepared on its own thread
+    game.gm().music->clip = game.mainMusic;
+    game.gm().music->play();
+    open(contract::kCircuit02);
+    game.seconds(0.4);
+    EXPECT_EQ(game.gm().music->clip, game.mainMusic) << "not within the first 0.4 s";
+    game.seconds(0.2);
+    EXPECT_EQ(game.gm().music->clip, game.gameMusic);
+    EXPECT_TRUE(game.gm().music->isPlaying());
+    EXPECT_EQ(game.sceneName(), contract::kLoadingScene);
+    halfway->goOn = true;
+    ASSERT_TRUE(framesUntil([&] { return game.sceneName() == contract::kRace02; }));
+}

@@ -15,6 +15,7 @@
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/RearView.h"
 #include "platform/render/RenderMath.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/ShadowBlob.h"
@@ -22,6 +23,7 @@
 #include "platform/render/gl/DrawBatches.h"
 #include "platform/render/gl/GlProgram.h"
 #include "platform/render/gl/MeshCache.h"
+#include "platform/render/gl/RearViewTarget.h"
 #include "platform/render/gl/RenderTargets.h"
 #include "platform/render/gl/ShaderSources.h"
 #include "platform/render/gl/SkyDome.h"
@@ -88,6 +90,8 @@ struct SceneRenderer::Impl {
     SurfaceTextures textures;
     SceneTarget target;
     ShadowMap shadow;
+    RearViewTarget rearView;
+    GLuint liveMirror = 0;  // what Mirror surfaces show this frame (0: their still picture)
     SkyDome sky;
     DebugLines lines;
     DebugDraw componentLines;
@@ -143,6 +147,7 @@ struct SceneRenderer::Impl {
     void drawBlobs(Engine& e, const Frustum& view, bool shadowMapOn);
     void drawSun(const Vec3& eye, const Quat& camRot, const Vec3& toSun, float distance,
                  const Vec4& color);
+    void drawRearView(Engine& e, FrameBlock fb, const RenderSettings& set);
     void leaveForOverlays(int fbW, int fbH);
     // With pass timing on, waits for the GPU and returns the milliseconds since the last mark.
     double mark();
@@ -213,6 +218,7 @@ void SceneRenderer::Impl::shutdown() {
     meshes.clear();
     textures.release();
     target.release();
+    rearView.release();
     shadow.release();
     if (frameUbo) glDeleteBuffers(1, &frameUbo);
     if (instanceVbo) glDeleteBuffers(1, &instanceVbo);
@@ -346,7 +352,8 @@ void SceneRenderer::Impl::drawBatches(MeshProgram& shadowed, MeshProgram* pastSh
             glFrontFace(wantFront ? GL_CCW : GL_CW);
             front = wantFront;
         }
-        GLuint tex = textures.texture(m.surface);
+        GLuint tex = m.surface == SurfaceKind::Mirror && liveMirror ? liveMirror
+                                                                    : textures.texture(m.surface);
         if (tex != boundTexture) {
             glActiveTexture(GL_TEXTURE0 + kUnitAlbedo);
             glBindTexture(GL_TEXTURE_2D, tex);
@@ -431,6 +438,55 @@ void SceneRenderer::Impl::drawSun(const Vec3& eye, const Quat& camRot, const Vec
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
     glDisable(GL_BLEND);
+}
+
+// The live picture of the first active rear-view camera, drawn before the frame: opaque
+// meshes and the sky from the mirror, without shadows, within the camera's short range.
+void SceneRenderer::Impl::drawRearView(Engine& e, FrameBlock fb, const RenderSettings& set) {
+    liveMirror = 0;
+    if (profile.rearViewHeight <= 0) return;
+    const RearView* camera = nullptr;
+    e.forEach<RearView>([&](RearView& r) {
+        if (!camera && r.isActiveAndEnabled()) camera = &r;
+    });
+    if (!camera) return;
+    const int h = profile.rearViewHeight, w = std::max(1, int(std::lround(h * camera->aspect)));
+    if (!rearView.ensure(w, h)) return;
+    const Transform& t = camera->transform();
+    const Vec3 eye = t.position();
+    const float nearClip = std::max(camera->nearClip, 0.05f);
+    const float far = std::max(std::min(camera->farClip, profile.drawDistance), nearClip * 2);
+    const Mat4 view = viewMatrix(eye, t.rotation());
+    const Mat4 proj = projectionMatrix(camera->fieldOfView, float(w) / float(h), nearClip, far);
+    fb.viewProj = proj * view;
+    fb.cameraPos = Vec4(eye, fb.cameraPos.w);
+    fb.fogParams = Vec4(fb.fogParams.x, far * 0.72f, far, 0);
+    fb.shadowParams = Vec4(eye, 0);
+    batches.gather(e, meshes, Frustum(fb.viewProj), eye, far, nullptr);
+    uploadInstances();
+    glBindBuffer(GL_UNIFORM_BUFFER, frameUbo);
+    glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof fb, &fb);
+    glBindBuffer(GL_UNIFORM_BUFFER, 0);
+    glBindBufferBase(GL_UNIFORM_BUFFER, kFrameBinding, frameUbo);
+    rearView.bind();
+    glDepthMask(GL_TRUE);
+    glClearColor(fb.groundHaze.x, fb.groundHaze.y, fb.groundHaze.z, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_BLEND);
+    glActiveTexture(GL_TEXTURE0 + kUnitClouds);
+    glBindTexture(GL_TEXTURE_2D, textures.clouds());
+    const int drawn = stats.drawCalls;
+    if (MeshProgram* program = meshProgram(0)) drawBatches(*program, nullptr, batches.opaque());
+    stats.rearViewDrawCalls = stats.drawCalls - drawn;
+    stats.drawCalls = drawn;
+    const Vec3 cloudColor =
+        glm::mix(Vec3(fb.skyHorizon), Vec3(1.0f), 0.7f) + Vec3(fb.sunColor) * 0.08f;
+    sky.draw(proj * Mat4(glm::mat3(view)),
+             profile.clouds ? std::clamp(set.cloudCover * 2.0f, 0.0f, 1.0f) : 0.0f, cloudColor,
+             set.distantHills, kUnitClouds);
+    liveMirror = rearView.texture();
 }
 
 void SceneRenderer::Impl::leaveForOverlays(int fbW, int fbH) {
@@ -619,6 +675,7 @@ void SceneRenderer::Impl::render(Engine& e, int fbW, int fbH) {
     FrameBlock fb = frameBlock(v, e.time().time());
     Mat4 lightViewProj(1.0f);
     if (v.shadowsOn) lightViewProj = placeShadows(v, fb);
+    drawRearView(e, fb, *v.settings);
 
     batches.gather(e, meshes, Frustum(v.viewProj), v.eye, v.drawDistance,
                    v.shadowsOn ? &lightViewProj : nullptr, profile.shadowDistance);

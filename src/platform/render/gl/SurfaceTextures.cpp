@@ -38,6 +38,8 @@ SurfaceShading surfaceShading(SurfaceKind kind) {
             return {0.25f, 32, 0, 0};
         case SurfaceKind::Crowd:
             return {0.05f, 8, 0, 0};
+        case SurfaceKind::Mirror:
+            return {0, 1, 0, 1};
     }
     return {0.15f, 24, 0, 0};
 }
