@@ -22,9 +22,7 @@ void OpponentDriver::visitRefs(RefRemap& r) {
 }
 
 void OpponentDriver::CarSounds() {
-    SceneObject* canvas = require(find(contract::kCanvas), "CANVAS");
-    RaceMenuFlags& menu =
-        *require(canvas->getComponent<RaceMenuFlags>(), "PlayMenuManager on CANVAS");
+    RaceMenuFlags& menu = menuFlags_.get(*this);
     bool silent = engineSilent(menu, GameManager::GM->soundOff);
     carSound->setPitch(silent ? 0.0f : 1.0f);
 }

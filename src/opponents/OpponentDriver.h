@@ -7,6 +7,7 @@
 
 #include "platform/audio/AudioSource.h"
 #include "platform/core/SceneObject.h"
+#include "state/MenuFlagsLookup.h"
 
 namespace lap {
 
@@ -58,6 +59,7 @@ protected:
     void aimAhead();
 
 private:
+    MenuFlagsLookup menuFlags_;
     Vec3 lastPosition_{0.0f};
     bool havePosition_ = false;
 };

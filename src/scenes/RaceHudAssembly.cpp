@@ -52,12 +52,7 @@ RaceHudParts assembleRaceHud(Scene& scene, ScenePlayManager& spm,
     menu.finishMenu = hud.finishMenu;
     menu.blackScreen = hud.blackScreen;
     // The race opens under its cover; the cover shows the loading screen's last look.
-    LoadingAssets card;
-    card.circuitPicture[0] = geometry.map.picture;
-    if (!geometry.data.title.empty()) card.circuitName[0] = geometry.data.title;
-    card.circuitLaps[0] = geometry.data.laps;
-    card.circuitCars[0] = options.cars;
-    addOpeningCard(*hud.blackScreen, card, 0);
+    addOpeningCard(*hud.blackScreen);
 
     spm.playerPositionText = hud.playerPositionText;
     spm.playerLapText = hud.playerLapText;

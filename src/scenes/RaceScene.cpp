@@ -57,6 +57,8 @@ void addTrackColliders(Scene& scene, const CircuitGeometry& geo, SceneObject& ro
 // What the stages of a race scene hand on to the next: the circuit, the standings on the
 // environment object, the gates and the opponents' cars.
 struct RaceBuild {
+    RaceBuild(Scene& s, std::shared_ptr<const CircuitGeometry> g, int circuit)
+        : scene(s), geo(std::move(g)), circuitNumber(circuit) {}
     Scene& scene;
     std::shared_ptr<const CircuitGeometry> geo;
     int circuitNumber = 0;
@@ -176,7 +178,7 @@ void addGhost(Scene& scene) {
 }  // namespace
 
 void assembleRaceScene(Scene& scene, int circuitNumber) {
-    RaceBuild r{scene, circuitGeometry(circuitNumber, scene.engine().drawn()), circuitNumber};
+    RaceBuild r(scene, circuitGeometry(circuitNumber, scene.engine().drawn()), circuitNumber);
     r.opponents = circuitNumber == contract::kCircuit02 ? 4 : 2;
 
     SceneObject& circuit = buildCircuitVisuals(scene, *r.geo);

@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "ads/AdmobManager.h"
-#include "platform/ads/AdsSdk.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "state/GameManager.h"
@@ -40,15 +39,16 @@ std::string LevelLoader::progressLine(float shown) {
 }
 
 Sequence LevelLoader::LoadAsynchrounously(int sceneIndex) {
-    // The circuit loads at once: the bar moves as the work is done and the screen keeps the
-    // circuit and the tip, unless an interstitial shows (the cover goes under it).
+    // The full wait, however quickly the circuit would load: the screen shows the circuit
+    // and a tip meanwhile.
+    co_await waitSeconds(6.5);
+    // Then the cover goes up (the bar stays over it, following the load) and the circuit
+    // loads while an interstitial may show.
+    blackScreen->setActive(true);
     std::shared_ptr<AsyncLoad> load = engine().loadSceneAsync(sceneIndex);
     // The race takes over only after a frame has shown the bar full.
     load->allowSceneActivation = false;
     loading_ = true;
-    // An interstitial that has not loaded by now is not waited for.
-    const InterstitialAd* ad = admob->intersticial.get();
-    if (GameManager::GM->showAds != 0 && ad && ad->isLoaded()) blackScreen->setActive(true);
     admob->ShowIntersticial();
     // A scene that is not in the build list never loads (the engine has said so in the
     // log): stop here rather than log a progress of 0 every frame.

@@ -1,8 +1,8 @@
 #pragma once
-// The loading scene's controller: loads the chosen circuit asynchronously at once and asks
-// for an interstitial while the load runs (under the black cover when ads are on). The
-// load's progress is written to the diagnostic log every frame and kept for a progress
-// bar, and the race replaces the scene once a frame has shown the bar full.
+// The loading scene's controller: waits 6.5 s, covers the screen, loads the chosen circuit
+// asynchronously and asks for an interstitial while the load runs. The load's progress is
+// written to the diagnostic log every frame and kept for a progress bar, and the race
+// replaces the scene once a frame has shown the bar full.
 #include <string>
 
 #include "platform/core/SceneObject.h"

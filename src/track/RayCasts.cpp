@@ -5,6 +5,7 @@
 #include "platform/core/Require.h"
 #include "platform/core/SceneObject.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RigidBody.h"
 
 namespace lap {
 
@@ -24,6 +25,10 @@ void RayCasts::classify(float y, bool& up, bool& down, bool& flat) {
     }
 }
 
+void RayCasts::visitRefs(RefRemap& r) {
+    r(body_);
+}
+
 void RayCasts::RayCasting() {
     Transform& t = transform();
     Vec3 origin = t.position();
@@ -31,8 +36,13 @@ void RayCasts::RayCasting() {
     Vec3 down = -up * 0.6f;  // only the debug line's length depends on the 0.6
     PhysicsWorld& physics = *require(physicsOf(engine()), "physics world");
     DebugDraw& debug = engine().debugLines();
+    // The probe sits inside its car's body box with the cabin above it, so the ray never
+    // hits its own car: skipping that car spares posing and testing its boxes every step.
+    if (!body_) body_ = object().getComponentInParent<RigidBody>();
+    RayQuery query;
+    query.ignoreBody = body_.get();
     RaycastHit hit;
-    if (physics.raycast(origin, down, hit)) {
+    if (physics.raycast(origin, down, hit, query)) {
         distanceDwn = hit.distance;
         // The quarter turn about the right axis that takes the probe's up to its forward.
         normalDwn = angleAxis(90.0f, t.right()) * hit.normal;

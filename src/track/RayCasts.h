@@ -6,8 +6,11 @@
 // while the ray hits nothing, and a height of exactly +-0.05 changes none of them.
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/core/Ref.h"
 
 namespace lap {
+
+class RigidBody;
 
 class RayCasts : public Cloneable<RayCasts> {
 public:
@@ -19,10 +22,13 @@ public:
 
 private:
     Vec3 normalDwn{0.0f};
+    // The car the probe rides on: the ray passes through its own boxes.
+    Ref<RigidBody> body_;
 
 public:
     void fixedUpdate() override { RayCasting(); }
     void RayCasting();
+    void visitRefs(RefRemap& r) override;
 
     // Sets the three flags from the height of the surface forward direction.
     static void classify(float height, bool& up, bool& down, bool& flat);

@@ -46,9 +46,7 @@ void PlayerCarController::onCreate() {
 }
 
 void PlayerCarController::CarSounds() {
-    SceneObject* canvas = require(find(contract::kCanvas), "CANVAS");
-    RaceMenuFlags& menu =
-        *require(canvas->getComponent<RaceMenuFlags>(), "PlayMenuManager on CANVAS");
+    RaceMenuFlags& menu = menuFlags_.get(*this);
     if (engineSilent(menu, GameManager::GM->soundOff)) {
         for (int i = 0; i < 16; ++i) layer(i).setPitch(0);  // volumes stay as they were
         return;

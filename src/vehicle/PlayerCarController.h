@@ -13,6 +13,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/SceneObject.h"
 #include "platform/physics/WheelCollider.h"
+#include "state/MenuFlagsLookup.h"
 #include "vehicle/DriveInput.h"
 #include "vehicle/EngineSound.h"
 
@@ -29,6 +30,7 @@ public:
     Ref<SceneObject> wheelShape;
 
 private:
+    MenuFlagsLookup menuFlags_;
     float angle = 0;
     float torque = 0;
 

@@ -185,8 +185,8 @@ TEST(Flow, FromTheStartScreenThroughARaceAndBackWithTheRecordsKept) {
 // From the menu's START RACE to the race as the frames show it: the menu's black cover, the
 // loading screen with its bar, the race opening under a card that looks like the loading
 // screen's last frame, then the race; never a black race frame, and the race within a
-// second of frames (the load does not wait).
-TEST(Flow, StartRaceReachesTheRaceWithinASecondAndNoBlackFrameAfterTheLoadingScreen) {
+// second of frames after the loading screen's wait.
+TEST(Flow, StartRaceReachesTheRaceASecondAfterTheLoadingWaitAndNoBlackFrameAfterIt) {
     log::setLevel(log::Level::Error);
     TempDir data;
     GameRun run(data.path);
@@ -202,7 +202,8 @@ TEST(Flow, StartRaceReachesTheRaceWithinASecondAndNoBlackFrameAfterTheLoadingScr
     std::vector<Shown> frames;
     run.host.onDraw = [&] {
         Engine& e = run.engine;
-        Shown s{e.activeSceneName()};
+        Shown s;
+        s.scene = e.activeSceneName();
         if (SceneObject* p = e.find("LoadingPercent")) s.percent = p->getComponent<Text>()->text;
         if (SceneObject* canvas = e.find(contract::kCanvas))
             if (auto* menu = canvas->getComponent<PlayMenuManager>())
@@ -210,7 +211,7 @@ TEST(Flow, StartRaceReachesTheRaceWithinASecondAndNoBlackFrameAfterTheLoadingScr
         s.card = e.find("OpeningCard") != nullptr;
         frames.push_back(s);
     };
-    r = run.play("press StartButton\nuntil scene Race_01 2\nwait 1\n");
+    r = run.play("press StartButton\nuntil scene Race_01 9\nwait 1\n");
     run.host.onDraw = nullptr;
     ASSERT_TRUE(r.ok) << r.failure;
 
@@ -222,9 +223,12 @@ TEST(Flow, StartRaceReachesTheRaceWithinASecondAndNoBlackFrameAfterTheLoadingScr
             lastLoading = i;
         }
         if (f.scene == contract::kRace01) {
-            if (f.covered) EXPECT_TRUE(f.card) << "frame " << i << ": a black race frame";
-            if (!f.covered && uncovered == frames.size()) uncovered = i;
-            if (!f.covered) EXPECT_FALSE(f.card) << "frame " << i;
+            if (f.covered) {
+                EXPECT_TRUE(f.card) << "frame " << i << ": a black race frame";
+            } else {
+                if (uncovered == frames.size()) uncovered = i;
+                EXPECT_FALSE(f.card) << "frame " << i;
+            }
         }
     }
     ASSERT_LT(firstLoading, frames.size());
@@ -232,8 +236,8 @@ TEST(Flow, StartRaceReachesTheRaceWithinASecondAndNoBlackFrameAfterTheLoadingScr
     EXPECT_EQ(frames[lastLoading + 1].scene, contract::kRace01);
     EXPECT_TRUE(frames[lastLoading + 1].card);
     ASSERT_LT(uncovered, frames.size());
-    // Two frames for the tap, then the menu's 0.4 s cover, the load, the race's 0.2 s
-    // opening: about 40 frames of 60 a second.
-    EXPECT_LE(uncovered, 60u) << "frames from the press to the race";
+    // Two frames for the tap, then the menu's 0.4 s cover, the loading screen's 6.5 s, the
+    // load and the race's 0.2 s opening: about 430 frames of 60 a second.
+    EXPECT_LE(uncovered, 6.5 * 60 + 60) << "frames from the press to the race";
     log::setLevel(log::Level::Info);
 }

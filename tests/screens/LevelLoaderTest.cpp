@@ -63,32 +63,27 @@ struct Loading : ::testing::Test {
 
 }  // namespace
 
-TEST_F(Loading, LoadsTheChosenCircuitAtOnceUnderTheInterstitialWhenOneIsReady) {
-    struct Case {
-        int circuit;
-        std::string_view scene;
-        bool adReady;
-    };
-    for (const Case& c : {Case{3, contract::kRace02, true}, Case{2, contract::kRace01, true},
-                          Case{2, contract::kRace01, false}}) {
-        SCOPED_TRACE(testing::Message() << c.circuit << (c.adReady ? " ad ready" : " no ad"));
+TEST_F(Loading, WaitsTheFullSixAndAHalfSecondsThenLoadsTheChosenCircuit) {
+    for (auto [circuit, scene] :
+         {std::pair{3, contract::kRace02}, std::pair{2, contract::kRace01}}) {
+        SCOPED_TRACE(circuit);
         game.gm().appHasBeenOpened = false;
-        game.gm().circuitSelected = c.circuit;
-        game.ads->interstitialsLoadAtOnce = c.adReady;
-        game.engine.loadScene(contract::kLoadingSceneIndex);
-        game.host.frame();
-        ASSERT_EQ(game.sceneName(), contract::kLoadingScene);
-        int shown = game.interstitialsShown();
-        game.host.frame();  // the loading scene's first frame
+        openLoading(circuit);
         EXPECT_TRUE(game.gm().appHasBeenOpened);
-        EXPECT_TRUE(loader->loading()) << "no wait before the load";
-        EXPECT_EQ(cover->activeSelf(), c.adReady) << "the cover goes only under an interstitial";
-        EXPECT_EQ(game.interstitialsShown(), shown + (c.adReady ? 1 : 0));
-        EXPECT_FLOAT_EQ(loader->progress(), 0);
-        // The headless host prepares the circuit in the next frame's step: that frame
-        // shows the bar full, and the race takes over at its end.
-        game.host.frame();
-        EXPECT_EQ(game.sceneName(), c.scene);
+        game.interstitialReady();
+        int shown = game.interstitialsShown();
+        // The headless host prepares a circuit at once, within the frame its load starts.
+        game.seconds(6.5 - 3.0 / 60);
+        EXPECT_EQ(game.sceneName(), contract::kLoadingScene)
+            << "a circuit that loads at once still waits";
+        EXPECT_FALSE(cover->activeSelf());
+        EXPECT_FALSE(loader->loading());
+        game.host.runFrames(3);
+        EXPECT_TRUE(cover->activeSelf());
+        EXPECT_TRUE(loader->loading());
+        EXPECT_EQ(game.interstitialsShown(), shown + 1) << "shown while the circuit loads";
+        game.host.runFrames(3);
+        EXPECT_EQ(game.sceneName(), scene);
     }
 }
 
@@ -96,6 +91,7 @@ TEST_F(Loading, APreparedRaceWaitsForAFrameThatShowedTheBarFull) {
     preparation->stopHalfway = true;
     game.engine.setSynchronousPreparation(false);  // the circuit is prepared on its own thread
     openLoading(3);
+    game.seconds(6.5);
     ASSERT_TRUE(framesUntil([&] { return loader->progress() == 0.5f; }));
     // The loading thread ends in the middle of a frame, after that frame's load step: the
     // frame is drawn at 50%, and the race must not replace it at its end.
@@ -117,6 +113,7 @@ TEST_F(Loading, LogsTheProgressOfTheLoadEveryFrameAsAShareOfNinetyPercent) {
     game.engine.setSynchronousPreparation(false);  // the circuit is prepared on its own thread
     LogCapture log;
     openLoading(3);
+    game.seconds(6.5);
     bool halfway = framesUntil([&] { return log.count("Loading progress: 0.5") >= 3; });
     ASSERT_TRUE(halfway);
     EXPECT_FLOAT_EQ(loader->progress(), 0.5f) << "what a progress bar shows";

@@ -111,6 +111,25 @@ TEST(GroundProbe, IgnoresTheCarItSitsInAndProbesAlongItsOwnDownAxis) {
     EXPECT_NEAR(probe.distanceDwn, 4.5f, 0.05f);
 }
 
+TEST(GroundProbe, SeesThroughItsOwnCarsBoxesButNotAnotherCars) {
+    // A box of its own car right under the probe, and another car's box under a second
+    // probe: only the other car counts as ground.
+    PhysicsScene s;
+    s.floorBox();
+    SceneObject& car = s.boxBody("Car", Vec3(0, 2, 0), Vec3(2, 1, 4), 1000);
+    auto& low = car.addComponent<BoxCollider>();
+    low.size = Vec3(1, 0.4f, 1);
+    low.center = Vec3(0, -1.2f, 0);
+    car.getComponent<RigidBody>()->isKinematic = true;
+    auto& own = s.object("Probe", Vec3(0, 0, 0), &car).addComponent<RayCasts>();
+    SceneObject& other = s.boxBody("Other", Vec3(10, 0.5f, 0), Vec3(2, 1, 4), 1000);
+    other.getComponent<RigidBody>()->isKinematic = true;
+    auto& above = s.object("Probe above", Vec3(10, 3, 0)).addComponent<RayCasts>();
+    s.steps(1);
+    EXPECT_NEAR(own.distanceDwn, 2.0f, 0.02f);
+    EXPECT_NEAR(above.distanceDwn, 2.0f, 0.02f);
+}
+
 TEST(GroundProbe, DrawsItsRaysInTheDebugView) {
     PhysicsScene s;
     s.floorBox();

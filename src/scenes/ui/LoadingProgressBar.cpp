@@ -10,6 +10,7 @@ void LoadingProgressBar::visitRefs(RefRemap& remap) {
     remap(loader);
     remap(fill);
     remap(percent);
+    remap(row);
 }
 
 std::string LoadingProgressBar::percentText(float progress) {
@@ -17,7 +18,10 @@ std::string LoadingProgressBar::percentText(float progress) {
 }
 
 void LoadingProgressBar::lateUpdate() {
-    float p = require(loader.get(), "LevelLoader")->progress();
+    const LevelLoader* l = require(loader.get(), "LevelLoader");
+    if (SceneObject* r = row.get(); r && r->activeSelf() != l->loading())
+        r->setActive(l->loading());
+    float p = l->progress();
     if (RectTransform* f = fill.get()) f->anchorMax.x = p;
     if (Text* t = percent.get()) t->text = percentText(p);
 }

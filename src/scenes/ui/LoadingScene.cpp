@@ -32,9 +32,6 @@ const std::vector<std::string>& racingTips() {
 
 namespace {
 
-// The tip the last loading screen showed, for the race's opening card (-1: none yet).
-int lastTipShown = -1;
-
 // The screen behind everything: the title backdrop over the whole canvas.
 SceneObject& loadingScreen(SceneObject& canvas, const std::string& name) {
     SceneObject& screen = fill(canvas, name);
@@ -108,19 +105,22 @@ void loaderCover(SceneObject& canvas, LoadingScene& out) {
     out.blackScreen = &black;
 }
 
-// "LOADING", the percentage and the bar along the bottom, filled to `shown`.
+// "LOADING", the percentage and the bar along the bottom, filled to `shown`. The row is a
+// child of its own, so the bar can keep it hidden until the load starts.
 SceneObject& progressRow(SceneObject& canvas, float shown, LoadingScene& out) {
     SceneObject& progress = fill(canvas, "LoadingProgress");
-    Text& loading = label(progress, "LoadingLabel", {0, 0}, {70 + 150, 96}, {300, 32}, "LOADING",
-                          24, kWhite, TextAlign::Left);
+    SceneObject& row = fill(progress, "LoadingRow");
+    out.progressRow = &row;
+    Text& loading = label(row, "LoadingLabel", {0, 0}, {70 + 150, 96}, {300, 32}, "LOADING", 24,
+                          kWhite, TextAlign::Left);
     loading.letterSpacing = 5;
     loading.shadow = true;
     out.loadingLabel = &loading;
-    Text& percent = label(progress, "LoadingPercent", {1, 0}, {-70 - 100, 96}, {200, 32},
+    Text& percent = label(row, "LoadingPercent", {1, 0}, {-70 - 100, 96}, {200, 32},
                           LoadingProgressBar::percentText(shown), 24, kAccent, TextAlign::Right);
     percent.shadow = true;
     out.percent = &percent;
-    SceneObject& track = box(progress, "LoadingTrack", {0.5f, 0}, {0.5f, 0}, {0, 56}, {1140, 16});
+    SceneObject& track = box(row, "LoadingTrack", {0.5f, 0}, {0.5f, 0}, {0, 56}, {1140, 16});
     auto& ti = plate(track, {1, 1, 1, 0.1f}, 8);
     ti.outlineWidth = 1;
     ti.outlineColor = {1, 1, 1, 0.12f};
@@ -147,6 +147,7 @@ void loadingControllers(SceneObject& canvas, SceneObject& progress, LoadingScene
     bar.loader = &loader;
     bar.fill = out.barFill;
     bar.percent = out.percent;
+    bar.row = out.progressRow;
     out.progressBar = &bar;
     canvas.addComponent<LoadingMusic>();
 }
@@ -174,20 +175,16 @@ LoadingScene assembleLoadingScene(Scene& scene, const LoadingAssets& assets) {
     const std::vector<std::string>& tips = assets.tips.empty() ? racingTips() : assets.tips;
     int tip = chosenTip(scene, assets, tips);
     tipCard(screen, tips[size_t(tip)], out);
-    lastTipShown = assets.tips.empty() ? tip : -1;
     loaderCover(canvas, out);
     SceneObject& progress = progressRow(canvas, 0, out);
     loadingControllers(canvas, progress, out);
     return out;
 }
 
-SceneObject& addOpeningCard(SceneObject& cover, const LoadingAssets& assets, int circuit) {
+SceneObject& addOpeningCard(SceneObject& cover) {
+    // The loading screen's last frame: its black cover with the bar full over it.
     LoadingScene parts;
-    SceneObject& card = loadingScreen(cover, "OpeningCard");
-    circuitHeading(card, assets, circuit, parts);
-    circuitFrame(card, assets, circuit, parts);
-    if (lastTipShown >= 0 && lastTipShown < int(racingTips().size()))
-        tipCard(card, racingTips()[size_t(lastTipShown)], parts);
+    SceneObject& card = fill(cover, "OpeningCard");
     progressRow(card, 1, parts);
     card.addComponent<OpeningCardLifetime>();
     return card;

@@ -25,7 +25,7 @@ struct LoadingScene {
     Ref<LevelLoader> loader;
     Ref<LoadingProgressBar> progressBar;
     Ref<AdmobManager> admob;
-    Ref<SceneObject> canvas, blackScreen;
+    Ref<SceneObject> canvas, blackScreen, progressRow;
     Ref<RawImage> circuitPicture;  // empty without a picture for the circuit
     Ref<Text> circuitName, circuitInfo, tip, loadingLabel, percent;
     Ref<RectTransform> barFill;
@@ -36,10 +36,10 @@ const std::vector<std::string>& racingTips();
 
 LoadingScene assembleLoadingScene(Scene& scene, const LoadingAssets& assets);
 
-// The loading screen as its last frame showed it (the bar full, the same tip), on the
-// race's opening cover, so that the way from the loading scene to the race shows no black
-// frame. It goes for good the first time the cover does: a cover raised later (leaving the
-// race) is plain black.
-SceneObject& addOpeningCard(SceneObject& cover, const LoadingAssets& assets, int circuit);
+// The loading screen as its last frame showed it (the black cover, the bar full over it),
+// on the race's opening cover, so that the way from the loading scene to the race shows
+// no other frame. It goes for good the first time the cover does: a cover raised later
+// (leaving the race) is plain black.
+SceneObject& addOpeningCard(SceneObject& cover);
 
 }  // namespace lap

@@ -75,8 +75,10 @@ TEST_F(LoadingScreen, ShowsTheChosenCircuitAndItsPictureOrAPlainCard) {
     EXPECT_EQ(loading.loader->blackScreen.get(), loading.blackScreen.get());
     EXPECT_EQ(loading.loader->admob.get(), loading.admob.get());
     EXPECT_EQ(loading.loadingLabel->text, "LOADING");
-    EXPECT_FALSE(loading.blackScreen->activeSelf()) << "no ads: the circuit stays on screen";
+    EXPECT_FALSE(loading.blackScreen->activeSelf()) << "the circuit on screen while it waits";
+    EXPECT_FALSE(loading.progressRow->activeSelf()) << "no bar before the load starts";
 
+    game.seconds(7);
     ASSERT_TRUE(framesUntil([&] { return game.sceneName() == contract::kRace02; }));
     EXPECT_TRUE(errors.errors.empty()) << errors.first();
     // The first circuit has no picture: a plain card, no raw image.
@@ -92,12 +94,15 @@ TEST_F(LoadingScreen, TheBarShowsWhatTheLoaderLogsAndStaysAboveTheCover) {
     open(contract::kCircuit01);
     EXPECT_EQ(loading.barFill->anchorMax.x, 0);
     EXPECT_EQ(loading.percent->text, "0%");
+    game.seconds(6.6);
     // The bar shows the progress the loader logged in the same frame.
     ASSERT_TRUE(framesUntil([&] { return log.count("Loading progress: 0.5") > 0; }));
     EXPECT_FLOAT_EQ(loading.barFill->anchorMax.x, loading.loader->progress());
     EXPECT_NEAR(loading.barFill->anchorMax.x, 0.5f, 1e-6f);
     EXPECT_EQ(loading.percent->text, "50%");
-    // The bar and its label are drawn after the cover (up under an interstitial).
+    // The cover is up, and the bar and its label are drawn after it.
+    EXPECT_TRUE(loading.blackScreen->activeSelf());
+    EXPECT_TRUE(loading.progressRow->activeSelf());
     const auto& kids = loading.canvas->transform().children();
     int cover = -1, bar = -1;
     for (size_t i = 0; i < kids.size(); ++i) {
@@ -106,7 +111,7 @@ TEST_F(LoadingScreen, TheBarShowsWhatTheLoaderLogsAndStaysAboveTheCover) {
     }
     EXPECT_GE(cover, 0);
     EXPECT_GT(bar, cover);
-    EXPECT_EQ(loading.percent->object().transform().parent(),
+    EXPECT_EQ(loading.percent->object().transform().parent()->parent(),
               &loading.progressBar->object().transform());
     halfway->goOn = true;
     ASSERT_TRUE(framesUntil([&] { return game.sceneName() == contract::kRace01; }));
@@ -137,8 +142,8 @@ TEST(LoadingSceneRender, TheLoadingScreen) {
     game.engine.loadScene(contract::kLoadingSceneIndex);
     game.host.frame();
     game.host.frame();
-    // As it looks a third of the way through the load.
-    game.seconds(1);
+    // As it looks a third of the way through the load, after the wait: the bar over the cover.
+    game.seconds(7);
     loading.barFill->anchorMax.x = 0.34f;
     loading.percent->text = "34%";
     auto shot = screenshot::take(game.engine, "loading");
