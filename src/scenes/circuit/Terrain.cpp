@@ -1,6 +1,10 @@
 // The ground the circuit is laid in.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
+#include <utility>
 
 #include "scenes/circuit/CircuitBuild.h"
 
@@ -138,6 +142,23 @@ void sinkBelowRunoff(TerrainGrid& g, const TerrainField& field) {
     };
     std::vector<Triangle> triangles;
     std::vector<Probe> probes;
+    // Neighbouring triangles share their corners and often the points along a shared
+    // side: the field's height at the very same coordinates is the same, so it is found
+    // once. Corners are grid vertices, whose heights the grid already holds.
+    std::unordered_map<uint64_t, std::pair<float, bool>> known;
+    auto heightAt = [&](size_t corner, float x, float z, bool& in) {
+        if (corner < g.heights.size() &&
+            std::bit_cast<uint32_t>(x) == std::bit_cast<uint32_t>(g.xs[corner % nx]) &&
+            std::bit_cast<uint32_t>(z) == std::bit_cast<uint32_t>(g.zs[corner / nx])) {
+            in = g.inside[corner];
+            return g.heights[corner];
+        }
+        uint64_t key = uint64_t(std::bit_cast<uint32_t>(x)) << 32 | std::bit_cast<uint32_t>(z);
+        auto [it, fresh] = known.try_emplace(key);
+        if (fresh) it->second.first = field.height(x, z, &it->second.second);
+        in = it->second.second;
+        return it->second.first;
+    };
     for (size_t j = 0; j + 1 < nz; ++j) {
         for (size_t i = 0; i + 1 < nx; ++i) {
             // Cells next to one that reaches under the run-off may cross it too.
@@ -157,8 +178,12 @@ void sinkBelowRunoff(TerrainGrid& g, const TerrainField& field) {
                             g.xs[t[0] % nx] * wa + g.xs[t[1] % nx] * wb + g.xs[t[2] % nx] * wc;
                         float z =
                             g.zs[t[0] / nx] * wa + g.zs[t[1] / nx] * wb + g.zs[t[2] / nx] * wc;
+                        size_t corner = a == 3       ? t[0]
+                                        : b == 3     ? t[1]
+                                        : a + b == 0 ? t[2]
+                                                     : ~size_t(0);
                         bool in = false;
-                        float under = field.height(x, z, &in);  // run-off surface less kUnder
+                        float under = heightAt(corner, x, z, in);  // run-off surface less kUnder
                         if (in) probes.push_back({wa, wb, wc, under + kUnder - clearance});
                     }
                 tri.probeCount = probes.size() - tri.firstProbe;
