@@ -92,6 +92,8 @@ GameServices installGameServices(Engine& engine, const Options& options) {
     auto settings = std::make_shared<GameSettings>();
     settings->promoUrl = options.promoUrl.empty() ? config.promoUrl : options.promoUrl;
     settings->headless = options.headless;
+    settings->dataFolder = s.dataDir;
+    settings->ghost = options.ghost;
     engine.setService<GameSettings>(settings);
 
     // Sound first: the sound library reads its configuration once per process.
@@ -314,6 +316,10 @@ int runWithWindow(Engine& engine, GameServices& services, const Options& options
     std::future<bool> fonts =
         std::async(std::launch::async, [&] { return interfaceRenderer.preloadFonts(); });
     hooks->addEventListener([&](const SDL_Event& e) { router.handle(e); });
+    // F11 changes the stored choice as the options panel's switch does.
+    hooks->fullscreenSwitched = [](bool on) {
+        if (GameManager::GM) GameManager::GM->keepFullScreen(on);
+    };
     hooks->addGlLifecycle(
         [&] {
             if (fonts.valid()) fonts.wait();

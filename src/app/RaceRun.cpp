@@ -78,9 +78,10 @@ RaceStart startRace(Engine& engine, const Options& o) {
     }
     r.observer = &engine.createObject("RaceObserver").addComponent<RaceObserver>();
     r.observer->geometry = info->geometry.get();
-    GhostCar& ghost = engine.createObject("GhostLap").addComponent<GhostCar>();
-    ghost.folder = o.dataDir.empty() ? defaultDataFolder() : o.dataDir;
-    ghost.show = o.ghost && gm.ghostCar != 0;
+    // The race scene brings the ghost; this run's own choice goes on top.
+    if (SceneObject* holder = engine.find("GhostLap"))
+        if (GhostCar* ghost = holder->getComponent<GhostCar>())
+            ghost->show = o.ghost && gm.ghostCar != 0;
     if (o.autopilot) r.pilot = addAutopilot(engine, o.autopilotSkill, o.seed);
     return r;
 }
@@ -169,7 +170,9 @@ nlohmann::json carStatesReport(Engine& engine, RaceObserver* observer) {
         states.push_back({{"tag", c.tag},
                           {"position", {c.position.x, c.position.y, c.position.z}},
                           {"gridSlot", {c.gridSlot.x, c.gridSlot.y, c.gridSlot.z}},
-                          {"speed", c.speed}});
+                          {"speed", c.speed},
+                          {"fromCentre", c.fromCentre},
+                          {"offHeading", c.offHeading}});
     return states;
 }
 

@@ -1,5 +1,7 @@
 #include "app/RaceState.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -84,8 +86,17 @@ std::vector<CarState> carStates(Engine& engine, const RaceObserver* observer) {
         s.position = car->transform().position();
         if (RigidBody* body = car->getComponent<RigidBody>())
             s.speed = glm::length(body->velocity());
-        if (geo)
+        if (geo) {
             s.gridSlot = (slot == 1 ? geo->playerStart() : geo->opponentStart(slot - 1)).position;
+            const TrackPoint near = geo->nearest(s.position);
+            s.fromCentre = near.distance;
+            const Vec3 along = geo->directionAt(near.s), nose = car->transform().forward();
+            const Vec3 a = Vec3(along.x, 0, along.z), n = Vec3(nose.x, 0, nose.z);
+            if (glm::length(a) > 0 && glm::length(n) > 0)
+                s.offHeading =
+                    kRadToDeg * std::acos(std::clamp(glm::dot(glm::normalize(a), glm::normalize(n)),
+                                                     -1.0f, 1.0f));
+        }
         if (observer)
             for (const RaceObserver::CarRecord& c : observer->cars)
                 if (c.tag == s.tag) s.gridSlot = c.gridSlot;

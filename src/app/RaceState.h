@@ -19,6 +19,10 @@ struct CarState {
     Vec3 position{0.0f};
     Vec3 gridSlot{0.0f};  // where the car was put on the grid
     float speed = 0;      // m/s
+    // How far it stands from the road's centre line (m), and how far its nose is turned
+    // from the way of the race there, seen from above (degrees, 0 to 180).
+    float fromCentre = 0;
+    float offHeading = 0;
 };
 // Every car of the open race scene, the player first. The grid slots are those the
 // observer saw the cars on before the first physics step; without an observer, the

@@ -1,9 +1,11 @@
 #include "race/GhostCar.h"
 
+#include <cmath>
 #include <filesystem>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/physics/WheelCollider.h"
 #include "platform/render/MeshRenderer.h"
 #include "race/CircuitRecords.h"
 #include "race/ScenePlayManager.h"
@@ -32,13 +34,26 @@ void GhostCar::buildGhost(SceneObject& car) {
                                     glm::mat4_cast(car.transform().rotation()));
     for (MeshRenderer* r : car.getComponentsInChildren<MeshRenderer>()) {
         if (!r->visible || !r->mesh) continue;
-        SceneObject& part = engine().createObject("GhostPart", ghost_);
+        // A wheel's parts sit under the visual wheel, the first child of its collider.
+        const WheelCollider* wheel = nullptr;
+        const Transform* visualWheel = nullptr;
+        for (const Transform* t = &r->transform(); t && t != &car.transform() && !wheel;
+             t = t->parent()) {
+            if (t->parent()) wheel = t->parent()->object().getComponent<WheelCollider>();
+            if (wheel) visualWheel = t;
+        }
+        SceneObject& part = engine().createObject(wheel ? "GhostWheel" : "GhostPart", ghost_);
         Mat4 m = toCar * r->transform().localToWorld();
         Vec3 scale(glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2])));
         glm::mat3 turn(Vec3(m[0]) / scale.x, Vec3(m[1]) / scale.y, Vec3(m[2]) / scale.z);
         part.transform().setLocalPosition(Vec3(m[3]));
         part.transform().setLocalRotation(glm::quat_cast(turn));
         part.transform().setLocalScale(scale);
+        if (wheel) {
+            const Vec3 centre = Vec3(toCar * Vec4(visualWheel->position(), 1));
+            wheels_.push_back({&part.transform(), centre, Vec3(m[3]) - centre,
+                               part.transform().localRotation(), wheel->radius});
+        }
         MeshRenderer& copy = part.addComponent<MeshRenderer>();
         copy.mesh = r->mesh;
         copy.material = r->material;
@@ -46,6 +61,17 @@ void GhostCar::buildGhost(SceneObject& car) {
         copy.material.castsShadow = false;
     }
     ghost_->setActive(false);
+}
+
+void GhostCar::roll(float distance) {
+    rolled_ += distance;
+    for (const WheelPart& w : wheels_) {
+        if (!(w.radius > 0)) continue;
+        // Rolling forward (+z) turns a wheel's top forward: a positive turn about +x.
+        const Quat spin = glm::angleAxis(std::fmod(rolled_ / w.radius, 6.2831853f), Vec3(1, 0, 0));
+        w.part->setLocalPosition(w.centre + spin * w.offset);
+        w.part->setLocalRotation(spin * w.rest);
+    }
 }
 
 // Keeps the lap just done when the finish line made it the lap record. Looked at every
@@ -110,9 +136,13 @@ void GhostCar::fixedUpdate() {
     if (ghost_ && kept_) {
         bool on = step < kept_->poses.size();
         ghost_->setActive(on);
-        if (on)
-            ghost_->transform().setPositionAndRotation(kept_->poses[step].position,
-                                                       kept_->poses[step].rotation);
+        if (on) {
+            const ghost::Pose& pose = kept_->poses[step];
+            if (step > 0)
+                roll(glm::dot(pose.position - kept_->poses[step - 1].position,
+                              pose.rotation * Vec3(0, 0, 1)));
+            ghost_->transform().setPositionAndRotation(pose.position, pose.rotation);
+        }
     }
 }
 

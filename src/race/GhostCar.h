@@ -3,7 +3,8 @@
 // lap, keeps the lap that sets the circuit's lap record as `ghost-0N.bin` in the data
 // folder, and drives a see-through copy of the player's car model along the kept lap from
 // each lap's start. The copy has renderers only: no colliders, no body, nothing the race
-// can touch.
+// can touch. Its wheels roll with the distance it covers (they do not steer: the
+// recording holds the body's pose only).
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ public:
     const std::optional<ghost::Recording>& kept() const { return kept_; }
     SceneObject* ghostObject() const { return ghost_; }
     int savedLaps() const { return saved_; }
+    float rolled() const { return rolled_; }  // metres the ghost's wheels have rolled
 
 private:
     void begin(int circuit);
@@ -41,6 +43,17 @@ private:
     std::optional<ghost::Recording> kept_;
     SceneObject* ghost_ = nullptr;
     int saved_ = 0;
+    // A part of a wheel of the ghost: it turns about the axle through `centre` (the car's
+    // x axis), from its pose at rest.
+    struct WheelPart {
+        Transform* part;
+        Vec3 centre, offset;
+        Quat rest;
+        float radius;
+    };
+    std::vector<WheelPart> wheels_;
+    float rolled_ = 0;
+    void roll(float distance);
 };
 
 }  // namespace lap

@@ -113,7 +113,10 @@ bool Goal::lapBookkeeping() {
     int& lapsDone = g.*r->lapsDone;
     lapsDone += 1;
     s.setInt(records::recordKey(r->lapsDone), lapsDone);
-    return keepBest(*this, g, r->bestLap, clock<LapTimer>(*this, contract::kTimerLap));
+    const LapTimer& lap = clock<LapTimer>(*this, contract::kTimerLap);
+    const bool best = keepBest(*this, g, r->bestLap, lap);
+    playerLaps_.push_back({lap.shown(), best});
+    return best;
 }
 
 void Goal::playerLastLap(ScenePlayManager& spm) {

@@ -2,7 +2,10 @@
 // The finish line. A car whose next checkpoint is the last of its list completes a lap
 // here; an opponent's last lap stops it and counts it as arrived; the player's last lap
 // ends the race: place, result texts, records, final time and the result panel.
+#include <vector>
+
 #include "platform/core/SceneObject.h"
+#include "race/ClockText.h"
 #include "race/RaceEndMenu.h"
 
 namespace lap {
@@ -27,6 +30,14 @@ public:
     };
     static ResultTexts resultTexts(int place);
 
+    // The player's laps of this race as the lap clock showed them at the line, and
+    // whether each one became the circuit's best lap.
+    struct PlayerLap {
+        ClockTriple shown;
+        bool newBest = false;
+    };
+    const std::vector<PlayerLap>& playerLaps() const { return playerLaps_; }
+
 private:
     void carLap(ScenePlayManager& spm, int slot);
     void playerLastLap(ScenePlayManager& spm);
@@ -34,6 +45,8 @@ private:
     void finalPlace(ScenePlayManager& spm);
     void bestRaceTime();
     void finalTimeDisplay();
+
+    std::vector<PlayerLap> playerLaps_;
 };
 
 }  // namespace lap

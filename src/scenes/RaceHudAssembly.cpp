@@ -89,7 +89,7 @@ RaceHudParts assembleRaceHud(Scene& scene, ScenePlayManager& spm,
     hud.menuButton->onClick = [m] { m->GoToMenu(); };
     hud.replayButton->onClick = [m, here] { m->LoadSceneWithAdd(here); };
     hud.finishMenuButton->onClick = [m] { m->GoToMenu(); };
-    return {&menu, hud.rescueFade, hud.rescueButton};
+    return {&menu, hud.rescueFade, hud.rescueButton, hud.yourLaps};
 }
 
 }  // namespace lap

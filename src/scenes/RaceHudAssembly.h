@@ -12,12 +12,14 @@ class PlayMenuManager;
 class Scene;
 class SceneObject;
 class ScenePlayManager;
+class YourLaps;
 struct CircuitGeometry;
 
 struct RaceHudParts {
     PlayMenuManager* menu = nullptr;
     Ref<CanvasGroup> rescueFade;
     Ref<Button> rescueButton;  // bound by the scene, which owns the rescue
+    Ref<YourLaps> yourLaps;    // the result panel's lap list, told the finish line by the scene
 };
 
 // `opponents` are the opponents' cars in slot order (their markers follow them).

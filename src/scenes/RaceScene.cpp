@@ -5,12 +5,14 @@
 
 #include "ads/AdmobManager.h"
 #include "hud/CameraManager.h"
+#include "hud/YourLaps.h"
 #include "opponents/PathCar.h"
 #include "platform/audio/SoundBank.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/Camera.h"
 #include "race/Checkpoint.h"
+#include "race/GhostCar.h"
 #include "race/Goal.h"
 #include "race/Rescue.h"
 #include "race/ScenePlayManager.h"
@@ -21,6 +23,8 @@
 #include "scenes/circuit/CircuitGeometry.h"
 #include "scenes/circuit/CircuitVisuals.h"
 #include "screens/PlayMenuManager.h"
+#include "state/GameManager.h"
+#include "state/GameSettings.h"
 #include "state/SceneContract.h"
 
 namespace lap {
@@ -139,7 +143,9 @@ RaceHudParts addRaceScreen(RaceBuild& r, AdmobManager& admob, SceneObject& start
     menu.playerPrefabPos = &start.transform();
     for (int car = 0; car < 3; ++car)
         menu.playerPrefab.emplace_back(&buildPlayerCarTemplate(r.scene, car, r.circuitNumber));
-    r.gates.back()->addComponent<Goal>().menuManager = &menu;
+    Goal& goal = r.gates.back()->addComponent<Goal>();
+    goal.menuManager = &menu;
+    if (hud.yourLaps) hud.yourLaps->goal = &goal;
     return hud;
 }
 
@@ -158,6 +164,15 @@ void addRescue(RaceBuild& r, const RaceHudParts& hud) {
     rescue.fade = hud.rescueFade;
     Ref<Rescue> rescueRef(&rescue);
     if (hud.rescueButton) hud.rescueButton->onClick = [rescueRef] { rescueRef->request(); };
+}
+
+// The ghost of the best lap, in every race however it was entered.
+void addGhost(Scene& scene) {
+    const GameSettings* settings = scene.engine().service<GameSettings>();
+    if (!settings || settings->dataFolder.empty()) return;
+    GhostCar& ghost = scene.create("GhostLap").addComponent<GhostCar>();
+    ghost.folder = settings->dataFolder;
+    ghost.show = settings->ghost && (!GameManager::GM || GameManager::GM->ghostCar != 0);
 }
 
 }  // namespace
@@ -182,6 +197,7 @@ void assembleRaceScene(Scene& scene, int circuitNumber) {
     addOpponents(r);
     RaceHudParts hud = addRaceScreen(r, admob, start);
     addRescue(r, hud);
+    addGhost(scene);
 }
 
 }  // namespace lap

@@ -136,6 +136,12 @@ void MainMenuManager::SteeringSwitch() {
 void MainMenuManager::DeadZoneSwitch() {
     keepSetting(&GameManager::stickDeadZone, nextStep(GameManager::GM->stickDeadZone, 0, 50, 5));
 }
+void MainMenuManager::SpeedSteeringSwitch() {
+    keepSetting(&GameManager::speedSteering, GameManager::GM->speedSteering ? 0 : 1);
+}
+void MainMenuManager::GhostSwitch() {
+    keepSetting(&GameManager::ghostCar, GameManager::GM->ghostCar ? 0 : 1);
+}
 void MainMenuManager::FullScreenSwitch() {
     keepSetting(&GameManager::fullScreen, GameManager::GM->fullScreen ? 0 : 1);
     if (WindowHooks* window = engine().service<WindowHooks>())

@@ -39,6 +39,8 @@ public:
     void MusicVolumeSwitch();
     void EffectsVolumeSwitch();
     void FullScreenSwitch();
+    void SpeedSteeringSwitch();
+    void GhostSwitch();
     void SteeringSwitch();
     void DeadZoneSwitch();
     void ShowBannerAd();

@@ -16,6 +16,8 @@ void refreshSettingTexts(Engine& engine, const GameManager& gm) {
     put(contract::kFullScreenText, std::string(menu::onOffLabel(gm.fullScreen != 0)));
     put(contract::kSteeringText, menu::percentLabel(gm.steeringSensitivity));
     put(contract::kDeadZoneText, menu::percentLabel(gm.stickDeadZone));
+    put(contract::kSpeedSteeringText, std::string(menu::onOffLabel(gm.speedSteering != 0)));
+    put(contract::kGhostCarText, std::string(menu::onOffLabel(gm.ghostCar != 0)));
 }
 
 void UpdateOptions::refresh() {

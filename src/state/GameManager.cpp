@@ -46,6 +46,12 @@ void GameManager::applySettings() {
     }
 }
 
+void GameManager::keepFullScreen(bool on) {
+    fullScreen = on ? 1 : 0;
+    if (SettingsStore* store = engine().service<SettingsStore>())
+        store->setInt(records::recordKey(&GameManager::fullScreen), fullScreen);
+}
+
 void GameManager::onStart() {
     SettingsStore& store = *require(engine().service<SettingsStore>(), "settings store");
     records::declareTo(store);

@@ -30,7 +30,8 @@ public:
     int fullScreen = 0;
     int steeringSensitivity = 100;
     int stickDeadZone = 15;
-    int ghostCar = 1;  // 1: the ghost of the best lap drives in races
+    int ghostCar = 1;       // 1: the ghost of the best lap drives in races
+    int speedSteering = 0;  // 1: the player's steering lock narrows with speed
     AudioClipPtr mainMusic;
     AudioClipPtr gameMusic;
     bool callHasbeenMade = false;
@@ -64,6 +65,9 @@ public:
 
     // Hands the settings to the mixer, the input layer and the window.
     void applySettings();
+    // The player switched full screen in the window (F11): kept as the options panel's
+    // choice, written to the store now and kept on disk by its next save.
+    void keepFullScreen(bool on);
     // Writes every record key from the fields (does not save the store).
     void SaveAllRecords();
 };

@@ -30,7 +30,7 @@ struct RecordKey {
     bool isFloat() const { return floatField != nullptr; }
 };
 
-inline constexpr int kKeyCount = 30;
+inline constexpr int kKeyCount = 31;
 
 inline const std::array<RecordKey, kKeyCount>& table() {
     using G = GameManager;
@@ -94,6 +94,7 @@ inline const std::array<RecordKey, kKeyCount>& table() {
         {"StickDeadZone", &G::stickDeadZone, nullptr, 15, kSetting, 0, 50, {}},
         {"CarSelected", &G::carSelected, nullptr, 0, kSetting, 0, 2, {}},
         {"GhostCar", &G::ghostCar, nullptr, 1, kSetting, 0, 1, {}},
+        {"SpeedSteering", &G::speedSteering, nullptr, 0, kSetting, 0, 1, {}},
     }};
     return rows;
 }
@@ -125,8 +126,8 @@ inline std::string recordKey(float GameManager::*field) {
 
 // Row numbers (1-based, as in the table) in the order SaveAllRecords writes them:
 // rows 1-8, the two place records, rows 9-20, then the settings.
-inline constexpr std::array<int, kKeyCount> kSaveOrder = {1,  2,  3,  4,  5,  6,  7,  8,  21, 22,
-                                                          9,  10, 11, 12, 13, 14, 15, 16, 17, 18,
-                                                          19, 20, 23, 24, 25, 26, 27, 28, 29, 30};
+inline constexpr std::array<int, kKeyCount> kSaveOrder = {
+    1,  2,  3,  4,  5,  6,  7,  8,  21, 22, 9,  10, 11, 12, 13, 14,
+    15, 16, 17, 18, 19, 20, 23, 24, 25, 26, 27, 28, 29, 30, 31};
 
 }  // namespace lap::records

@@ -1,5 +1,8 @@
 #include "vehicle/DriveInput.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/core/SceneObject.h"
 #include "platform/input/Input.h"
 #include "platform/physics/WheelCollider.h"
@@ -27,6 +30,13 @@ DriveInput playerDriveInput(const Input* input) {
 void setVirtualDrive(Input& input, const DriveInput& drive) {
     input.virtualLayer.setAxis(contract::kAxisHorizontal, drive.steer);
     input.virtualLayer.setAxis(contract::kAxisVertical, drive.throttle);
+}
+
+float speedSensitiveLock(float maxAngle, float speed, const SpeedSteering& s) {
+    const float v2 = speed * speed;
+    if (v2 <= 0) return maxAngle;
+    const float grip = std::atan(s.reach / v2) * 57.29578f;
+    return std::min(maxAngle, s.share * (s.peakSlip + grip));
 }
 
 void driveWheel(WheelCollider& w, float steerAngle, float motorTorque) {

@@ -46,6 +46,21 @@ DriveInput playerDriveInput(const Input* input);
 // A driver of the virtual layer (the autopilot) hands its drive input to the axes.
 void setVirtualDrive(Input& input, const DriveInput& drive);
 
+// Speed-sensitive steering (an option of the player's car): the full lock narrows as the
+// car gathers speed. The tightest circle the tyres hold at speed v takes wheelbase x grip
+// x g / v^2 radians of lock, and the front tyres turn their peak slip angle on top of it;
+// the lock is `share` of that sum. On the game's cars the tyres reach their grip at about
+// 12 degrees from 11 m/s up, and a wider lock only scrubs speed; with 0.55 the lock is
+// about 10 degrees at 12 m/s, where the tightest corners are taken, and 6.6 at 20 m/s, so
+// a key held at speed turns the car at about half its grip. Full lock below about 5 m/s;
+// never more than the car's own `maxAngle` (degrees, as the result).
+struct SpeedSteering {
+    float reach = 27.5f;    // wheelbase x grip x g of the game's cars, m^2/s^2 (2.55 x 1.1 x g)
+    float peakSlip = 8.0f;  // degrees: the cars' tyres give their most grip there
+    float share = 0.55f;
+};
+float speedSensitiveLock(float maxAngle, float speed, const SpeedSteering& s = {});
+
 // A wheel's share of a drive: front wheels (z > 0) steer, rear ones (z < 0) drive, a wheel
 // at z = 0 does neither.
 void driveWheel(WheelCollider& w, float steerAngle, float motorTorque);

@@ -81,7 +81,11 @@ void PlayerCarController::update() {
     wheelRPM = wheelRpmFromRotation(wheelRear->rpm());
     soundRPM = roundHalfEven(std::abs(wheelRPM));
     DriveInput drive = driveInput();
-    angle = maxAngle * drive.steer;
+    float lock = maxAngle;
+    if (GameManager::GM && GameManager::GM->speedSteering)
+        if (const RigidbodyDynamics* body = getComponent<RigidbodyDynamics>())
+            lock = speedSensitiveLock(maxAngle, body->speed);
+    angle = lock * drive.steer;
     torque = maxTorque * drive.throttle;
     // The sound refresh depends only on soundRPM and the switches: once a frame is enough
     // (while there are wheels, even when the car is held).

@@ -309,10 +309,10 @@ TEST(CommandLine, AMenuScriptPlaysInAWindowAndTheReportTimesStartRace) {
     ASSERT_TRUE(r.contains("startRaceToRaceMs")) << r.dump();
     double toRace = r["startRaceToRaceMs"], toUncovered = r["startRaceToUncoveredRaceMs"];
     // The menu's cover lasts 0.4 s of game time and the loading screen waits 6.5 s, which no
-    // frame can shorten; the race's opening lifts later (its 0.2 s may be partly spent in
-    // the race's first frame, so only the order is sure).
+    // frame can shorten; the race's opening lasts 0.2 s more, of which the race's first
+    // frame may already count one capped frame (0.1 s) if loading stalled it.
     EXPECT_GT(toRace, 400 + 6500);
-    EXPECT_GT(toUncovered, toRace);
+    EXPECT_GT(toUncovered, toRace + 100);
 
     write(flow, "wait 0.1\npress NoSuchButton\n");
     run = runProgram(kGame,

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "../support/TempDir.h"
 #include "app/FlowScript.h"
@@ -13,6 +15,7 @@
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/Ui.h"
 #include "race/ClockText.h"
+#include "race/GhostLap.h"
 #include "screens/PlayMenuManager.h"
 #include "state/GameManager.h"
 #include "state/SceneContract.h"
@@ -22,6 +25,11 @@ namespace fs = std::filesystem;
 using lap::test::TempDir;
 
 namespace {
+std::string textOf(Engine& engine, const std::string& name) {
+    SceneObject* o = engine.find(name);
+    return o && o->getComponent<Text>() ? o->getComponent<Text>()->text : std::string("(none)");
+}
+
 struct GameRun {
     Engine engine;
     GameServices services;
@@ -90,6 +98,36 @@ TEST(Flow, FromTheStartScreenThroughARaceAndBackWithTheRecordsKept) {
             autopilot 0.9
             until finish 900
             wait 1
+        )");
+        ASSERT_TRUE(r.ok) << r.failure;
+        {
+            // A race entered through the menus keeps its best lap as a ghost too, and the
+            // result panel lists the laps with the new best marked.
+            auto stored = SqliteStore::open(data.path);
+            ghost::Recording kept;
+            std::ifstream f(data.path / "ghost-02.bin", std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(f)), {});
+            std::string why;
+            ASSERT_TRUE(ghost::decode(bytes, kept, why)) << why;
+            EXPECT_FLOAT_EQ(kept.lapTime, stored->getFloat("Race02LastLapTime"));
+            const std::string best =
+                clockField(stored->getInt("RecordMinutesNumber_Race02BestLap")) + ":" +
+                clockField(stored->getInt("RecordSecondsNumber_Race02BestLap")) + ":" +
+                clockField(stored->getInt("RecordMillisecondsNumber_Race02BestLap"));
+            int marked = 0;
+            for (int lap = 1; lap <= 3; ++lap) {
+                const std::string n = "YourLap" + std::to_string(lap);
+                std::string time = textOf(run.engine, n + "Time");
+                EXPECT_NE(time, "--:--:--") << n;
+                EXPECT_GE(time, best) << n << ": no lap is faster than the best";
+                if (textOf(run.engine, n + "Mark") == "NEW BEST") {
+                    ++marked;
+                    EXPECT_EQ(time, best);
+                }
+            }
+            EXPECT_EQ(marked, 1) << "the first race on a circuit sets its best lap";
+        }
+        r = run.play(R"(
             press FinishMenuButton
             until scene MainMenu 10
             wait 0.1

@@ -5,6 +5,7 @@
 
 #include "../support/GameRuns.h"
 #include "../support/TempDir.h"
+#include "race/GhostCar.h"
 #include "race/GhostLap.h"
 
 using namespace lap;
@@ -53,6 +54,15 @@ TEST(GhostRun, BestLapIsKeptAndReplacedAndTheGhostChangesNothing) {
         EXPECT_EQ(r.circuit, 1);
         EXPECT_FLOAT_EQ(r.lapTime, float(test::storedRecords(shown.path)["Race01LastLapTime"]));
         EXPECT_NEAR(r.poses.size() * r.step, r.lapTime, 0.1f);
+        if (i == 0) continue;
+        // The ghost drove beside the player from each lap's start, on turning wheels.
+        GhostCar& g = *a.engine.find("GhostLap")->getComponent<GhostCar>();
+        ASSERT_NE(g.ghostObject(), nullptr);
+        int wheelParts = 0;
+        for (Transform* part : g.ghostObject()->transform().children())
+            wheelParts += part->object().name() == "GhostWheel";
+        EXPECT_GE(wheelParts, 4);
+        EXPECT_GT(g.rolled(), 2 * 700.0f) << "more than two laps of the first circuit";
     }
     EXPECT_NE(kept[1], kept[0]);  // the faster race set a new best lap
     EXPECT_EQ(kept[2], kept[1]);

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "scenes/circuit/CircuitData.h"
@@ -175,6 +178,26 @@ TEST(CircuitData, MissingFileIsReportedByName) {
         EXPECT_EQ(e.source, "circuit09.json");
         EXPECT_NE(std::string(e.what()).find("cannot be opened"), std::string::npos);
     }
+}
+
+TEST(CircuitData, AFileChangedOnDiskIsReadAfresh) {
+    // Loading the same file again gives what it holds now, not what it held before.
+    std::string dir = ::testing::TempDir();
+    std::string path = dir + "/circuit-reload-" + std::to_string(getpid()) + ".json";
+    auto write = [&](const std::string& text) { std::ofstream(path, std::ios::binary) << text; };
+    std::string wider = kValid;
+    const std::string from = "\"width\": 10";
+    wider.replace(wider.find(from), from.size(), "\"width\": 12");
+    write(kValid);
+    EXPECT_EQ(loadCircuitFile(path).roadWidth, 10);
+    EXPECT_EQ(loadCircuitFile(path).roadWidth, 10);
+    write(wider);
+    EXPECT_EQ(loadCircuitFile(path).roadWidth, 12);
+    write("{");
+    EXPECT_THROW(loadCircuitFile(path), CircuitDataError);
+    write(kValid);
+    EXPECT_EQ(loadCircuitFile(path).roadWidth, 10);
+    std::remove(path.c_str());
 }
 
 TEST(CircuitData, ShippedCircuitsLoadByCircuitNumber) {

@@ -204,6 +204,7 @@ TEST_F(ExitConfirmation, QuittingHandsEveryKeyToTheStoreWhichSavesOnlyChanges) {
         "StickDeadZone",
         "CarSelected",
         "GhostCar",
+        "SpeedSteering",
     };
     EXPECT_EQ(game.store->writes, expected);
     EXPECT_EQ(game.store->saves, saves)

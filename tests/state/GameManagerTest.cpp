@@ -171,6 +171,7 @@ TEST(GameManager, SaveAllRecordsWritesEveryKeyInOrder) {
         "StickDeadZone",
         "CarSelected",
         "GhostCar",
+        "SpeedSteering",
     };
     EXPECT_EQ(store->writes, expected);
 }

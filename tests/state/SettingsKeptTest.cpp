@@ -7,6 +7,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/input/DeviceInputFeeder.h"
 #include "platform/ui/Ui.h"
+#include "race/GhostCar.h"
 #include "screens/MainMenuManager.h"
 
 using namespace lap;
@@ -40,8 +41,10 @@ TEST(SettingsKept, ARestartOnTheSameDataFolderFindsTheSettingsAndTheCarAsTheyWer
         menu->EffectsVolumeSwitch();                            // 100 wraps to 0
         menu->FullScreenSwitch();
         menu->SteeringSwitch();
-        menu->SteeringSwitch();  // 100 -> 125 -> 150
-        menu->DeadZoneSwitch();  // 15 -> 20
+        menu->SteeringSwitch();       // 100 -> 125 -> 150
+        menu->DeadZoneSwitch();       // 15 -> 20
+        menu->SpeedSteeringSwitch();  // off -> on
+        menu->GhostSwitch();          // on -> off
         menu->CarSwitch(true);
         menu->CarSwitch(true);
         EXPECT_EQ(textOf(game.engine, contract::kMusicVolumeText), "20");
@@ -49,6 +52,8 @@ TEST(SettingsKept, ARestartOnTheSameDataFolderFindsTheSettingsAndTheCarAsTheyWer
         EXPECT_EQ(textOf(game.engine, contract::kFullScreenText), "ON");
         EXPECT_EQ(textOf(game.engine, contract::kSteeringText), "150%");
         EXPECT_EQ(textOf(game.engine, contract::kDeadZoneText), "20%");
+        EXPECT_EQ(textOf(game.engine, contract::kSpeedSteeringText), "ON");
+        EXPECT_EQ(textOf(game.engine, contract::kGhostCarText), "OFF");
         // Handed on at once, not only at the next start.
         auto* devices = game.engine.service<DeviceInputFeeder>();
         ASSERT_NE(devices, nullptr);
@@ -67,6 +72,8 @@ TEST(SettingsKept, ARestartOnTheSameDataFolderFindsTheSettingsAndTheCarAsTheyWer
     EXPECT_EQ(gm.fullScreen, 1);
     EXPECT_EQ(gm.steeringSensitivity, 150);
     EXPECT_EQ(gm.stickDeadZone, 20);
+    EXPECT_EQ(gm.speedSteering, 1);
+    EXPECT_EQ(gm.ghostCar, 0);
     EXPECT_EQ(gm.carSelected, 2);
     EXPECT_EQ(gm.qualityLevel, 1);
     auto* devices = again.engine.service<DeviceInputFeeder>();
@@ -78,6 +85,15 @@ TEST(SettingsKept, ARestartOnTheSameDataFolderFindsTheSettingsAndTheCarAsTheyWer
     // A race without --car takes the remembered car; --car wins over it.
     EXPECT_EQ(again.race(contract::kCircuit01, -1, 7).at("car"), 2);
     EXPECT_EQ(again.race(contract::kCircuit01, 0, 7).at("car"), 0);
+    SceneObject* ghost = again.engine.find("GhostLap");
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_FALSE(ghost->getComponent<GhostCar>()->show) << "the ghost was switched off";
+    EXPECT_EQ(ghost->getComponent<GhostCar>()->ghostObject(), nullptr);
+    // F11 in the window switches full screen off again: the next start finds that.
+    GameManager::GM->keepFullScreen(false);
+    again.quit(1);
+    test::GameRun third(data.path);
+    EXPECT_EQ(GameManager::GM->fullScreen, 0);
 }
 
 TEST(SettingsKept, AFileWithoutTheSettingsOrWithValuesOutOfRangeReadsTheDefaults) {
@@ -98,6 +114,8 @@ TEST(SettingsKept, AFileWithoutTheSettingsOrWithValuesOutOfRangeReadsTheDefaults
     EXPECT_EQ(gm.fullScreen, 0);
     EXPECT_EQ(gm.steeringSensitivity, 100);
     EXPECT_EQ(gm.stickDeadZone, 15);
+    EXPECT_EQ(gm.speedSteering, 0);
+    EXPECT_EQ(gm.ghostCar, 1);
     EXPECT_EQ(gm.carSelected, 0);
     // The defaults are the input layer's own tuning, to the bit.
     auto* devices = game.engine.service<DeviceInputFeeder>();

@@ -4,6 +4,7 @@
 
 #include "CarFixture.h"
 #include "platform/audio/AudioSource.h"
+#include "vehicle/DriveInput.h"
 #include "vehicle/RigidbodyDynamics.h"
 
 using namespace lap;
@@ -139,4 +140,51 @@ TEST(PlayerCarDrive, SecondVariantClimbsWithItsSlopePush) {
     float unpushed = climb(0);
     EXPECT_GT(pushed, 5.0f);  // well up the ramp (it rises 10.4 m)
     EXPECT_GT(pushed, unpushed + 0.5f);
+}
+
+// The lock of speed-sensitive steering at a few speeds, against the tyres' grip: full at
+// a crawl, then shrinking towards the peak slip angle's share, never past the car's lock.
+TEST(SpeedSteering, TheLockNarrowsWithSpeedAndNeverExceedsTheCarsOwn) {
+    struct Case {
+        float maxAngle, speed, lock;
+    };
+    for (Case c : {Case{30, 0, 30}, Case{30, 4, 30}, Case{30, 10, 12.86f}, Case{30, 12, 10.35f},
+                   Case{30, 20, 6.56f}, Case{28, 5, 28}, Case{28, 14, 8.79f}}) {
+        SCOPED_TRACE(testing::Message() << c.maxAngle << " deg at " << c.speed << " m/s");
+        EXPECT_NEAR(speedSensitiveLock(c.maxAngle, c.speed), c.lock, 0.01f);
+    }
+    float previous = 30;
+    for (float v = 1; v <= 30; v += 1) {
+        float lock = speedSensitiveLock(30, v);
+        EXPECT_LE(lock, previous) << v;
+        EXPECT_GT(lock, 0.55f * 8.0f) << v;
+        previous = lock;
+    }
+}
+
+// A key held at speed: with the option the front wheels turn to the narrowed lock, the car
+// turns less hard and keeps more of its speed; without it they go to the full lock.
+TEST(SpeedSteering, OnlyTheChosenOptionNarrowsTheLockOfTheMovingCar) {
+    float turned[2], kept[2];
+    for (int on : {0, 1}) {
+        SCOPED_TRACE(on);
+        CarTrack t;
+        t.spawn(playerCarSpecs().at(0), CarVariant::FirstCircuit);
+        t.game->speedSteering = on;
+        t.seconds(1);
+        t.throttle(1);
+        t.seconds(8);
+        const float v0 = t.speed(), h0 = t.heading();
+        ASSERT_GT(v0, 12.0f);
+        t.steer(1);
+        t.seconds(1.5f);
+        auto* c = t.car->getComponent<RearWheelDrive>();
+        const float full = playerCarSpecs()[0].maxAngle;
+        EXPECT_NEAR(c->currentAngle(), on ? speedSensitiveLock(full, t.speed()) : full, 0.01f);
+        turned[on] = std::remainder(t.heading() - h0, 360.0f);
+        kept[on] = t.speed() / v0;
+    }
+    EXPECT_LT(turned[1], turned[0] - 1) << "a gentler turn at speed";
+    EXPECT_GT(turned[1], 20.0f) << "still a turn";
+    EXPECT_GT(kept[1], kept[0] + 0.1f) << "less speed scrubbed by a lock past the tyres' grip";
 }

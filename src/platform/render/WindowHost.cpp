@@ -132,8 +132,12 @@ bool pollEvents(WindowHooks& hooks, GlContext& ctx) {
     while (SDL_PollEvent(&ev)) {
         hooks.dispatch(ev);
         if (ev.type == SDL_QUIT) open = false;
-        if (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_F11 && !ev.key.repeat)
+        if (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_F11 && !ev.key.repeat) {
+            const bool was = ctx.fullscreen();
             ctx.toggleFullscreen();
+            if (ctx.fullscreen() != was && hooks.fullscreenSwitched)
+                hooks.fullscreenSwitched(ctx.fullscreen());
+        }
     }
     return open;
 }

@@ -62,6 +62,9 @@ public:
     bool contextLive() const { return live_; }
     // Switches the open window in or out of full screen (empty while there is none).
     std::function<void(bool)> setFullscreen;
+    // Game side: told when the player switched full screen in the window itself (F11),
+    // with the state the window is now in.
+    std::function<void(bool)> fullscreenSwitched;
 
 private:
     struct Entry {

@@ -5,7 +5,10 @@
 #include <cmath>
 #include <fstream>
 #include <initializer_list>
+#include <mutex>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "platform/core/AssetDir.h"
 #include "platform/core/JsonLines.h"
@@ -218,7 +221,25 @@ CircuitData loadCircuitFile(const std::string& path) {
     std::ostringstream text;
     text << in.rdbuf();
     if (in.bad()) throw CircuitDataError(name, 0, "", "cannot be read (" + path + ")");
-    return parseCircuitData(text.str(), name);
+    // The game checks both circuits at start-up and reads one again for each race: the
+    // same text of the same file parses to the same circuit, so it is parsed once.
+    struct Parsed {
+        std::string name, text;
+        CircuitData data;
+    };
+    static std::mutex lock;
+    static std::vector<Parsed> parsed;
+    std::string body = text.str();
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        for (const Parsed& p : parsed)
+            if (p.name == name && p.text == body) return p.data;
+    }
+    CircuitData data = parseCircuitData(body, name);
+    std::lock_guard<std::mutex> hold(lock);
+    if (parsed.size() >= 4) parsed.erase(parsed.begin());
+    parsed.push_back({name, std::move(body), data});
+    return data;
 }
 
 std::string circuitFilePath(int circuitNumber) {

@@ -243,48 +243,55 @@ SceneObject& buildCircuitPanel(SceneObject& selection, const MainMenuAssets& ass
 
 SceneObject& buildOptionsPanel(SceneObject& canvas, MainMenuScene& out) {
     SceneObject& panel = fill(canvas, "OptionsPanel");
-    SceneObject& card = dialogCard(panel, "Options", {0, 0}, {640, 700}, 0.86f, 26);
+    // Its foot stays clear of the banner along the bottom of the screen.
+    SceneObject& card = dialogCard(panel, "Options", {0, 25}, {640, 650}, 0.86f, 26);
     Text& title = label(card, "OptionsTitle", {0.5f, 1}, {0, -52}, {500, 56}, "OPTIONS", 42);
     title.letterSpacing = 4;
     title.shadow = true;
 
-    auto row = [&](const char* name, const char* title, const char* hint, float y,
+    auto row = [&](const char* name, const char* title, const char* hint, int n,
                    std::string_view valueName, std::string_view value, Ref<Button>& buttonOut,
                    Ref<Text>& textOut) {
-        SceneObject& r = at(card, std::string(name) + "Row", {0.5f, 0.5f}, {0, y}, {560, 66});
-        plate(r, {1, 1, 1, 0.06f}, 16);
-        Text& t = label(r, std::string(name) + "Name", {0, 0.5f}, {150, 10}, {260, 30}, title, 24,
+        // Nine rows, 54 apart, from the top one down.
+        const float y = 208 - 54 * float(n);
+        SceneObject& r = at(card, std::string(name) + "Row", {0.5f, 0.5f}, {0, y}, {560, 48});
+        plate(r, {1, 1, 1, 0.06f}, 14);
+        Text& t = label(r, std::string(name) + "Name", {0, 0.5f}, {150, 8}, {260, 26}, title, 21,
                         kWhite, TextAlign::Left);
         t.letterSpacing = 2;
-        Text& h = label(r, std::string(name) + "Hint", {0, 0.5f}, {150, -16}, {260, 20}, hint, 15,
+        Text& h = label(r, std::string(name) + "Hint", {0, 0.5f}, {150, -13}, {260, 16}, hint, 13,
                         kMuted, TextAlign::Left);
         h.bold = false;
-        Button& b = button(r, std::string(name) + "Button", {1, 0.5f}, {-105, 0}, {180, 52}, "",
+        Button& b = button(r, std::string(name) + "Button", {1, 0.5f}, {-105, 0}, {180, 40}, "",
                            ButtonStyle::Secondary);
-        Text& v = label(b.object(), std::string(valueName), {0.5f, 0.5f}, {0, 0}, {180, 52}, value,
-                        24, kAccent);
+        Text& v = label(b.object(), std::string(valueName), {0.5f, 0.5f}, {0, 0}, {180, 40}, value,
+                        21, kAccent);
         v.letterSpacing = 2;
         v.shadow = true;
         buttonOut = &b;
         textOut = &v;
     };
-    row("Sound", "SOUND", "Music and engines", 240, contract::kSoundText, menu::kSoundOn, out.sound,
+    row("Sound", "SOUND", "Music and engines", 0, contract::kSoundText, menu::kSoundOn, out.sound,
         out.soundText);
-    row("Music", "MUSIC", "Music volume", 168, contract::kMusicVolumeText, "100", out.musicVolume,
+    row("Music", "MUSIC", "Music volume", 1, contract::kMusicVolumeText, "100", out.musicVolume,
         out.musicVolumeText);
-    row("Effects", "EFFECTS", "Engines and sounds", 96, contract::kEffectsVolumeText, "100",
+    row("Effects", "EFFECTS", "Engines and sounds", 2, contract::kEffectsVolumeText, "100",
         out.effectsVolume, out.effectsVolumeText);
-    row("Quality", "QUALITY", "Graphics detail", 24, contract::kQualityText,
-        menu::kQualityLabels[2], out.quality, out.qualityText);
-    row("FullScreen", "FULL SCREEN", "Window or whole screen", -48, contract::kFullScreenText,
+    row("Quality", "QUALITY", "Graphics detail", 3, contract::kQualityText, menu::kQualityLabels[2],
+        out.quality, out.qualityText);
+    row("FullScreen", "FULL SCREEN", "Window or whole screen", 4, contract::kFullScreenText,
         menu::kSoundOff, out.fullScreen, out.fullScreenText);
-    row("Steering", "STEERING KEYS", "How fast the keys steer", -120, contract::kSteeringText,
-        "100%", out.steering, out.steeringText);
-    row("DeadZone", "STICK DEAD ZONE", "Stick travel ignored", -192, contract::kDeadZoneText, "15%",
+    row("Steering", "STEERING KEYS", "How fast the keys steer", 5, contract::kSteeringText, "100%",
+        out.steering, out.steeringText);
+    row("SpeedSteering", "SPEED STEERING", "Less lock at speed", 6, contract::kSpeedSteeringText,
+        menu::kSoundOff, out.speedSteering, out.speedSteeringText);
+    row("DeadZone", "STICK DEAD ZONE", "Stick travel ignored", 7, contract::kDeadZoneText, "15%",
         out.deadZone, out.deadZoneText);
+    row("Ghost", "GHOST CAR", "Your best lap drives along", 8, contract::kGhostCarText,
+        menu::kSoundOn, out.ghost, out.ghostText);
     out.sound->preferredFocus = true;
     out.optionsBack =
-        &button(card, "OptionsBack", {0.5f, 0}, {0, 50}, {240, 60}, "BACK", ButtonStyle::Primary);
+        &button(card, "OptionsBack", {0.5f, 0}, {0, 40}, {240, 56}, "BACK", ButtonStyle::Primary);
     return panel;
 }
 
@@ -369,6 +376,8 @@ void wireButtons(MainMenuScene& out, MainMenuManager& manager, Engine& engine) {
     out.fullScreen->onClick = [m] { m->FullScreenSwitch(); };
     out.steering->onClick = [m] { m->SteeringSwitch(); };
     out.deadZone->onClick = [m] { m->DeadZoneSwitch(); };
+    out.speedSteering->onClick = [m] { m->SpeedSteeringSwitch(); };
+    out.ghost->onClick = [m] { m->GhostSwitch(); };
     // The loading scene loads the chosen circuit; StartGame would always open "Race_01".
     out.start->onClick = [m] { m->LoadLoadingScene(); };
     // Quitting goes through the exit confirmation, which saves every record first.

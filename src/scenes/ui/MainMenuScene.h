@@ -60,10 +60,11 @@ struct MainMenuScene {
     Ref<Button> circuitBack, circuitPrev, circuitNext, start;
     // Options and controls.
     Ref<Button> sound, quality, optionsBack, controlsBack;
-    Ref<Button> musicVolume, effectsVolume, fullScreen, steering, deadZone;
+    Ref<Button> musicVolume, effectsVolume, fullScreen, steering, deadZone, speedSteering, ghost;
 
     Ref<Text> soundText, qualityText;  // "SoundText", "QualityText"
-    Ref<Text> musicVolumeText, effectsVolumeText, fullScreenText, steeringText, deadZoneText;
+    Ref<Text> musicVolumeText, effectsVolumeText, fullScreenText, steeringText, deadZoneText,
+        speedSteeringText, ghostText;
     Ref<Text> carName, circuitName;
 
     // The selected circuit's records: BestLap goes on bestLapObject (its texts below),

@@ -4,6 +4,7 @@
 
 #include "hud/BlipGUI.h"
 #include "hud/MiniMapGUI.h"
+#include "hud/YourLaps.h"
 #include "platform/core/Scene.h"
 #include "platform/input/VirtualControls.h"
 #include "scenes/ui/CountdownPop.h"
@@ -297,9 +298,31 @@ void buildPause(SceneObject& canvas, RaceHud& hud) {
     layer.setActive(false);
 }
 
-void buildFinish(SceneObject& canvas, RaceHud& hud) {
+// "YOUR LAPS": a row a lap under the final time, each lap's time and its mark.
+void yourLaps(SceneObject& card, int laps, RaceHud& hud) {
+    caption(card, "YourLapsCaption", {0.5f, 0.5f}, {0, -8}, {400, 22}, "YOUR LAPS", 18);
+    YourLaps& list = card.addComponent<YourLaps>();
+    list.timeColor = kWhite;
+    list.fastestColor = kAccent;
+    for (int i = 0; i < laps; ++i) {
+        const std::string n = std::to_string(i + 1);
+        SceneObject& row =
+            at(card, "YourLap" + n, {0.5f, 0.5f}, {0, -44 - 36 * float(i)}, {420, 32});
+        plate(row, {1, 1, 1, 0.04f}, 10);
+        caption(row, "YourLap" + n + "Name", {0, 0.5f}, {58, 0}, {100, 22}, "LAP " + n, 16);
+        list.times.emplace_back(
+            &label(row, "YourLap" + n + "Time", {0.5f, 0.5f}, {10, 0}, {160, 30}, "--:--:--", 22));
+        Text& mark =
+            label(row, "YourLap" + n + "Mark", {1, 0.5f}, {-62, 0}, {110, 22}, "", 15, kAccent);
+        mark.letterSpacing = 1;
+        list.marks.emplace_back(&mark);
+    }
+    hud.yourLaps = &list;
+}
+
+void buildFinish(SceneObject& canvas, int laps, RaceHud& hud) {
     SceneObject* card = nullptr;
-    SceneObject& layer = popup(canvas, "FinishMenu", {600, 470}, card);
+    SceneObject& layer = popup(canvas, "FinishMenu", {600, 630}, card);
     auto& group = layer.addComponent<CanvasGroup>();
     group.alpha = 0;
     group.interactable = false;
@@ -320,7 +343,7 @@ void buildFinish(SceneObject& canvas, RaceHud& hud) {
     place.shadow = true;
     hud.finalPositionText = &place;
 
-    SceneObject& timeRow = at(*card, "FinalTimeRow", {0.5f, 0.5f}, {0, -22}, {420, 84});
+    SceneObject& timeRow = at(*card, "FinalTimeRow", {0.5f, 1}, {0, -258}, {420, 84});
     plate(timeRow, {1, 1, 1, 0.06f}, 18).outlineWidth = 1;
     timeRow.getComponent<Image>()->outlineColor = {1, 1, 1, 0.12f};
     caption(timeRow, "FinalTimeCaption", {0, 0.5f}, {62, 0}, {100, 22}, "TIME", 18);
@@ -338,6 +361,7 @@ void buildFinish(SceneObject& canvas, RaceHud& hud) {
     hud.retryOrRestartText = replayLabel;
     hud.finishMenuButton =
         &button(*card, "FinishMenuButton", {0.5f, 0}, {128, 70}, {236, 72}, "MENU");
+    yourLaps(*card, laps, hud);
 }
 
 }  // namespace
@@ -365,7 +389,7 @@ RaceHud buildRaceHud(Scene& scene, const RaceHudOptions& options) {
     fade.setActive(false);
     hud.rescueFade = &fadeGroup;
     buildPause(canvas, hud);
-    buildFinish(canvas, hud);
+    buildFinish(canvas, std::clamp(options.laps, 1, 9), hud);
     SceneObject& black = fill(canvas, "BlackScreen");
     black.addComponent<Canvas>().modal = true;
     black.addComponent<Image>().color = {0, 0, 0, 1};

@@ -24,6 +24,7 @@ class BlipGUI;
 class MiniMapGUI;
 class MiniMapPicture;
 class VirtualControls;
+class YourLaps;
 
 // How the circuit picture covers the world: world x, z of its south-west corner, metres
 // per pixel and its size in pixels (square), rows running from the north edge.
@@ -78,6 +79,7 @@ struct RaceHud {
     Ref<Text> playerPositionText;  // "1".."5" (the "/3" beside it is fixed)
     Ref<Text> playerLapText;       // "1", "2"... (the "LAP" and "/3" are fixed)
     Ref<Text> countdownText;
+    Ref<YourLaps> yourLaps;  // the result panel's lap list: give it the finish line
     Ref<Text> winOrLoseText;
     Ref<Text> finalPositionText;
     Ref<Text> retryOrRestartText;

@@ -20,8 +20,16 @@ struct HostProbe : Cloneable<HostProbe> {
     int frames = 0;
     int quitAt = 0;
     bool pushQuitEvent = false;
+    int f11Presses = 0;  // F11 goes down in each of the first frames
     void update() override {
         ++frames;
+        if (frames <= f11Presses) {
+            SDL_Event key{};
+            key.type = SDL_KEYDOWN;
+            key.key.keysym.sym = SDLK_F11;
+            key.key.keysym.scancode = SDL_SCANCODE_F11;
+            SDL_PushEvent(&key);
+        }
         if (frames == 1) {
             SDL_Event e{};
             e.type = pushQuitEvent ? SDL_QUIT : SDL_USEREVENT;
@@ -156,4 +164,16 @@ TEST_F(WindowHostFixture, MaxFramesEndsTheRunAndDebugRecordingIsOffAfterwards) {
     ASSERT_EQ(stats.frameMs.size(), 3u) << "one time per swap after the first";
     for (double ms : stats.frameMs) EXPECT_GT(ms, 0.0);
     EXPECT_GE(stats.programStartToFirstFrameMs, stats.startToFirstFrameMs);
+}
+
+// F11 switches the window in and out of full screen and tells the game each new state, so
+// the game can keep the choice.
+TEST_F(WindowHostFixture, F11SwitchesFullScreenAndTellsTheGame) {
+    probe->f11Presses = 2;
+    options.maxFrames = 4;
+    std::vector<bool> told;
+    hooks->fullscreenSwitched = [&](bool on) { told.push_back(on); };
+    WindowRunStats stats;
+    ASSERT_EQ(runWindowed(engine, options, &stats), 0);
+    EXPECT_EQ(told, (std::vector<bool>{true, false}));
 }

@@ -84,6 +84,7 @@ TEST(RaceHudRender, RaceScreenCountdownPauseAndResultPanels) {
     hud.finalClock.seconds->text = "12";
     hud.finalClock.hundredths->text = "48";
     auto result = screenshot::take(race.game.engine, "race-result");
-    screenshot::Px replay = result.at(640 - 128 - 90, 360 - 235 + 70);
+    // The RETRY button sits 70 px above the foot of the 630 px card.
+    screenshot::Px replay = result.at(640 - 128 - 90, 360 - 315 + 70);
     EXPECT_GT(replay.r, 200);
 }
