@@ -308,9 +308,10 @@ TEST(CommandLine, AMenuScriptPlaysInAWindowAndTheReportTimesStartRace) {
     nlohmann::json r = nlohmann::json::parse(read(report));
     ASSERT_TRUE(r.contains("startRaceToRaceMs")) << r.dump();
     double toRace = r["startRaceToRaceMs"], toUncovered = r["startRaceToUncoveredRaceMs"];
-    // The menu's cover alone lasts 0.4 s, the race's opening 0.2 s more, of which the race's
-    // first frame may already count one capped frame (0.1 s) if loading stalled it.
-    EXPECT_GT(toRace, 400);
+    // The menu's cover lasts 0.4 s of game time and the loading screen waits 6.5 s, which no
+    // frame can shorten; the race's opening lasts 0.2 s more, of which the race's first
+    // frame may already count one capped frame (0.1 s) if loading stalled it.
+    EXPECT_GT(toRace, 400 + 6500);
     EXPECT_GT(toUncovered, toRace + 100);
 
     write(flow, "wait 0.1\npress NoSuchButton\n");
