@@ -118,20 +118,15 @@ float TerrainGrid::heightAt(float x, float z) const {
     return h00 + (h10 - h00) * u + (h11 - h10) * v;
 }
 
-// Each vertex sits below the run-off where it lies under it, but a flat triangle between
-// vertices can still rise through it: across a banked corner, or between two parts of the
-// track at different heights. Wherever a triangle over the run-off comes closer than a
-// hand's width to its surface, its corners go down.
-void sinkBelowRunoff(TerrainGrid& g, const TerrainField& field) {
-    const size_t nx = g.xs.size(), nz = g.zs.size();
-    const float clearance = 0.15f;
-    auto touchesRunoff = [&](size_t i, size_t j) {
-        return g.inside[g.index(i, j)] || g.inside[g.index(i + 1, j)] ||
-               g.inside[g.index(i, j + 1)] || g.inside[g.index(i + 1, j + 1)];
-    };
-    // Each triangle is tested at ten points across it. Where a point lies under the
-    // run-off, the highest the triangle may reach there depends only on where it is, not
-    // on the corners' heights: it is found once, not again on every pass.
+namespace {
+
+// How close a triangle over the run-off may come to its surface.
+constexpr float kRunoffClearance = 0.15f;
+
+// Each triangle near the run-off is tested at ten points across it. Where a point lies
+// under the run-off, the highest the triangle may reach there depends only on where it is,
+// not on the corners' heights: it is found once, not again on every pass.
+struct RunoffProbes {
     struct Probe {
         float wa, wb, wc;  // the point's weights of the three corners
         float limit;
@@ -142,61 +137,95 @@ void sinkBelowRunoff(TerrainGrid& g, const TerrainField& field) {
     };
     std::vector<Triangle> triangles;
     std::vector<Probe> probes;
-    // Neighbouring triangles share their corners and often the points along a shared
-    // side: the field's height at the very same coordinates is the same, so it is found
-    // once. Corners are grid vertices, whose heights the grid already holds.
-    std::unordered_map<uint64_t, std::pair<float, bool>> known;
-    auto heightAt = [&](size_t corner, float x, float z, bool& in) {
-        if (corner < g.heights.size() &&
-            std::bit_cast<uint32_t>(x) == std::bit_cast<uint32_t>(g.xs[corner % nx]) &&
-            std::bit_cast<uint32_t>(z) == std::bit_cast<uint32_t>(g.zs[corner / nx])) {
-            in = g.inside[corner];
-            return g.heights[corner];
+};
+
+bool touchesRunoff(const TerrainGrid& g, size_t i, size_t j) {
+    return g.inside[g.index(i, j)] || g.inside[g.index(i + 1, j)] || g.inside[g.index(i, j + 1)] ||
+           g.inside[g.index(i + 1, j + 1)];
+}
+
+// Cells next to one that reaches under the run-off may cross it too.
+bool nearRunoff(const TerrainGrid& g, size_t i, size_t j) {
+    const size_t nx = g.xs.size(), nz = g.zs.size();
+    for (size_t jj = j ? j - 1 : 0; jj <= std::min(j + 1, nz - 2); ++jj)
+        for (size_t ii = i ? i - 1 : 0; ii <= std::min(i + 1, nx - 2); ++ii)
+            if (touchesRunoff(g, ii, jj)) return true;
+    return false;
+}
+
+// Neighbouring triangles share their corners and often the points along a shared side:
+// the field's height at the very same coordinates is the same, so it is found once.
+// Corners are grid vertices, whose heights the grid already holds.
+class FieldHeights {
+public:
+    FieldHeights(const TerrainGrid& g, const TerrainField& field) : g_(g), field_(field) {}
+
+    // The run-off surface less kUnder at (x, z), or the field's height there; `corner` is
+    // the grid vertex at that point, or ~0 for a point inside a triangle.
+    float at(size_t corner, float x, float z, bool& in) {
+        const size_t nx = g_.xs.size();
+        if (corner < g_.heights.size() &&
+            std::bit_cast<uint32_t>(x) == std::bit_cast<uint32_t>(g_.xs[corner % nx]) &&
+            std::bit_cast<uint32_t>(z) == std::bit_cast<uint32_t>(g_.zs[corner / nx])) {
+            in = g_.inside[corner];
+            return g_.heights[corner];
         }
         uint64_t key = uint64_t(std::bit_cast<uint32_t>(x)) << 32 | std::bit_cast<uint32_t>(z);
-        auto [it, fresh] = known.try_emplace(key);
-        if (fresh) it->second.first = field.height(x, z, &it->second.second);
+        auto [it, fresh] = known_.try_emplace(key);
+        if (fresh) it->second.first = field_.height(x, z, &it->second.second);
         in = it->second.second;
         return it->second.first;
-    };
+    }
+
+private:
+    const TerrainGrid& g_;
+    const TerrainField& field_;
+    std::unordered_map<uint64_t, std::pair<float, bool>> known_;
+};
+
+// The ten points of one triangle: those under the run-off become its probes.
+void probeTriangle(const TerrainGrid& g, const size_t (&t)[3], FieldHeights& heights,
+                   RunoffProbes& out) {
+    const size_t nx = g.xs.size();
+    RunoffProbes::Triangle tri{{t[0], t[1], t[2]}, out.probes.size(), 0};
+    for (int a = 0; a <= 3; ++a)
+        for (int b = 0; a + b <= 3; ++b) {
+            float wa = float(a) / 3, wb = float(b) / 3, wc = 1 - wa - wb;
+            float x = g.xs[t[0] % nx] * wa + g.xs[t[1] % nx] * wb + g.xs[t[2] % nx] * wc;
+            float z = g.zs[t[0] / nx] * wa + g.zs[t[1] / nx] * wb + g.zs[t[2] / nx] * wc;
+            size_t corner = a == 3 ? t[0] : b == 3 ? t[1] : a + b == 0 ? t[2] : ~size_t(0);
+            bool in = false;
+            float under = heights.at(corner, x, z, in);  // run-off surface less kUnder
+            if (in) out.probes.push_back({wa, wb, wc, under + kUnder - kRunoffClearance});
+        }
+    tri.probeCount = out.probes.size() - tri.firstProbe;
+    if (tri.probeCount > 0) out.triangles.push_back(tri);
+}
+
+RunoffProbes runoffProbes(const TerrainGrid& g, const TerrainField& field) {
+    const size_t nx = g.xs.size(), nz = g.zs.size();
+    RunoffProbes out;
+    FieldHeights heights(g, field);
     for (size_t j = 0; j + 1 < nz; ++j) {
         for (size_t i = 0; i + 1 < nx; ++i) {
-            // Cells next to one that reaches under the run-off may cross it too.
-            bool close = false;
-            for (size_t jj = j ? j - 1 : 0; jj <= std::min(j + 1, nz - 2) && !close; ++jj)
-                for (size_t ii = i ? i - 1 : 0; ii <= std::min(i + 1, nx - 2) && !close; ++ii)
-                    close = touchesRunoff(ii, jj);
-            if (!close) continue;
+            if (!nearRunoff(g, i, j)) continue;
             const size_t tris[2][3] = {{g.index(i, j), g.index(i, j + 1), g.index(i + 1, j + 1)},
                                        {g.index(i, j), g.index(i + 1, j + 1), g.index(i + 1, j)}};
-            for (const auto& t : tris) {
-                Triangle tri{{t[0], t[1], t[2]}, probes.size(), 0};
-                for (int a = 0; a <= 3; ++a)
-                    for (int b = 0; a + b <= 3; ++b) {
-                        float wa = float(a) / 3, wb = float(b) / 3, wc = 1 - wa - wb;
-                        float x =
-                            g.xs[t[0] % nx] * wa + g.xs[t[1] % nx] * wb + g.xs[t[2] % nx] * wc;
-                        float z =
-                            g.zs[t[0] / nx] * wa + g.zs[t[1] / nx] * wb + g.zs[t[2] / nx] * wc;
-                        size_t corner = a == 3       ? t[0]
-                                        : b == 3     ? t[1]
-                                        : a + b == 0 ? t[2]
-                                                     : ~size_t(0);
-                        bool in = false;
-                        float under = heightAt(corner, x, z, in);  // run-off surface less kUnder
-                        if (in) probes.push_back({wa, wb, wc, under + kUnder - clearance});
-                    }
-                tri.probeCount = probes.size() - tri.firstProbe;
-                if (tri.probeCount > 0) triangles.push_back(tri);
-            }
+            for (const auto& t : tris) probeTriangle(g, t, heights, out);
         }
     }
+    return out;
+}
+
+// Up to three passes: a triangle that rises too close to the run-off takes its corners
+// down by its worst excess (a lowered corner can pull a neighbour's side down with it).
+void lowerTriangles(TerrainGrid& g, const RunoffProbes& r) {
     for (int pass = 0; pass < 3; ++pass) {
         bool lowered = false;
-        for (const Triangle& t : triangles) {
+        for (const RunoffProbes::Triangle& t : r.triangles) {
             float worst = 0;
             for (size_t k = t.firstProbe; k < t.firstProbe + t.probeCount; ++k) {
-                const Probe& p = probes[k];
+                const RunoffProbes::Probe& p = r.probes[k];
                 float y = g.heights[t.corner[0]] * p.wa + g.heights[t.corner[1]] * p.wb +
                           g.heights[t.corner[2]] * p.wc;
                 worst = std::max(worst, y - p.limit);
@@ -209,6 +238,16 @@ void sinkBelowRunoff(TerrainGrid& g, const TerrainField& field) {
         if (!lowered) break;
     }
 }
+
+// Each vertex sits below the run-off where it lies under it, but a flat triangle between
+// vertices can still rise through it: across a banked corner, or between two parts of the
+// track at different heights. Wherever a triangle over the run-off comes closer than a
+// hand's width to its surface, its corners go down.
+void sinkBelowRunoff(TerrainGrid& g, const TerrainField& field) {
+    lowerTriangles(g, runoffProbes(g, field));
+}
+
+}  // namespace
 
 TerrainGrid makeTerrainGrid(const TerrainField& field, Vec2 innerMin, Vec2 innerMax) {
     TerrainGrid g;
