@@ -73,18 +73,19 @@ bool soundHardwareLikely() {
     return false;
 }
 
-GameServices installGameServices(Engine& engine, const Options& options) {
-    GameServices s;
-    std::string warnings;
-    Config config =
-        loadConfig(options.config.empty() ? defaultConfigPath() : options.config, warnings);
-    if (!warnings.empty())
-        log::warning("settings file: " + warnings.substr(0, warnings.size() - 1));
+namespace {
+
+// The ad identifiers the settings file gives replace the built-in ones.
+void applyAdSettings(const Config& config) {
     if (!config.adAppId.empty()) AdSettings::current().appID = config.adAppId;
     if (!config.adBannerId.empty()) AdSettings::current().bannerID_Android = config.adBannerId;
     if (!config.adInterstitialId.empty())
         AdSettings::current().intersticialID_Android = config.adInterstitialId;
+}
 
+// The store in the data folder, and the run's settings the game reads as a service.
+void installStoreAndSettings(Engine& engine, const Options& options, const Config& config,
+                             GameServices& s) {
     s.dataDir = options.dataDir.empty() ? defaultDataFolder() : options.dataDir;
     s.store = std::shared_ptr<SettingsStore>(SqliteStore::open(s.dataDir));
     engine.setService<SettingsStore>(s.store);
@@ -95,8 +96,11 @@ GameServices installGameServices(Engine& engine, const Options& options) {
     settings->dataFolder = s.dataDir;
     settings->ghost = options.ghost;
     engine.setService<GameSettings>(settings);
+}
 
-    // Sound first: the sound library reads its configuration once per process.
+// The sound output (or a recording of it) and the sound bank; false with s.error set when
+// a recording was asked for and cannot be made.
+bool installSound(Engine& engine, const Options& options, GameServices& s) {
     AudioOptions audio;
     audio.output = options.headless || !soundHardwareLikely() ? AudioOptions::Output::Silent
                                                               : AudioOptions::Output::Default;
@@ -111,7 +115,7 @@ GameServices installGameServices(Engine& engine, const Options& options) {
     if (!options.audioWave.empty() && !sound.openal) {
         s.error = "--audio-wave: the sound library cannot record here (no loopback device)";
         s.errorStatus = 1;
-        return s;
+        return false;
     }
     if (!options.audioWave.empty()) {
         s.capture = std::make_shared<AudioCapture>(engine, *sound.openal, audio.sampleRate,
@@ -122,7 +126,12 @@ GameServices installGameServices(Engine& engine, const Options& options) {
     bank.synthesise = !sound.silent();
     bank.raceMusicLater = true;  // the first race is seconds away: the start does not wait
     installSoundBank(engine, bank);
+    return true;
+}
 
+// The devices with the keys in force, an input script to play and a recording of the
+// input; false with s.error set when the script cannot be read.
+bool installInput(Engine& engine, const Options& options, const Config& config, GameServices& s) {
     s.devices = std::make_shared<DeviceInputFeeder>(engine);
     s.devices->bindKeys(config.keys);
     engine.setService<DeviceInputFeeder>(s.devices);
@@ -132,12 +141,18 @@ GameServices installGameServices(Engine& engine, const Options& options) {
         std::string error;
         if (!InputScript::load(options.inputScript, script, error)) {
             s.error = "input script: " + error;
-            return s;
+            return false;
         }
         s.devices->play(script);
     }
     if (!options.recordInput.empty())
         s.recorder = std::make_shared<InputRecorder>(engine, options.recordInput);
+    return true;
+}
+
+// The network and the house ads shown through their overlay.
+void installNetAndAds(Engine& engine, const Options& options, const Config& config,
+                      GameServices& s) {
     HttpSettings net;
     net.timeoutMs = config.httpTimeoutMs;
     HttpClient& http = installNet(engine, net);
@@ -151,6 +166,23 @@ GameServices installGameServices(Engine& engine, const Options& options) {
     if (options.headless) ads.autoCloseSeconds = 2.0;
     s.ads = installDesktopAds(engine, ads);
     s.adsOverlay = std::make_shared<DesktopAdsOverlay>(engine, *s.ads);
+}
+
+}  // namespace
+
+GameServices installGameServices(Engine& engine, const Options& options) {
+    GameServices s;
+    std::string warnings;
+    Config config =
+        loadConfig(options.config.empty() ? defaultConfigPath() : options.config, warnings);
+    if (!warnings.empty())
+        log::warning("settings file: " + warnings.substr(0, warnings.size() - 1));
+    applyAdSettings(config);
+    installStoreAndSettings(engine, options, config, s);
+    // Sound first: the sound library reads its configuration once per process.
+    if (!installSound(engine, options, s)) return s;
+    if (!installInput(engine, options, config, s)) return s;
+    installNetAndAds(engine, options, config, s);
     installPhysics(engine);
     engine.seed(options.seed);
     registerGameScenes(engine);
