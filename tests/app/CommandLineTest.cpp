@@ -28,10 +28,7 @@ void write(const fs::path& p, const std::string& text) {
 }
 
 std::string read(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
+    return readFile(p);
 }
 
 // A copy of the game's data with the first height at or after line 57 of the second
@@ -249,7 +246,7 @@ TEST(CommandLine, AWindowOnTheFixedStepDrivesTheSameRaceAsHeadless) {
     };
     ProgramRun w =
         runProgram(kGame, with({"--no-vsync", "--fixed-step", "--size", "320x180"}, windowed, "w"),
-                   {{"SDL_VIDEODRIVER", "offscreen"}});
+                   windowEnv());
     ASSERT_EQ(w.status, 0) << w.err;
     ProgramRun h = runProgram(kGame, with({"--headless"}, headless, "h"));
     ASSERT_EQ(h.status, 0) << h.err;

@@ -105,8 +105,7 @@ TEST(Flow, FromTheStartScreenThroughARaceAndBackWithTheRecordsKept) {
             // result panel lists the laps with the new best marked.
             auto stored = SqliteStore::open(data.path);
             ghost::Recording kept;
-            std::ifstream f(data.path / "ghost-02.bin", std::ios::binary);
-            std::string bytes((std::istreambuf_iterator<char>(f)), {});
+            std::string bytes = test::readFile(data.path / "ghost-02.bin");
             std::string why;
             ASSERT_TRUE(ghost::decode(bytes, kept, why)) << why;
             EXPECT_FLOAT_EQ(kept.lapTime, stored->getFloat("Race02LastLapTime"));

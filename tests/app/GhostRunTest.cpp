@@ -12,25 +12,11 @@ using namespace lap;
 
 namespace {
 
-std::string bytesOf(const std::filesystem::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 nlohmann::json race(test::GameRun& run, float skill, bool ghost) {
-    Options o = run.options;
-    o.circuit = 2;
-    o.car = 2;
-    o.autopilot = true;
-    o.autopilotSkill = skill;
-    o.seed = 7;
-    o.until = "finish";
-    o.ghost = ghost;
-    RaceRunResult result;
-    runRace(run.engine, run.host, o, run.services.dataDir, &result);
-    return nlohmann::json::parse(result.reportJson);
+    return run.race(2, 2, 7, [&](Options& o) {
+        o.autopilotSkill = skill;
+        o.ghost = ghost;
+    });
 }
 
 }  // namespace
@@ -47,7 +33,7 @@ TEST(GhostRun, BestLapIsKeptAndReplacedAndTheGhostChangesNothing) {
     for (int i = 0; i < 3; ++i) {
         nlohmann::json report = race(a, skills[i], true);
         hashes.push_back(report["stateHash"].get<std::string>());
-        kept[i] = bytesOf(shown.path / "ghost-01.bin");
+        kept[i] = test::readFile(shown.path / "ghost-01.bin");
         ghost::Recording r;
         std::string why;
         ASSERT_TRUE(ghost::decode(kept[i], r, why)) << why;

@@ -246,9 +246,8 @@ TEST(RecordedInput, ARecordedRaceRunsAgainToTheSameEnd) {
         o.autopilot = true;
         nlohmann::json played = runRecorded(o, asked, recorded);
         ASSERT_EQ(played["rescues"][0], 1);
-        std::ifstream in(recorded);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(std::count(text.begin(), text.end(), '\n') > 1000, true)
+        std::string text = test::readFile(recorded);
+        EXPECT_GT(std::count(text.begin(), text.end(), '\n'), 1000)
             << "the autopilot's steering, frame by frame";
         EXPECT_NE(text.find(" pause"), std::string::npos);
         EXPECT_NE(text.find(" rescue"), std::string::npos);

@@ -20,6 +20,22 @@ MainMenuManager* menuOf(Engine& engine) {
     return found;
 }
 
+// The options panel's settings and the chosen car, as the game state holds them.
+struct Kept {
+    int music, effects, fullScreen, steering, deadZone, speedSteering, ghost, car;
+};
+
+void expectKept(const GameManager& gm, const Kept& k) {
+    EXPECT_EQ(gm.musicVolume, k.music);
+    EXPECT_EQ(gm.effectsVolume, k.effects);
+    EXPECT_EQ(gm.fullScreen, k.fullScreen);
+    EXPECT_EQ(gm.steeringSensitivity, k.steering);
+    EXPECT_EQ(gm.stickDeadZone, k.deadZone);
+    EXPECT_EQ(gm.speedSteering, k.speedSteering);
+    EXPECT_EQ(gm.ghostCar, k.ghost);
+    EXPECT_EQ(gm.carSelected, k.car);
+}
+
 std::string textOf(Engine& engine, std::string_view name) {
     SceneObject* o = engine.find(name);
     Text* t = o ? o->getComponent<Text>() : nullptr;
@@ -67,14 +83,7 @@ TEST(SettingsKept, ARestartOnTheSameDataFolderFindsTheSettingsAndTheCarAsTheyWer
     }
     test::GameRun again(data.path);
     const GameManager& gm = *GameManager::GM;
-    EXPECT_EQ(gm.musicVolume, 20);
-    EXPECT_EQ(gm.effectsVolume, 0);
-    EXPECT_EQ(gm.fullScreen, 1);
-    EXPECT_EQ(gm.steeringSensitivity, 150);
-    EXPECT_EQ(gm.stickDeadZone, 20);
-    EXPECT_EQ(gm.speedSteering, 1);
-    EXPECT_EQ(gm.ghostCar, 0);
-    EXPECT_EQ(gm.carSelected, 2);
+    expectKept(gm, {20, 0, 1, 150, 20, 1, 0, 2});
     EXPECT_EQ(gm.qualityLevel, 1);
     auto* devices = again.engine.service<DeviceInputFeeder>();
     ASSERT_NE(devices, nullptr);
@@ -109,14 +118,7 @@ TEST(SettingsKept, AFileWithoutTheSettingsOrWithValuesOutOfRangeReadsTheDefaults
     test::GameRun game(data.path);
     const GameManager& gm = *GameManager::GM;
     EXPECT_EQ(gm.hasEndedRace01ATime, 2);
-    EXPECT_EQ(gm.musicVolume, 100);
-    EXPECT_EQ(gm.effectsVolume, 100);
-    EXPECT_EQ(gm.fullScreen, 0);
-    EXPECT_EQ(gm.steeringSensitivity, 100);
-    EXPECT_EQ(gm.stickDeadZone, 15);
-    EXPECT_EQ(gm.speedSteering, 0);
-    EXPECT_EQ(gm.ghostCar, 1);
-    EXPECT_EQ(gm.carSelected, 0);
+    expectKept(gm, {100, 100, 0, 100, 15, 0, 1, 0});
     // The defaults are the input layer's own tuning, to the bit.
     auto* devices = game.engine.service<DeviceInputFeeder>();
     ASSERT_NE(devices, nullptr);

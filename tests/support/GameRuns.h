@@ -3,6 +3,7 @@
 // the command line, a start that quits through the exit confirmation, and the records as
 // the folder's store holds them.
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -42,14 +43,17 @@ struct GameRun {
         engine.loadSceneNow(contract::kStartSceneIndex);
         host.frame();  // the game state reads the store
     }
-    // A race with the autopilot, to the result panel; returns the report.
-    nlohmann::json race(int circuit, int car, uint64_t seed) {
+    // A race with the autopilot, to the result panel; returns the report. `more` sets
+    // further options of the run.
+    nlohmann::json race(int circuit, int car, uint64_t seed,
+                        const std::function<void(Options&)>& more = {}) {
         Options o = options;
         o.circuit = circuit;
         o.car = car;
         o.autopilot = true;
         o.seed = seed;
         o.until = "finish";
+        if (more) more(o);
         RaceRunResult result;
         runRace(engine, host, o, services.dataDir, &result);
         return nlohmann::json::parse(result.reportJson);

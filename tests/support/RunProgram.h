@@ -71,14 +71,8 @@ inline ProgramRun runProgram(const std::string& program, const std::vector<std::
     if (pid < 0 || waitpid(pid, &wstatus, 0) != pid) return run;
     if (WIFEXITED(wstatus)) run.status = WEXITSTATUS(wstatus);
     if (WIFSIGNALED(wstatus)) run.signal = WTERMSIG(wstatus);
-    auto slurp = [](const std::string& p) {
-        std::ifstream f(p, std::ios::binary);
-        std::ostringstream s;
-        s << f.rdbuf();
-        return s.str();
-    };
-    run.out = slurp(outPath);
-    run.err = slurp(errPath);
+    run.out = readFile(outPath);
+    run.err = readFile(errPath);
     return run;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RearView.h"
+#include "state/SceneContract.h"
 #include "vehicle/Cockpit.h"
 
 using namespace lap;
@@ -15,7 +16,7 @@ struct Seat : CarTrack {
     Cockpit* cockpit = nullptr;
     Seat() {
         SceneObject& cam = engine.createObject("Main Camera");
-        cam.setTag("MainCamera");
+        cam.setTag(std::string(contract::kTagMainCamera));
         camera = &cam.addComponent<Camera>();
         spawn(playerCarSpecs().at(2), CarVariant::FirstCircuit);
         cockpit = car->getComponent<Cockpit>();
