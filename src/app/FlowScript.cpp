@@ -5,6 +5,7 @@
 #include <optional>
 #include <sstream>
 
+#include "app/ComponentLookup.h"
 #include "app/FlowCamera.h"
 #include "app/RaceRun.h"
 #include "platform/core/Engine.h"
@@ -165,8 +166,7 @@ FlowPlayer::Failure FlowPlayer::shot(const FlowStep& s) {
 }
 
 FlowPlayer::Failure FlowPlayer::switchCamera() {
-    SceneObject* canvas = engine_.find(contract::kCanvas);
-    PlayMenuManager* menu = canvas ? canvas->getComponent<PlayMenuManager>() : nullptr;
+    PlayMenuManager* menu = componentOn<PlayMenuManager>(engine_, contract::kCanvas);
     if (!menu) return std::string("the camera switch needs a race scene");
     menu->SwitchCamera();
     wait_ = [] { return Wait::Over; };

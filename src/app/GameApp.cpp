@@ -13,6 +13,7 @@
 
 #include "ads/AdSettings.h"
 #include "app/AudioCapture.h"
+#include "app/ComponentLookup.h"
 #include "app/Config.h"
 #include "app/FlowCamera.h"
 #include "app/FlowScript.h"
@@ -157,9 +158,8 @@ void installNetAndAds(Engine& engine, const Options& options, const Config& conf
     net.timeoutMs = config.httpTimeoutMs;
     HttpClient& http = installNet(engine, net);
     if (options.headless) {
-        // Headless frames run faster than real time; while a request is out, each frame
-        // waits for the network up to its own length, so answers arrive when a player's
-        // game would see them.
+        // Headless frames run faster than real time; game time stands still while a
+        // request is out, so its answer arrives in the frame after it was asked for.
         s.netPacer = std::make_shared<NetPacer>(engine, http);
     }
     DesktopAdsOptions ads;
@@ -267,8 +267,7 @@ void addWindowFields(nlohmann::ordered_json& j, Engine& engine, const WindowRunS
 
 // True while a race scene's black cover (its opening card at the start) is up.
 bool raceCovered(Engine& engine) {
-    SceneObject* canvas = engine.find(contract::kCanvas);
-    PlayMenuManager* menu = canvas ? canvas->getComponent<PlayMenuManager>() : nullptr;
+    PlayMenuManager* menu = componentOn<PlayMenuManager>(engine, contract::kCanvas);
     return menu && menu->blackScreen && menu->blackScreen->activeInHierarchy();
 }
 

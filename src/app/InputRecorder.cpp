@@ -1,7 +1,6 @@
 #include "app/InputRecorder.h"
 
 #include <cstdio>
-#include <fstream>
 
 #include "app/ComponentLookup.h"
 #include "platform/core/KeptFiles.h"

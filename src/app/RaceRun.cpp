@@ -79,9 +79,8 @@ RaceStart startRace(Engine& engine, const Options& o) {
     r.observer = &engine.createObject("RaceObserver").addComponent<RaceObserver>();
     r.observer->geometry = info->geometry.get();
     // The race scene brings the ghost; this run's own choice goes on top.
-    if (SceneObject* holder = engine.find("GhostLap"))
-        if (GhostCar* ghost = holder->getComponent<GhostCar>())
-            ghost->show = o.ghost && gm.ghostCar != 0;
+    if (GhostCar* ghost = componentOn<GhostCar>(engine, contract::kGhostLap))
+        ghost->show = o.ghost && gm.ghostCar != 0;
     if (o.autopilot) r.pilot = addAutopilot(engine, o.autopilotSkill, o.seed);
     return r;
 }

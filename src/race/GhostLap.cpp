@@ -1,11 +1,8 @@
 #include "race/GhostLap.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 

@@ -170,7 +170,7 @@ void addRescue(RaceBuild& r, const RaceHudParts& hud) {
 void addGhost(Scene& scene) {
     const GameSettings* settings = scene.engine().service<GameSettings>();
     if (!settings || settings->dataFolder.empty()) return;
-    GhostCar& ghost = scene.create("GhostLap").addComponent<GhostCar>();
+    GhostCar& ghost = scene.create(std::string(contract::kGhostLap)).addComponent<GhostCar>();
     ghost.folder = settings->dataFolder;
     ghost.show = settings->ghost && (!GameManager::GM || GameManager::GM->ghostCar != 0);
 }

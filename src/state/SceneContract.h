@@ -27,6 +27,8 @@ inline constexpr std::string_view kGameManagerObject = "GAMEMANAGER";
 inline constexpr std::string_view kAdmobManagerObject = "AdmobManager";
 inline constexpr std::string_view kEnvironment = "ENVIRONMENT";
 inline constexpr std::string_view kCanvas = "CANVAS";
+// The race scene's ghost of the best lap.
+inline constexpr std::string_view kGhostLap = "GhostLap";
 inline constexpr std::string_view kTimerTotal = "TimerTotal";
 inline constexpr std::string_view kTimerLap = "TimerLap";
 inline constexpr std::string_view kTimerFinal = "TimerFinal";

@@ -253,8 +253,12 @@ void Cockpit::onPreRender() {
     SceneObject* cam = engine().mainCamera();
     bool seated =
         cam && eyes && glm::length(cam->transform().position() - eyes->position()) < 0.05f;
-    for (MeshRenderer* r : interior->getComponentsInChildren<MeshRenderer>(true))
-        r->visible = seated;
+    // The interior's parts change only when the camera takes or leaves the seat.
+    if (int(seated) != seatedShown_) {
+        seatedShown_ = int(seated);
+        for (MeshRenderer* r : interior->getComponentsInChildren<MeshRenderer>(true))
+            r->visible = seated;
+    }
     if (rearView && rearView->enabled() != seated) rearView->setEnabled(seated);
     if (Camera* c = cam ? cam->getComponent<Camera>() : nullptr) {
         if (outsideNear_ < 0) outsideNear_ = c->nearClip;

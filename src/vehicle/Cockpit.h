@@ -32,6 +32,7 @@ public:
 
 private:
     float outsideNear_ = -1;  // the camera's own near plane, put back outside
+    int seatedShown_ = -1;    // whether the interior was last shown (-1: not yet set)
 };
 
 // Where the driver's eyes are in the car's frame: in the left seat, behind the windscreen.

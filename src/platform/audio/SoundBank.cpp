@@ -170,17 +170,15 @@ std::shared_ptr<SoundBank> SoundBank::synthesise(const Options& o) {
         bank->clips_[late->name] = late;
         // The thread writes only the clip's samples, which nothing reads before `made`;
         // the bank, holding the clip, joins the thread before it goes.
-        bank->later_ = std::thread([clip = late.get(), made = std::move(made), menuReady, o,
-                                    counter = &bank->laterMillis_]() mutable {
-            menuReady.wait();
-            // Behind the game's own threads where they compete for the processor: the
-            // first frames come first, the race is seconds away.
-            ::setpriority(PRIO_PROCESS, id_t(::gettid()), 10);
-            auto begin = std::chrono::steady_clock::now();
-            clip->samples = synth::toPcm16(raceMusic(o));
-            counter->store(millisecondsSince(begin));
-            made.set_value();
-        });
+        bank->later_ =
+            std::thread([clip = late.get(), made = std::move(made), menuReady, o]() mutable {
+                menuReady.wait();
+                // Behind the game's own threads where they compete for the processor: the
+                // first frames come first, the race is seconds away.
+                ::setpriority(PRIO_PROCESS, id_t(::gettid()), 10);
+                clip->samples = synth::toPcm16(raceMusic(o));
+                made.set_value();
+            });
     } else {
         raceThread = std::thread([&] { race = raceMusic(o); });
     }

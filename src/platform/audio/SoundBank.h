@@ -78,10 +78,8 @@ public:
     // Throws MissingCollaborator for a name the bank does not have.
     AudioClipPtr require(std::string_view name) const;
     std::vector<std::string> names() const;
-    // What synthesise() took, and what it left to make afterwards took on its thread
-    // (0 while that is still being made, or when nothing was left).
+    // What synthesise() took (not what it left to make afterwards on its thread).
     double synthesisMilliseconds() const { return millis_; }
-    double laterMilliseconds() const { return laterMillis_.load(); }
     // Returns once every clip has its samples.
     void waitUntilMade() const;
 
@@ -94,7 +92,6 @@ public:
 private:
     std::map<std::string, AudioClipPtr, std::less<>> clips_;
     double millis_ = 0;
-    std::atomic<double> laterMillis_{0};
     std::thread later_;  // making the clips left after start-up
 };
 

@@ -34,10 +34,6 @@ KeyBindings::Action KeyBindings::actionNamed(const std::string& name) {
     return kCount;
 }
 
-const char* KeyBindings::nameOf(Action a) {
-    return a >= 0 && a < kCount ? kNames[a] : "";
-}
-
 bool KeyBindings::bind(Action action, const std::string& names, std::string& error) {
     if (action < 0 || action >= kCount) {
         error = "no such action";

@@ -15,7 +15,6 @@ struct KeyBindings {
 
     // The settings file's name of an action ("throttle" for key-throttle); kCount if none.
     static Action actionNamed(const std::string& name);
-    static const char* nameOf(Action a);
     // Binds `action` to a comma-separated list of key names. On an unknown name returns
     // false with `error` naming it and keeps the action's keys as they were.
     bool bind(Action action, const std::string& names, std::string& error);

@@ -168,7 +168,7 @@ void put(std::string& out, const T& v) {
 }
 
 template <class T>
-bool take(const std::string& in, size_t& at, T& v) {
+bool take(std::string_view in, size_t& at, T& v) {
     if (in.size() - at < sizeof v) return false;
     std::memcpy(&v, in.data() + at, sizeof v);
     at += sizeof v;
@@ -226,7 +226,7 @@ bool FontAtlas::readKept(const std::string& bytes, uint64_t key) {
     size_t body = bytes.size() - sizeof sum;
     std::memcpy(&sum, bytes.data() + body, sizeof sum);
     if (sum != digest(bytes.data(), body)) return false;
-    std::string in = bytes.substr(0, body);
+    std::string_view in(bytes.data(), body);
     size_t at = sizeof kKeptMagic;
     uint64_t k = 0;
     int32_t w = 0, h = 0;
