@@ -48,6 +48,12 @@ public:
     // and its QualitySettings::onChange is followed too.
     void render(Engine& engine, int fbWidth, int fbHeight);
 
+    // Draws every program the engine's quality level uses, in each state and target, with
+    // no pixel changed and the GL state left as it was, so a software driver builds their
+    // code now and not in the middle of a later frame. render() does this by itself over a
+    // few frames when the engine's gl::ShaderWarmUp service asks for it.
+    void warmUp(Engine& engine, int fbWidth, int fbHeight);
+
     // Debug view: lines and wire spheres the game records, drawn over the scene.
     void setDebugDraw(bool on);
     bool debugDraw() const;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/core/Engine.h"
 #include "platform/core/FrameTimes.h"
@@ -14,6 +16,8 @@
 #include "platform/render/GlContext.h"
 #include "platform/render/RgbaImage.h"
 #include "platform/render/SceneRenderer.h"
+#include "platform/render/gl/DrawTrace.h"
+#include "platform/render/gl/ShaderWarmUp.h"
 
 namespace lap {
 
@@ -159,6 +163,30 @@ void timeSwap(WindowRunStats& stats, int64_t frame, bool record, Clock::time_poi
     }
 }
 
+// With the first-draw trace on: the state combinations each frame drew for the first time,
+// with the frames that took over twice the median so far marked.
+void traceFrame(int64_t frame, Clock::time_point& last, std::vector<double>& times) {
+    Clock::time_point now = Clock::now();
+    double ms = double(microsBetween(last, now)) / 1000.0;
+    last = now;
+    std::vector<double> sorted = times;
+    times.push_back(ms);
+    double median = 0;
+    if (!sorted.empty()) {
+        std::nth_element(sorted.begin(), sorted.begin() + long(sorted.size() / 2), sorted.end());
+        median = sorted[sorted.size() / 2];
+    }
+    bool slow = sorted.size() >= 5 && ms > 2 * median;
+    std::vector<std::string> first = gl::drawTrace::takeFirstDraws();
+    if (!slow && first.empty()) return;
+    std::string line =
+        "frame " + std::to_string(frame) + ": " + std::to_string(int(ms)) + " ms" +
+        (slow ? " (over twice the median " + std::to_string(int(median)) + " ms)" : "") + ", " +
+        std::to_string(first.size()) + " first drawn";
+    for (const std::string& f : first) line += "\n    " + f;
+    log::info(line);
+}
+
 bool takeScreenshot(const std::string& path, int fbW, int fbH) {
     bool written = writePng(path, readFramebuffer(fbW, fbH));
     if (written) log::info("screenshot: " + path);
@@ -175,6 +203,9 @@ int runWindowed(Engine& engine, const WindowHostOptions& o, WindowRunStats* stat
         engine.setService(std::make_shared<WindowHooks>());
         hooks = engine.service<WindowHooks>();
     }
+    if (!engine.service<gl::ShaderWarmUp>())
+        engine.setService(std::make_shared<gl::ShaderWarmUp>());
+    gl::ShaderWarmUp& warmUp = *engine.service<gl::ShaderWarmUp>();
     std::string error;
     std::unique_ptr<GlContext> ctx = openWindow(o, &error);
     if (!ctx) {
@@ -191,6 +222,7 @@ int runWindowed(Engine& engine, const WindowHostOptions& o, WindowRunStats* stat
         return 1;
     }
     log::debug("window: renderer ready after " + since());
+    if (gl::drawTrace::startFromEnvironment()) log::info("window: tracing first draws");
     renderer->setDebugDraw(o.debugDraw);
     // The game records debug lines only while someone draws them.
     engine.debugLines().setEnabled(o.debugDraw);
@@ -203,7 +235,8 @@ int runWindowed(Engine& engine, const WindowHostOptions& o, WindowRunStats* stat
     FrameClock clock;
     clock.fixedStep = o.fixedTimeStep || (!o.screenshotPath.empty() && o.screenshotFrame > 0);
     int exitCode = 0;
-    Clock::time_point lastSwap = clock.last;
+    Clock::time_point lastSwap = clock.last, lastTraced = clock.last;
+    std::vector<double> tracedMs;
     bool running = true;
     while (running && !engine.quitRequested()) {
         if (!pollEvents(*hooks, *ctx)) break;
@@ -224,6 +257,8 @@ int runWindowed(Engine& engine, const WindowHostOptions& o, WindowRunStats* stat
         });
         ctx->swap();
         timeSwap(stats, frame, o.recordFrameTimes, start, lastSwap);
+        warmUp.frameShown();
+        if (gl::drawTrace::enabled()) traceFrame(frame, lastTraced, tracedMs);
         if (shotDue) running = false;
         if (o.maxFrames > 0 && frame >= o.maxFrames) running = false;
         if (o.stopWhen && o.stopWhen()) running = false;

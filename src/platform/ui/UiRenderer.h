@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/render/gl/ShaderWarmUp.h"
 #include "platform/ui/FontAtlas.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/UiMeshBuilder.h"
@@ -46,6 +47,10 @@ public:
     // Where baked fonts are kept between starts ("" keeps none); set before the fonts load.
     void setFontCacheDir(std::string dir) { fontCacheDir_ = std::move(dir); }
     void draw(Engine& engine, int fbWidth, int fbHeight);
+    // Draws the interface's programs with each kind of texture and target it uses, with no
+    // pixel changed and the GL state left as it was, so a software driver builds their code
+    // now. draw() does this by itself when the engine's gl::ShaderWarmUp service asks.
+    void warmUp(int fbWidth, int fbHeight);
     void shutdown();
     bool ready() const { return program_ != nullptr; }
 
@@ -86,6 +91,9 @@ private:
     std::vector<Box> changedBoxes(int w, int h) const;
     void redrawLayer(const std::vector<Box>& boxes, int w, int h);
     void showLayer(int w, int h);
+    // Plans drawing the interface's programs unseen with each kind of texture and target
+    // it uses, so a software driver builds their code ahead of use (see gl/ShaderWarmUp.h).
+    void planWarmUp(int w, int h);
 
     FontAtlas bold_, regular_;
     std::string fontCacheDir_;
@@ -109,6 +117,9 @@ private:
     std::vector<QuadMark> marks_, shownMarks_;
     std::vector<float> showVertices_;
     std::vector<uint8_t> tiles_;
+    int warmUpSeen_ = 0;
+    bool warmed_ = false;
+    gl::WarmUpSteps warmUpSteps_{"interface"};
 };
 
 }  // namespace lap
