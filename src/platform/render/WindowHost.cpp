@@ -224,6 +224,9 @@ int runWindowed(Engine& engine, const WindowHostOptions& o, WindowRunStats* stat
     log::debug("window: renderer ready after " + since());
     if (gl::drawTrace::startFromEnvironment()) log::info("window: tracing first draws");
     renderer->setDebugDraw(o.debugDraw);
+    renderer->deferPresent(true);
+    int fbW = 0, fbH = 0;
+    hooks->presentScene = [&](unsigned layer) { return renderer->present(fbW, fbH, layer); };
     // The game records debug lines only while someone draws them.
     engine.debugLines().setEnabled(o.debugDraw);
     hooks->contextReady();
@@ -242,7 +245,6 @@ int runWindowed(Engine& engine, const WindowHostOptions& o, WindowRunStats* stat
         if (!pollEvents(*hooks, *ctx)) break;
         int64_t micros = clock.next();
         int64_t frame = clock.frame;
-        int fbW = 0, fbH = 0;
         ctx->drawableSize(fbW, fbH);
         bool shotDue =
             !o.screenshotPath.empty() && frame == std::max<int64_t>(o.screenshotFrame, 1);
@@ -251,6 +253,7 @@ int runWindowed(Engine& engine, const WindowHostOptions& o, WindowRunStats* stat
             engine.beginRender();
             renderer->render(engine, fbW, fbH);
             hooks->drawOverlays(fbW, fbH);
+            renderer->present(fbW, fbH);  // when no overlay took the scene
             engine.endRender();
             if (shotDue && !(stats.screenshotWritten = takeScreenshot(o.screenshotPath, fbW, fbH)))
                 exitCode = 1;
@@ -264,6 +267,17 @@ int runWindowed(Engine& engine, const WindowHostOptions& o, WindowRunStats* stat
         if (o.stopWhen && o.stopWhen()) running = false;
     }
     stats.frames = clock.frame;
+    if (!stats.frameMs.empty()) {
+        // How smooth the run was: the frames that took over twice the median, and the longest.
+        FrameTimeSummary f = summariseFrameTimes(stats.frameMs);
+        auto longest = std::max_element(stats.frameMs.begin(), stats.frameMs.end());
+        long slow = std::count_if(stats.frameMs.begin(), stats.frameMs.end(),
+                                  [&](double ms) { return ms > 2 * f.medianMs; });
+        log::info("window: " + std::to_string(slow) + " of " + std::to_string(f.count) +
+                  " frames over twice the median of " + std::to_string(f.medianMs) +
+                  " ms; the longest " + std::to_string(*longest) + " ms (frame " +
+                  std::to_string(longest - stats.frameMs.begin() + 2) + ")");
+    }
     if (!o.screenshotPath.empty() && !stats.screenshotWritten && exitCode == 0) {
         log::error("screenshot: the run ended before frame " + std::to_string(o.screenshotFrame));
         exitCode = 1;
@@ -271,6 +285,7 @@ int runWindowed(Engine& engine, const WindowHostOptions& o, WindowRunStats* stat
 
     // GL objects go before the context.
     hooks->setFullscreen = nullptr;
+    hooks->presentScene = nullptr;
     hooks->contextClosing();
     renderer.reset();
     ctx.reset();

@@ -56,6 +56,16 @@ TEST(ShaderWarmUp, DrawsWhatTheFrameWillDrawWithoutAPixelOrAStateChanged) {
     ASSERT_TRUE(gl::drawTrace::start());
     // Each level's renderer lives to the end, so no later one is given its GL names.
     std::vector<std::unique_ptr<SceneRenderer>> renderers;
+    // The interface's layer: colours multiplied by their alpha, read texel for texel.
+    GLuint layer = 0;
+    glGenTextures(1, &layer);
+    glBindTexture(GL_TEXTURE_2D, layer);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kTestWidth, kTestHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
     for (int level : {0, 1, 2}) {
         SCOPED_TRACE("level " + std::to_string(level));
         Engine engine;
@@ -85,13 +95,18 @@ TEST(ShaderWarmUp, DrawsWhatTheFrameWillDrawWithoutAPixelOrAStateChanged) {
         EXPECT_EQ(readFramebuffer(kTestWidth, kTestHeight).pixels, before.pixels);
         EXPECT_FALSE(gl::drawTrace::takeFirstDraws().empty());
 
+        // The frame as the window draws it: a scene in its own target waits for the last
+        // pass, which lays the interface's layer over it.
         setUsualGlState(kTestWidth, kTestHeight);
+        renderer.deferPresent(true);
         renderer.render(engine, kTestWidth, kTestHeight);
+        renderer.present(kTestWidth, kTestHeight, layer);
         EXPECT_GT(renderer.stats().drawCalls, 3);
         if (level > 0) EXPECT_GT(renderer.stats().rearViewDrawCalls, 0);
         std::vector<std::string> missed = gl::drawTrace::takeFirstDraws();
         EXPECT_TRUE(missed.empty()) << "drawn first by the frame:" << lines(missed);
     }
+    glDeleteTextures(1, &layer);
 }
 
 // The warm-up comes when a screen asks for it, from the second frame shown on (the first

@@ -31,9 +31,8 @@ TexturePtr picture(int w, int h, bool repeat) {
 // the interface draws them.
 void interfaceInSmall(Engine& engine) {
     SceneObject& cv = canvas(engine);
-    rect(engine, cv, "Panel", {0, 0}, {0, 0}, {40, 40}, {300, 120})
-        .addComponent<Image>()
-        .color = {0.1f, 0.2f, 0.8f, 0.6f};
+    rect(engine, cv, "Panel", {0, 0}, {0, 0}, {40, 40}, {300, 120}).addComponent<Image>().color = {
+        0.1f, 0.2f, 0.8f, 0.6f};
     Text& label =
         rect(engine, cv, "Label", {0, 0}, {0, 0}, {60, 60}, {260, 80}).addComponent<Text>();
     label.text = "LAP 2/3";

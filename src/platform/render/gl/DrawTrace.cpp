@@ -90,8 +90,7 @@ std::string describe(const char* call, GLenum mode) {
     const ProgramInfo* info = prog ? &programInfo(GLuint(prog)) : nullptr;
     if (info) k << " | " << info->label;
     GLint fbo = integer(GL_DRAW_FRAMEBUFFER_BINDING);
-    k << " | framebuffer " << (fbo ? "offscreen" : "window") << " samples "
-      << integer(GL_SAMPLES);
+    k << " | framebuffer " << (fbo ? "offscreen" : "window") << " samples " << integer(GL_SAMPLES);
     if (fbo) {
         GLint type = 0, depthType = 0;
         glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
@@ -153,9 +152,9 @@ public:
     explicit Timed(bool fresh) : fresh_(fresh), start_(std::chrono::steady_clock::now()) {}
     ~Timed() {
         if (!fresh_) return;
-        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                              start_)
-                        .count();
+        double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_)
+                .count();
         char buf[32];
         std::snprintf(buf, sizeof buf, "%.1f ms: ", ms);
         fresh.back().insert(0, buf);
@@ -190,8 +189,8 @@ void GLAPIENTRY drawElements(GLenum mode, GLsizei count, GLenum type, const void
     Timed t(note("draw", mode));
     realDrawElements(mode, count, type, indices);
 }
-void GLAPIENTRY drawElementsInstanced(GLenum mode, GLsizei count, GLenum type,
-                                      const void* indices, GLsizei n) {
+void GLAPIENTRY drawElementsInstanced(GLenum mode, GLsizei count, GLenum type, const void* indices,
+                                      GLsizei n) {
     Timed t(note("draw", mode));
     realDrawElementsInstanced(mode, count, type, indices, n);
 }
@@ -207,9 +206,9 @@ void GLAPIENTRY blit(GLint sx0, GLint sy0, GLint sx1, GLint sy1, GLint dx0, GLin
 void GLAPIENTRY clear(GLbitfield mask) {
     // A clear of part of the framebuffer is drawn as a quad with a shader of its own.
     const bool part = glIsEnabled(GL_SCISSOR_TEST);
-    Timed t(part && keep("scissored clear " + std::to_string(mask) + " of the " +
-                         (integer(GL_DRAW_FRAMEBUFFER_BINDING) ? "offscreen" : "window") +
-                         " framebuffer"));
+    Timed t(part &&
+            keep("scissored clear " + std::to_string(mask) + " of the " +
+                 (integer(GL_DRAW_FRAMEBUFFER_BINDING) ? "offscreen" : "window") + " framebuffer"));
     realClear(mask);
 }
 void GLAPIENTRY mipmap(GLenum target) {

@@ -35,13 +35,22 @@ void SceneWarmUp::create() {
                           reinterpret_cast<const void*>(uintptr_t(64)));
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
+    const uint8_t clear[6 * 6 * 4] = {};
+    glGenTextures(1, &layer_);
+    glBindTexture(GL_TEXTURE_2D, layer_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 6, 6, 0, GL_RGBA, GL_UNSIGNED_BYTE, clear);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 void SceneWarmUp::release() {
     if (vao_) glDeleteVertexArrays(1, &vao_);
     GLuint buffers[3] = {vbo_, ibo_, instances_};
     if (vbo_) glDeleteBuffers(3, buffers);
-    vao_ = vbo_ = ibo_ = instances_ = 0;
+    if (layer_) glDeleteTextures(1, &layer_);
+    vao_ = vbo_ = ibo_ = instances_ = layer_ = 0;
 }
 
 void SceneWarmUp::drawMesh(Program& program) const {
@@ -142,11 +151,16 @@ void SceneWarmUp::plan(WarmUpSteps& steps, const ScenePieces& p, const QualityPr
                 p.sky->draw(Mat4(1.0f), clouds, Vec3(1.0f), true, p.cloudUnit);
         });
 
-    // The copy of a scaled or multisampled scene to the window.
+    // The copy of a scaled or multisampled scene to the window, alone and with the
+    // interface's layer laid over it in the same pass.
     if (!p.target->direct())
-        steps.add([p, fbW, fbH] {
+        steps.add([this, p, fbW, fbH] {
             UnseenDraws unseen;
+            applyState({.depthTest = false});
+            p.target->keepScissor(true);
             p.target->present(fbW, fbH);
+            p.target->present(fbW, fbH, layer_);
+            p.target->keepScissor(false);
         });
 }
 

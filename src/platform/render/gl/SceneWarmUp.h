@@ -27,7 +27,7 @@ struct ScenePieces {
     // The mesh program with this many shadow taps (0: none), built on first use.
     std::function<Program*(int taps)> meshProgram;
     const SurfaceTextures* textures = nullptr;
-    const SceneTarget* target = nullptr;
+    SceneTarget* target = nullptr;
     const ShadowMap* shadow = nullptr;
     const RearViewTarget* rearView = nullptr;  // live mirrors: made at its size already
     GLuint frameUbo = 0, softQuadVao = 0;
@@ -48,6 +48,7 @@ public:
 private:
     void drawMesh(Program& program) const;
     GLuint vao_ = 0, vbo_ = 0, ibo_ = 0, instances_ = 0;
+    GLuint layer_ = 0;  // a stand-in for the interface's layer, in its formats
 };
 
 }  // namespace lap::gl

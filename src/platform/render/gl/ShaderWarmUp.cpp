@@ -27,9 +27,10 @@ void WarmUpSteps::run(std::chrono::milliseconds budget) {
     spent_ += std::chrono::steady_clock::now() - start;
     ++frames_;
     if (!empty()) return;
-    log::debug(std::string(what_) + ": shaders warmed up in " +
-               std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(spent_).count()) +
-               " ms over " + std::to_string(frames_) + " frames");
+    log::debug(
+        std::string(what_) + ": shaders warmed up in " +
+        std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(spent_).count()) +
+        " ms over " + std::to_string(frames_) + " frames");
     clear();
 }
 

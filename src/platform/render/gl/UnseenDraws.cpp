@@ -57,8 +57,7 @@ UnseenDraws::~UnseenDraws() {
     glActiveTexture(GLenum(active_));
     glViewport(viewport_[0], viewport_[1], viewport_[2], viewport_[3]);
     glScissor(scissorBox_[0], scissorBox_[1], scissorBox_[2], scissorBox_[3]);
-    glBlendFuncSeparate(GLenum(blend_[0]), GLenum(blend_[1]), GLenum(blend_[2]),
-                        GLenum(blend_[3]));
+    glBlendFuncSeparate(GLenum(blend_[0]), GLenum(blend_[1]), GLenum(blend_[2]), GLenum(blend_[3]));
     glDepthFunc(GLenum(depthFunc_));
     glCullFace(GLenum(cullFace_));
     glFrontFace(GLenum(frontFace_));

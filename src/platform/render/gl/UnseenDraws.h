@@ -20,9 +20,9 @@ public:
 
 private:
     static constexpr int kUnits = 4;
-    GLint program_ = 0, vao_ = 0, arrayBuffer_ = 0, uniformBuffer_ = 0, drawFbo_ = 0,
-          readFbo_ = 0, active_ = 0, textures_[kUnits] = {}, viewport_[4] = {},
-          scissorBox_[4] = {}, blend_[4] = {}, depthFunc_ = 0, cullFace_ = 0, frontFace_ = 0;
+    GLint program_ = 0, vao_ = 0, arrayBuffer_ = 0, uniformBuffer_ = 0, drawFbo_ = 0, readFbo_ = 0,
+          active_ = 0, textures_[kUnits] = {}, viewport_[4] = {}, scissorBox_[4] = {},
+          blend_[4] = {}, depthFunc_ = 0, cullFace_ = 0, frontFace_ = 0;
     GLboolean blendOn_ = GL_FALSE, depthOn_ = GL_FALSE, depthMask_ = GL_TRUE, cullOn_ = GL_FALSE,
               offsetOn_ = GL_FALSE, scissorOn_ = GL_FALSE;
     GLfloat offsetFactor_ = 0, offsetUnits_ = 0, clearColor_[4] = {};
