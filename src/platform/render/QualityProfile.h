@@ -12,13 +12,16 @@ struct QualityProfile {
     float shadowDistance = 0;  // metres around the view that receive map shadows
     float drawDistance = 300;  // objects beyond are not drawn (the fog hides the edge)
     bool clouds = true;
-    int rearViewHeight = 0;  // pixels of a rear-view mirror's live picture; 0: a still one
+    int rearViewHeight = 0;     // pixels of a rear-view mirror's live picture; 0: a still one
+    float rearViewRange = 250;  // metres the mirror shows (its camera's own range may be less)
+    int rearViewEvery = 1;      // the mirror's picture is drawn again every this many frames
 };
 
 // The profile of a level; levels outside 0..2 are clamped. On a software renderer
 // multisampling is left out (there 4x takes a frame from about 15 to 40 ms, where a
-// graphics card does it for next to nothing) and the scene is drawn at full size (the
-// scaling copy costs more than the pixels it saves).
+// graphics card does it for next to nothing), the scene is drawn at full size (the
+// scaling copy costs more than the pixels it saves) and the mirror shows less far and is
+// drawn every second frame.
 QualityProfile qualityProfile(int level, bool softwareRenderer = false);
 
 // The size of the 3D scene's render target for a framebuffer of this size.

@@ -22,7 +22,7 @@ TEST(QualityProfile, EachLevelUpCostsAndShowsMore) {
     EXPECT_TRUE(u.clouds);
 }
 
-TEST(QualityProfile, OutOfRangeLevelsClampAndSoftwareGlDropsMultisamplingAndScaling) {
+TEST(QualityProfile, OutOfRangeLevelsClampAndSoftwareGlDropsMultisamplingScalingAndFarMirrorView) {
     EXPECT_EQ(qualityProfile(-3).level, 0);
     EXPECT_EQ(qualityProfile(7).level, 2);
     EXPECT_EQ(qualityProfile(7).shadowMapSize, qualityProfile(2).shadowMapSize);
@@ -31,7 +31,13 @@ TEST(QualityProfile, OutOfRangeLevelsClampAndSoftwareGlDropsMultisamplingAndScal
         EXPECT_EQ(s.msaaSamples, 0) << level;
         EXPECT_EQ(s.renderScale, 1.0f) << level;
         EXPECT_EQ(s.shadowMapSize, qualityProfile(level).shadowMapSize) << level;
+        // The mirror stays live where the level has one, nearer and drawn less often.
+        EXPECT_EQ(s.rearViewHeight, qualityProfile(level).rearViewHeight) << level;
+        EXPECT_LT(s.rearViewRange, qualityProfile(level).rearViewRange) << level;
+        EXPECT_GT(s.rearViewEvery, 1) << level;
     }
+    // A graphics card draws the mirror every frame.
+    EXPECT_EQ(qualityProfile(2).rearViewEvery, 1);
 }
 
 TEST(QualityProfile, RenderSizeFollowsTheScaleAndNeverVanishes) {
