@@ -17,11 +17,16 @@ struct QualityProfile {
     int rearViewEvery = 1;      // the mirror's picture is drawn again every this many frames
 };
 
+// The 3D scene's scale at "MEDIUM" on a software renderer, where every pixel is shaded on
+// the processor. The scene is scaled up in the window's last pass, which also lays the
+// interface over it at full size, so text and gauges stay sharp.
+inline constexpr float kSoftwareMediumScale = 0.5f;
+
 // The profile of a level; levels outside 0..2 are clamped. On a software renderer
 // multisampling is left out (there 4x takes a frame from about 15 to 40 ms, where a
-// graphics card does it for next to nothing), the scene is drawn at full size (the
-// scaling copy costs more than the pixels it saves) and the mirror shows less far and is
-// drawn every second frame.
+// graphics card does it for next to nothing), "MEDIUM" draws its scene at
+// kSoftwareMediumScale, "HIGHT" and "ULTRA" keep theirs at full size, and the mirror shows
+// less far and is drawn every second frame.
 QualityProfile qualityProfile(int level, bool softwareRenderer = false);
 
 // The size of the 3D scene's render target for a framebuffer of this size.
