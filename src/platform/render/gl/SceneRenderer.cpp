@@ -114,6 +114,8 @@ struct SceneRenderer::Impl {
     int64_t frames = 0;
     bool warnedNoCamera = false;
     bool software = false;  // Mesa's CPU rasterisers
+    bool deferPresent = false;
+    bool scenePending = false;  // drawn into the target, not yet in the window
 
     bool init(std::string* error);
     void shutdown();
@@ -176,8 +178,10 @@ bool SceneRenderer::Impl::init(std::string* error) {
     // and the debug lines' program when they are first shown. A program the driver has built
     // holds about a megabyte on software GL whether it draws or not.
     startMeshProgram(0);
+    target.startProgram();
     textures.create();
-    if (!depth.finish(&err) || !softQuad.finish(&err) || !sky.create(&err)) {
+    if (!depth.finish(&err) || !softQuad.finish(&err) || !sky.create(&err) ||
+        !target.finishProgram(&err)) {
         if (error) *error = "renderer shaders: " + err;
         shutdown();
         return false;
@@ -223,6 +227,8 @@ void SceneRenderer::Impl::shutdown() {
     meshes.clear();
     textures.release();
     target.release();
+    target.releaseProgram();
+    scenePending = false;
     rearView.release();
     shadow.release();
     if (frameUbo) glDeleteBuffers(1, &frameUbo);
@@ -668,6 +674,7 @@ void SceneRenderer::Impl::drawPasses(Engine& e, const View& v, const FrameBlock&
 
 void SceneRenderer::Impl::render(Engine& e, int fbW, int fbH) {
     stats = RenderStats{};
+    scenePending = false;
     stats.framebufferWidth = fbW;
     stats.framebufferHeight = fbH;
     if (!ready || fbW <= 0 || fbH <= 0) return;
@@ -702,7 +709,10 @@ void SceneRenderer::Impl::render(Engine& e, int fbW, int fbH) {
     glBindBufferBase(GL_UNIFORM_BUFFER, kFrameBinding, frameUbo);
 
     drawPasses(e, v, fb, lightViewProj, fbW, fbH);
-    target.present(fbW, fbH);
+    if (deferPresent && !target.direct())
+        scenePending = true;
+    else
+        target.present(fbW, fbH);
     stats.presentMs = mark();
     leaveForOverlays(fbW, fbH);
     if (++frames % 120 == 0) meshes.collect();
@@ -730,6 +740,16 @@ void SceneRenderer::overrideProfile(const QualityProfile* p) {
     impl_->overridden = p != nullptr;
     if (p) impl_->overrideWith = *p;
     impl_->appliedLevel = -1;
+}
+void SceneRenderer::deferPresent(bool on) {
+    impl_->deferPresent = on;
+}
+bool SceneRenderer::present(int fbWidth, int fbHeight, unsigned layer) {
+    if (!impl_->scenePending) return false;
+    impl_->scenePending = false;
+    impl_->target.present(fbWidth, fbHeight, layer);
+    impl_->leaveForOverlays(fbWidth, fbHeight);
+    return true;
 }
 void SceneRenderer::setPassTiming(bool on) {
     impl_->passTiming = on;
