@@ -16,11 +16,11 @@ lap::LazyLibrary& openAl() {
 }  // namespace
 
 // The function `name`, found at its first call; `fallback` when OpenAL cannot be reached.
-#define LAP_AL_FUNCTION(entry, ret, name, params, args, fallback)      \
-    extern "C" ret entry name params {                               \
+#define LAP_AL_FUNCTION(entry, ret, name, params, args, fallback)            \
+    extern "C" ret entry name params {                                       \
         static auto* const real = lap::lazyFunction(openAl(), #name, &name); \
-        if (!real) return fallback;                                      \
-        return real args;                                                \
+        if (!real) return fallback;                                          \
+        return real args;                                                    \
     }
 #define LAP_ALC(ret, name, params, args, fallback) \
     LAP_AL_FUNCTION(ALC_APIENTRY, ret, name, params, args, fallback)
@@ -55,8 +55,7 @@ LAP_AL(void, alSourcePlay, (ALuint source), (source), void())
 LAP_AL(void, alSourceStop, (ALuint source), (source), void())
 LAP_AL(void, alSourcef, (ALuint source, ALenum param, ALfloat value), (source, param, value),
        void())
-LAP_AL(void, alSourcei, (ALuint source, ALenum param, ALint value), (source, param, value),
-       void())
+LAP_AL(void, alSourcei, (ALuint source, ALenum param, ALint value), (source, param, value), void())
 LAP_AL(void, alSource3f, (ALuint source, ALenum param, ALfloat x, ALfloat y, ALfloat z),
        (source, param, x, y, z), void())
 LAP_AL(void, alGetSourcei, (ALuint source, ALenum param, ALint* value), (source, param, value),

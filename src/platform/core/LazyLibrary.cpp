@@ -10,7 +10,8 @@ void LazyLibrary::open() {
         handle_ = dlopen(fileName_, RTLD_NOW | RTLD_LOCAL);
         if (!handle_) {
             const char* why = dlerror();
-            error_ = std::string(fileName_) + " cannot be opened" + (why ? std::string(": ") + why : "");
+            error_ =
+                std::string(fileName_) + " cannot be opened" + (why ? std::string(": ") + why : "");
         }
     });
 }

@@ -15,11 +15,11 @@ lap::LazyLibrary& sdl() {
 }  // namespace
 
 // The function `name`, found at its first call; `fallback` when SDL cannot be reached.
-#define LAP_SDL_FUNCTION(ret, name, params, args, fallback)            \
-    extern "C" ret SDLCALL name params {                               \
+#define LAP_SDL_FUNCTION(ret, name, params, args, fallback)               \
+    extern "C" ret SDLCALL name params {                                  \
         static auto* const real = lap::lazyFunction(sdl(), #name, &name); \
-        if (!real) return fallback;                                    \
-        return real args;                                              \
+        if (!real) return fallback;                                       \
+        return real args;                                                 \
     }
 
 LAP_SDL_FUNCTION(int, SDL_InitSubSystem, (Uint32 flags), (flags), -1)
@@ -32,12 +32,12 @@ LAP_SDL_FUNCTION(SDL_Window*, SDL_CreateWindow,
                  (title, x, y, w, h, flags), nullptr)
 LAP_SDL_FUNCTION(void, SDL_DestroyWindow, (SDL_Window * window), (window), void())
 LAP_SDL_FUNCTION(SDL_Window*, SDL_GetWindowFromID, (Uint32 id), (id), nullptr)
-LAP_SDL_FUNCTION(void, SDL_GetWindowSize, (SDL_Window * window, int* w, int* h),
-                 (window, w, h), void())
-LAP_SDL_FUNCTION(int, SDL_SetWindowFullscreen, (SDL_Window * window, Uint32 flags),
-                 (window, flags), -1)
-LAP_SDL_FUNCTION(void, SDL_SetWindowIcon, (SDL_Window * window, SDL_Surface* icon),
-                 (window, icon), void())
+LAP_SDL_FUNCTION(void, SDL_GetWindowSize, (SDL_Window * window, int* w, int* h), (window, w, h),
+                 void())
+LAP_SDL_FUNCTION(int, SDL_SetWindowFullscreen, (SDL_Window * window, Uint32 flags), (window, flags),
+                 -1)
+LAP_SDL_FUNCTION(void, SDL_SetWindowIcon, (SDL_Window * window, SDL_Surface* icon), (window, icon),
+                 void())
 LAP_SDL_FUNCTION(SDL_Surface*, SDL_CreateRGBSurfaceWithFormatFrom,
                  (void* pixels, int width, int height, int depth, int pitch, Uint32 format),
                  (pixels, width, height, depth, pitch, format), nullptr)
@@ -53,19 +53,17 @@ LAP_SDL_FUNCTION(void, SDL_GL_GetDrawableSize, (SDL_Window * window, int* w, int
                  (window, w, h), void())
 LAP_SDL_FUNCTION(void, SDL_GL_SwapWindow, (SDL_Window * window), (window), void())
 
-LAP_SDL_FUNCTION(SDL_bool, SDL_IsGameController, (int joystickIndex), (joystickIndex),
-                 SDL_FALSE)
-LAP_SDL_FUNCTION(SDL_GameController*, SDL_GameControllerOpen, (int joystickIndex),
-                 (joystickIndex), nullptr)
-LAP_SDL_FUNCTION(void, SDL_GameControllerClose, (SDL_GameController * controller),
-                 (controller), void())
-LAP_SDL_FUNCTION(SDL_Joystick*, SDL_GameControllerGetJoystick,
-                 (SDL_GameController * controller), (controller), nullptr)
+LAP_SDL_FUNCTION(SDL_bool, SDL_IsGameController, (int joystickIndex), (joystickIndex), SDL_FALSE)
+LAP_SDL_FUNCTION(SDL_GameController*, SDL_GameControllerOpen, (int joystickIndex), (joystickIndex),
+                 nullptr)
+LAP_SDL_FUNCTION(void, SDL_GameControllerClose, (SDL_GameController * controller), (controller),
+                 void())
+LAP_SDL_FUNCTION(SDL_Joystick*, SDL_GameControllerGetJoystick, (SDL_GameController * controller),
+                 (controller), nullptr)
 LAP_SDL_FUNCTION(Sint16, SDL_GameControllerGetAxis,
-                 (SDL_GameController * controller, SDL_GameControllerAxis axis),
-                 (controller, axis), 0)
-LAP_SDL_FUNCTION(SDL_JoystickID, SDL_JoystickInstanceID, (SDL_Joystick * joystick),
-                 (joystick), -1)
+                 (SDL_GameController * controller, SDL_GameControllerAxis axis), (controller, axis),
+                 0)
+LAP_SDL_FUNCTION(SDL_JoystickID, SDL_JoystickInstanceID, (SDL_Joystick * joystick), (joystick), -1)
 
 LAP_SDL_FUNCTION(SDL_Scancode, SDL_GetScancodeFromName, (const char* name), (name),
                  SDL_SCANCODE_UNKNOWN)
