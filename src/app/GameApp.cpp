@@ -363,7 +363,7 @@ int runWithWindow(Engine& engine, GameServices& services, const Options& options
     DrawnFrame drawn;
     hooks->addOverlayPass([&](int w, int h) {
         ui.setFramebufferSize(w, h);
-        interfaceRenderer.draw(engine, w, h);
+        interfaceRenderer.draw(engine, w, h, hooks->presentScene);
         drawn.scene = engine.activeSceneName();
         drawn.covered = raceCovered(engine);
     });

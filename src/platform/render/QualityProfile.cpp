@@ -41,9 +41,9 @@ QualityProfile qualityProfile(int level, bool softwareRenderer) {
     }
     if (softwareRenderer) {
         q.msaaSamples = 0;
-        // Measured on llvmpipe: the scaling copy to the window costs more processor time than
-        // the pixels it saves (34 against 38-42 ms of work a frame at "MEDIUM").
-        q.renderScale = 1.0f;
+        // Half the size in each direction shades a quarter of the scene's pixels; scaling
+        // the scene up costs one pass over the window, which lays the interface over it too.
+        q.renderScale = q.level == 0 ? kSoftwareMediumScale : 1.0f;
     }
     return q;
 }

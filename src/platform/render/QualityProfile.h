@@ -15,10 +15,15 @@ struct QualityProfile {
     int rearViewHeight = 0;  // pixels of a rear-view mirror's live picture; 0: a still one
 };
 
+// The 3D scene's scale at "MEDIUM" on a software renderer, where every pixel is shaded on
+// the processor. The scene is scaled up in the window's last pass, which also lays the
+// interface over it at full size, so text and gauges stay sharp.
+inline constexpr float kSoftwareMediumScale = 0.5f;
+
 // The profile of a level; levels outside 0..2 are clamped. On a software renderer
 // multisampling is left out (there 4x takes a frame from about 15 to 40 ms, where a
-// graphics card does it for next to nothing) and the scene is drawn at full size (the
-// scaling copy costs more than the pixels it saves).
+// graphics card does it for next to nothing), "MEDIUM" draws its scene at
+// kSoftwareMediumScale, and "HIGHT" and "ULTRA" keep theirs at full size.
 QualityProfile qualityProfile(int level, bool softwareRenderer = false);
 
 // The size of the 3D scene's render target for a framebuffer of this size.

@@ -48,6 +48,16 @@ public:
     // and its QualitySettings::onChange is followed too.
     void render(Engine& engine, int fbWidth, int fbHeight);
 
+    // With deferral on, a scene drawn into its own target (scaled or multisampled) stays
+    // there after render() until present() puts it in the window, so the last pass can lay
+    // the interface over it in the same go. A scene drawn straight into the window is
+    // there already.
+    void deferPresent(bool on);
+    // Puts a deferred scene in the window at its size, with `layer` (a window-sized texture
+    // of colours multiplied by their alpha; 0: none) over it, and leaves GL as render()
+    // does. False when no scene was waiting: then the window holds it already.
+    bool present(int fbWidth, int fbHeight, unsigned layer = 0);
+
     // Debug view: lines and wire spheres the game records, drawn over the scene.
     void setDebugDraw(bool on);
     bool debugDraw() const;

@@ -192,6 +192,9 @@ int runWindowed(Engine& engine, const WindowHostOptions& o, WindowRunStats* stat
     }
     log::debug("window: renderer ready after " + since());
     renderer->setDebugDraw(o.debugDraw);
+    renderer->deferPresent(true);
+    int fbW = 0, fbH = 0;
+    hooks->presentScene = [&](unsigned layer) { return renderer->present(fbW, fbH, layer); };
     // The game records debug lines only while someone draws them.
     engine.debugLines().setEnabled(o.debugDraw);
     hooks->contextReady();
@@ -209,7 +212,6 @@ int runWindowed(Engine& engine, const WindowHostOptions& o, WindowRunStats* stat
         if (!pollEvents(*hooks, *ctx)) break;
         int64_t micros = clock.next();
         int64_t frame = clock.frame;
-        int fbW = 0, fbH = 0;
         ctx->drawableSize(fbW, fbH);
         bool shotDue =
             !o.screenshotPath.empty() && frame == std::max<int64_t>(o.screenshotFrame, 1);
@@ -218,6 +220,7 @@ int runWindowed(Engine& engine, const WindowHostOptions& o, WindowRunStats* stat
             engine.beginRender();
             renderer->render(engine, fbW, fbH);
             hooks->drawOverlays(fbW, fbH);
+            renderer->present(fbW, fbH);  // when no overlay took the scene
             engine.endRender();
             if (shotDue && !(stats.screenshotWritten = takeScreenshot(o.screenshotPath, fbW, fbH)))
                 exitCode = 1;
@@ -236,6 +239,7 @@ int runWindowed(Engine& engine, const WindowHostOptions& o, WindowRunStats* stat
 
     // GL objects go before the context.
     hooks->setFullscreen = nullptr;
+    hooks->presentScene = nullptr;
     hooks->contextClosing();
     renderer.reset();
     ctx.reset();

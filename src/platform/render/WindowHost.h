@@ -47,7 +47,9 @@ public:
     using GlHook = std::function<void()>;
 
     int addEventListener(EventListener listener);
-    // Called in the order added, after the 3D scene, with framebuffer 0 bound.
+    // Called in the order added, after the 3D scene, with framebuffer 0 bound. The scene
+    // may still wait in its own target: a pass calls presentScene before it draws into the
+    // window.
     int addOverlayPass(OverlayPass pass);
     // `ready` runs once the context is current (or at once if it already is); `shutdown`
     // before the context is destroyed. Create and destroy GL objects there.
@@ -62,6 +64,11 @@ public:
     bool contextLive() const { return live_; }
     // Switches the open window in or out of full screen (empty while there is none).
     std::function<void(bool)> setFullscreen;
+    // Puts the frame's scene in the window with `layer` (a window-sized texture of colours
+    // multiplied by their alpha; 0: none) laid over it in the same pass. False when the
+    // scene is in the window already (then the layer is not drawn). Empty while there is
+    // no window.
+    std::function<bool(unsigned layer)> presentScene;
     // Game side: told when the player switched full screen in the window itself (F11),
     // with the state the window is now in.
     std::function<void(bool)> fullscreenSwitched;

@@ -316,7 +316,8 @@ unsigned UiRenderer::textureFor(const UiTextureSlot& slot) {
     return g.id;
 }
 
-void UiRenderer::draw(Engine& engine, int fbWidth, int fbHeight) {
+void UiRenderer::draw(Engine& engine, int fbWidth, int fbHeight,
+                      const ScenePresenter& presentScene) {
     stats_ = {};
     if (!program_ || fbWidth <= 0 || fbHeight <= 0) return;
     // Textures of destroyed images go with them; a new one may take a freed one's address,
@@ -350,11 +351,19 @@ void UiRenderer::draw(Engine& engine, int fbWidth, int fbHeight) {
         std::vector<Box> boxes = changedBoxes(fbWidth, fbHeight);
         if (!boxes.empty()) redrawLayer(boxes, fbWidth, fbHeight);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(saved.drawFbo));
-        showLayer(fbWidth, fbHeight);
+        if (presentScene && presentScene(layerTex_)) {
+            stats_.withScene = true;
+            stats_.shownPixels = int64_t(fbWidth) * fbHeight;
+        } else {
+            showLayer(fbWidth, fbHeight);
+        }
         shownMarks_.swap(marks_);
         layerStale_ = false;
     } else {
-        // No layer to keep (the driver refused one): every quad straight to the screen.
+        // No layer to keep (the driver refused one): every quad straight to the screen,
+        // over the scene.
+        if (presentScene && presentScene(0)) glEnable(GL_BLEND);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(saved.drawFbo));
         redrawLayer({}, fbWidth, fbHeight);
         shownMarks_.clear();
     }

@@ -13,6 +13,7 @@
 // interface covers. Shading every panel, shadow and glyph each frame would cost a software
 // renderer more than the 3D scene.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -45,7 +46,13 @@ public:
     bool preloadFonts();
     // Where baked fonts are kept between starts ("" keeps none); set before the fonts load.
     void setFontCacheDir(std::string dir) { fontCacheDir_ = std::move(dir); }
-    void draw(Engine& engine, int fbWidth, int fbHeight);
+    // Puts the scene that waits in its own target in the window with the given layer over
+    // it; false when the scene is in the window already.
+    using ScenePresenter = std::function<bool(unsigned layer)>;
+    // With a presenter, the kept layer goes to the window in the scene's own last pass
+    // (each window pixel written once) when the scene still waits; otherwise it is laid
+    // over the window's scene on the tiles it covers.
+    void draw(Engine& engine, int fbWidth, int fbHeight, const ScenePresenter& presentScene = {});
     void shutdown();
     bool ready() const { return program_ != nullptr; }
 
@@ -61,6 +68,7 @@ public:
         int quads = 0;
         int64_t redrawnPixels = 0;  // layer pixels drawn again this frame
         int64_t shownPixels = 0;    // screen pixels the layer was laid over
+        bool withScene = false;     // laid over in the scene's last pass
     };
     const Stats& lastFrame() const { return stats_; }
 

@@ -22,16 +22,20 @@ TEST(QualityProfile, EachLevelUpCostsAndShowsMore) {
     EXPECT_TRUE(u.clouds);
 }
 
-TEST(QualityProfile, OutOfRangeLevelsClampAndSoftwareGlDropsMultisamplingAndScaling) {
+// On a software renderer multisampling goes; "MEDIUM" draws its scene at a smaller size,
+// "HIGHT" and "ULTRA" keep theirs whole.
+TEST(QualityProfile, OutOfRangeLevelsClampAndSoftwareGlDropsMultisampling) {
     EXPECT_EQ(qualityProfile(-3).level, 0);
     EXPECT_EQ(qualityProfile(7).level, 2);
     EXPECT_EQ(qualityProfile(7).shadowMapSize, qualityProfile(2).shadowMapSize);
     for (int level = 0; level < 3; ++level) {
         QualityProfile s = qualityProfile(level, true);
         EXPECT_EQ(s.msaaSamples, 0) << level;
-        EXPECT_EQ(s.renderScale, 1.0f) << level;
+        EXPECT_EQ(s.renderScale, level == 0 ? kSoftwareMediumScale : 1.0f) << level;
         EXPECT_EQ(s.shadowMapSize, qualityProfile(level).shadowMapSize) << level;
     }
+    EXPECT_LT(kSoftwareMediumScale, qualityProfile(0).renderScale);
+    EXPECT_GE(kSoftwareMediumScale, 0.5f);
 }
 
 TEST(QualityProfile, RenderSizeFollowsTheScaleAndNeverVanishes) {

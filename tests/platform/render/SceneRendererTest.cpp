@@ -1,3 +1,4 @@
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
@@ -288,6 +289,68 @@ TEST_F(RenderFixture, QualityLevelsChangeTheTargetAndShadowsAndFollowLiveSwitche
     engine.quality().setLevel(1);
     draw();
     EXPECT_EQ(renderer.stats().shadowMapSize, qualityProfile(1).shadowMapSize);
+}
+
+// A scene drawn at half size waits in its target until the window's last pass, which scales
+// it up and lays a full-size layer over it: the layer's one-pixel lines stay one pixel wide.
+TEST_F(RenderFixture, ADeferredSceneIsScaledUpUnderASharpLayerInOnePass) {
+    build([](Scene& s) {
+        addCamera(s, Vec3(0));
+        addMesh(s, "Wall", cubeMesh(), flat({0, 0.5f, 0, 1}), {0, 0, 12}, {40, 40, 1});
+        addMesh(s, "Cube", cubeMesh(), flat({1, 0, 0, 1}), {0, 0, 5});
+    });
+    QualityProfile half = qualityProfile(0, true);
+    half.renderScale = 0.5f;
+    renderer.overrideProfile(&half);
+    renderer.deferPresent(true);
+    // The layer, rows from the bottom as GL keeps them: clear but for an opaque white column
+    // at x = 20 and a half-transparent blue box (colours multiplied by alpha) at the left.
+    std::vector<unsigned char> layer(size_t(kTestWidth) * kTestHeight * 4, 0);
+    for (int y = 0; y < kTestHeight; ++y) {
+        unsigned char* p = &layer[(size_t(y) * kTestWidth + 20) * 4];
+        p[0] = p[1] = p[2] = p[3] = 255;
+        for (int x = 4; x < 14; ++x) {
+            unsigned char* b = &layer[(size_t(y) * kTestWidth + x) * 4];
+            b[2] = b[3] = 128;
+        }
+    }
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kTestWidth, kTestHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 layer.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    renderer.render(engine, kTestWidth, kTestHeight);
+    EXPECT_EQ(renderer.stats().renderWidth, kTestWidth / 2);
+    ASSERT_TRUE(renderer.present(kTestWidth, kTestHeight, tex));
+    EXPECT_FALSE(renderer.present(kTestWidth, kTestHeight, tex)) << "presented once";
+    RgbaImage img = readFramebuffer(kTestWidth, kTestHeight);
+    const int mid = kTestHeight / 2;
+    EXPECT_TRUE(near(pixel(img, kTestWidth / 2, mid), kRed)) << "the scene, scaled up";
+    EXPECT_TRUE(near(pixel(img, 20, mid), {255, 255, 255}, 2));
+    for (int x : {19, 21}) {
+        Rgb p = pixel(img, x, mid);
+        EXPECT_TRUE(near(p, {0, 128, 0}, 8)) << x << ": " << p.r << " " << p.g << " " << p.b;
+    }
+    Rgb tinted = pixel(img, 8, mid);
+    EXPECT_TRUE(near(tinted, {0, 64, 128}, 8)) << tinted.r << " " << tinted.g << " " << tinted.b;
+
+    // With no layer the scene alone goes to the window; drawn straight into the window, it
+    // is there already and nothing waits.
+    renderer.render(engine, kTestWidth, kTestHeight);
+    ASSERT_TRUE(renderer.present(kTestWidth, kTestHeight));
+    img = readFramebuffer(kTestWidth, kTestHeight);
+    EXPECT_TRUE(near(pixel(img, 20, mid), {0, 128, 0}, 8));
+    QualityProfile full = half;
+    full.renderScale = 1.0f;
+    renderer.overrideProfile(&full);
+    renderer.render(engine, kTestWidth, kTestHeight);
+    EXPECT_FALSE(renderer.present(kTestWidth, kTestHeight, tex));
+    EXPECT_TRUE(near(pixel(readFramebuffer(kTestWidth, kTestHeight), 20, mid), {0, 128, 0}, 8));
+    glDeleteTextures(1, &tex);
 }
 
 // With a shadow map the ground under a box darkens; the cheapest level has none.

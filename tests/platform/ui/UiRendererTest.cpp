@@ -1,3 +1,4 @@
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
@@ -286,6 +287,49 @@ TEST(UiRendererGl, TheKeptInterfaceRedrawsOnlyWhatChangedAndLeavesNoTrace) {
     EXPECT_NEAR(P(px, 900, 550).b, 153, 2);
     EXPECT_EQ(P(px, 200, 150).g, 51) << "the hidden panel left no trace";
     EXPECT_LT(P(px, 550, 450).g, 3);
+}
+
+// A scene still waiting in its own target takes the kept layer into its last pass: the
+// interface then leaves the window alone and hands over a layer of colours multiplied by
+// their alpha. A presenter that finds the scene shown already gets the tiles laid as before.
+TEST(UiRendererGl, TheLayerGoesToAWaitingSceneOrOntoTheWindow) {
+    REQUIRE_GL();
+    Engine engine;
+    SceneObject& cv = canvas(engine);
+    rect(engine, cv, "Panel", {0, 0}, {0, 0}, {100, 100}, {200, 100}).addComponent<Image>().color =
+        {0, 0, 1, 0.5f};
+    auto& gl = GlTestContext::get();
+    unsigned given = 0;
+    bool waiting = true;
+    UiRenderer::ScenePresenter present = [&](unsigned layer) {
+        given = layer;
+        return waiting;
+    };
+    auto P = [](const std::vector<unsigned char>& px, int x, int yUp) {
+        return at(px, 1280, x, 719 - yUp);
+    };
+    gl.begin(1280, 720, 0.2f, 0.2f, 0.2f);
+    renderer().draw(engine, 1280, 720, present);
+    auto px = gl.pixels();
+    ASSERT_NE(given, 0u);
+    EXPECT_TRUE(renderer().lastFrame().withScene);
+    EXPECT_EQ(P(px, 200, 150).b, 51) << "the window is left to the scene's pass";
+    std::vector<unsigned char> layer(size_t(1280) * 720 * 4);
+    glBindTexture(GL_TEXTURE_2D, given);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, layer.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    const unsigned char* inside = &layer[(size_t(150) * 1280 + 200) * 4];
+    EXPECT_NEAR(inside[2], 128, 2);
+    EXPECT_NEAR(inside[3], 128, 2);
+    const unsigned char* outside = &layer[(size_t(150) * 1280 + 600) * 4];
+    EXPECT_EQ(outside[2] + outside[3], 0);
+
+    waiting = false;
+    gl.begin(1280, 720, 0.2f, 0.2f, 0.2f);
+    renderer().draw(engine, 1280, 720, present);
+    px = gl.pixels();
+    EXPECT_FALSE(renderer().lastFrame().withScene);
+    EXPECT_NEAR(P(px, 200, 150).b, 153, 2) << "laid over the window's scene";
 }
 
 // Draws the sample race HUD; with LAPLINE_UI_PREVIEW=path it also writes the picture.

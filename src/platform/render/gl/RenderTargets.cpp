@@ -20,6 +20,41 @@ GLuint renderbuffer(GLenum format, int w, int h, int samples) {
     return rb;
 }
 
+// A texture the last pass reads with bilinear filtering.
+GLuint filteredTexture(int w, int h) {
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return t;
+}
+
+// One triangle over the whole window; each pixel takes the layer over the scene, which the
+// filtered read scales up. The layer's colours are already multiplied by its alpha.
+const char* kComposeVertex = R"(
+void main() {
+    vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+const char* kComposeFragment = R"(
+uniform sampler2D uScene;
+uniform sampler2D uLayer;
+uniform vec2 uToScene;
+out vec4 fragColor;
+void main() {
+    vec4 top = texelFetch(uLayer, ivec2(gl_FragCoord.xy), 0);
+    vec3 scene = texture(uScene, gl_FragCoord.xy * uToScene).rgb;
+    fragColor = vec4(top.rgb + scene * (1.0 - top.a), 1.0);
+}
+)";
+
 bool complete(const char* what) {
     GLenum s = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     if (s != GL_FRAMEBUFFER_COMPLETE) {
@@ -51,17 +86,23 @@ void SceneTarget::ensure(int w, int h, int samples, bool direct) {
     if (direct) return;
     glGenFramebuffers(1, &fbo_);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    color_ = renderbuffer(GL_RGBA8, w, h, samples);
+    if (samples > 0) {
+        color_ = renderbuffer(GL_RGBA8, w, h, samples);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
+    } else {
+        colorTexture_ = filteredTexture(w, h);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTexture_,
+                               0);
+    }
     depth_ = renderbuffer(GL_DEPTH24_STENCIL8, w, h, samples);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
     bool ok = complete("scene");
     if (ok && samples > 0) {
         glGenFramebuffers(1, &resolveFbo_);
         glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
-        resolveColor_ = renderbuffer(GL_RGBA8, w, h, 0);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                  resolveColor_);
+        resolveColor_ = filteredTexture(w, h);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolveColor_,
+                               0);
         ok = complete("resolve");
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -75,11 +116,32 @@ void SceneTarget::ensure(int w, int h, int samples, bool direct) {
 void SceneTarget::release() {
     if (fbo_) glDeleteFramebuffers(1, &fbo_);
     if (color_) glDeleteRenderbuffers(1, &color_);
+    if (colorTexture_) glDeleteTextures(1, &colorTexture_);
     if (depth_) glDeleteRenderbuffers(1, &depth_);
     if (resolveFbo_) glDeleteFramebuffers(1, &resolveFbo_);
-    if (resolveColor_) glDeleteRenderbuffers(1, &resolveColor_);
-    fbo_ = color_ = depth_ = resolveFbo_ = resolveColor_ = 0;
+    if (resolveColor_) glDeleteTextures(1, &resolveColor_);
+    fbo_ = color_ = colorTexture_ = depth_ = resolveFbo_ = resolveColor_ = 0;
     width_ = height_ = samples_ = 0;
+}
+
+void SceneTarget::startProgram() {
+    if (!compose_.valid()) compose_.start(kComposeVertex, kComposeFragment, "");
+}
+
+bool SceneTarget::finishProgram(std::string* error) {
+    if (!compose_.finish(error)) return false;
+    compose_.bindSampler("uScene", 0);
+    compose_.bindSampler("uLayer", 1);
+    composeScale_ = compose_.uniform("uToScene");
+    if (!composeVao_) glGenVertexArrays(1, &composeVao_);
+    return true;
+}
+
+void SceneTarget::releaseProgram() {
+    compose_.release();
+    if (composeVao_) glDeleteVertexArrays(1, &composeVao_);
+    composeVao_ = 0;
+    composeScale_ = -1;
 }
 
 void SceneTarget::bind() const {
@@ -87,8 +149,38 @@ void SceneTarget::bind() const {
     glViewport(0, 0, width_, height_);
 }
 
-void SceneTarget::present(int fbWidth, int fbHeight) const {
+void SceneTarget::present(int fbWidth, int fbHeight, GLuint layer) {
     if (!fbo_) return;
+    if (layer && compose_.valid()) {
+        GLuint scene = colorTexture_;
+        if (samples_ > 0) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
+            glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT,
+                              GL_NEAREST);
+            scene = resolveColor_;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, fbWidth, fbHeight);
+        glDisable(GL_BLEND);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_SCISSOR_TEST);
+        compose_.use();
+        glUniform2f(composeScale_, 1.0f / float(fbWidth), 1.0f / float(fbHeight));
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, layer);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, scene);
+        glBindVertexArray(composeVao_);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glActiveTexture(GL_TEXTURE0);
+        return;
+    }
     GLuint src = fbo_;
     if (samples_ > 0 && (width_ != fbWidth || height_ != fbHeight)) {
         // A multisampled picture resolves only at its own size; scale in a second copy.

@@ -3,6 +3,8 @@
 // framebuffer (or the window itself when neither is needed), and the sun's shadow map.
 #include <epoxy/gl.h>
 
+#include "platform/render/gl/GlProgram.h"
+
 namespace lap::gl {
 
 class SceneTarget {
@@ -12,8 +14,16 @@ public:
     void ensure(int width, int height, int samples, bool direct);
     void release();
     void bind() const;
+    // Hands the program of the pass that lays a layer over the scene to the driver, and
+    // waits for it; false with the driver's message.
+    void startProgram();
+    bool finishProgram(std::string* error);
+    void releaseProgram();
     // Copies the finished scene to framebuffer 0 at the window's size (resolving samples).
-    void present(int fbWidth, int fbHeight) const;
+    // With `layer`, a window-sized texture of colours multiplied by their alpha (the
+    // interface), one pass over the window scales the scene up and lays the layer over it,
+    // so each window pixel is written once. Leaves framebuffer 0 bound.
+    void present(int fbWidth, int fbHeight, GLuint layer = 0);
     bool direct() const { return fbo_ == 0; }
     int width() const { return width_; }
     int height() const { return height_; }
@@ -22,9 +32,13 @@ public:
 private:
     int width_ = 0, height_ = 0, samples_ = 0;
     bool direct_ = true;
-    GLuint fbo_ = 0, color_ = 0, depth_ = 0;
-    GLuint resolveFbo_ = 0, resolveColor_ = 0;  // multisampled and scaled: resolve first
+    // Without samples the colour is a texture, so the last pass can read it filtered.
+    GLuint fbo_ = 0, color_ = 0, colorTexture_ = 0, depth_ = 0;
+    GLuint resolveFbo_ = 0, resolveColor_ = 0;  // multisampled: resolved into this texture
     int maxSamples_ = -1;                       // the driver's limit, once asked
+    Program compose_;
+    GLint composeScale_ = -1;
+    GLuint composeVao_ = 0;
 };
 
 class ShadowMap {

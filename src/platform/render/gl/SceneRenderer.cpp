@@ -113,6 +113,8 @@ struct SceneRenderer::Impl {
     int64_t frames = 0;
     bool warnedNoCamera = false;
     bool software = false;  // Mesa's CPU rasterisers
+    bool deferPresent = false;
+    bool scenePending = false;  // drawn into the target, not yet in the window
 
     bool init(std::string* error);
     void shutdown();
@@ -171,9 +173,11 @@ bool SceneRenderer::Impl::init(std::string* error) {
     softQuad.start(kSoftQuadVertex, kSoftQuadFragment, prefix());
     sky.startPrograms();
     lines.startProgram();
+    target.startProgram();
     for (int level = 0; level < 3; ++level) startMeshProgram(meshTaps(qualityProfile(level, true)));
     textures.create();
-    if (!depth.finish(&err) || !softQuad.finish(&err) || !sky.create(&err) || !lines.create(&err)) {
+    if (!depth.finish(&err) || !softQuad.finish(&err) || !sky.create(&err) || !lines.create(&err) ||
+        !target.finishProgram(&err)) {
         if (error) *error = "renderer shaders: " + err;
         shutdown();
         return false;
@@ -218,6 +222,8 @@ void SceneRenderer::Impl::shutdown() {
     meshes.clear();
     textures.release();
     target.release();
+    target.releaseProgram();
+    scenePending = false;
     rearView.release();
     shadow.release();
     if (frameUbo) glDeleteBuffers(1, &frameUbo);
@@ -654,6 +660,7 @@ void SceneRenderer::Impl::drawPasses(Engine& e, const View& v, const FrameBlock&
 
 void SceneRenderer::Impl::render(Engine& e, int fbW, int fbH) {
     stats = RenderStats{};
+    scenePending = false;
     stats.framebufferWidth = fbW;
     stats.framebufferHeight = fbH;
     if (!ready || fbW <= 0 || fbH <= 0) return;
@@ -688,7 +695,10 @@ void SceneRenderer::Impl::render(Engine& e, int fbW, int fbH) {
     glBindBufferBase(GL_UNIFORM_BUFFER, kFrameBinding, frameUbo);
 
     drawPasses(e, v, fb, lightViewProj, fbW, fbH);
-    target.present(fbW, fbH);
+    if (deferPresent && !target.direct())
+        scenePending = true;
+    else
+        target.present(fbW, fbH);
     stats.presentMs = mark();
     leaveForOverlays(fbW, fbH);
     if (++frames % 120 == 0) meshes.collect();
@@ -716,6 +726,16 @@ void SceneRenderer::overrideProfile(const QualityProfile* p) {
     impl_->overridden = p != nullptr;
     if (p) impl_->overrideWith = *p;
     impl_->appliedLevel = -1;
+}
+void SceneRenderer::deferPresent(bool on) {
+    impl_->deferPresent = on;
+}
+bool SceneRenderer::present(int fbWidth, int fbHeight, unsigned layer) {
+    if (!impl_->scenePending) return false;
+    impl_->scenePending = false;
+    impl_->target.present(fbWidth, fbHeight, layer);
+    impl_->leaveForOverlays(fbWidth, fbHeight);
+    return true;
 }
 void SceneRenderer::setPassTiming(bool on) {
     impl_->passTiming = on;
