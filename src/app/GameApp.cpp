@@ -122,7 +122,10 @@ bool installSound(Engine& engine, const Options& options, GameServices& s) {
         s.capture = std::make_shared<AudioCapture>(engine, *sound.openal, audio.sampleRate,
                                                    audio.channels, options.audioWave);
     }
-    // Nothing will be heard without a sound output: the clips keep their lengths only.
+    // Nothing will be heard without a sound output: the clips keep their lengths only, and
+    // the silent device is not told each frame what every source plays (the sources keep
+    // their own state as they would with a device).
+    if (sound.silent() && !s.capture) engine.removeSystem(sound.system);
     SoundBank::Options bank;
     bank.synthesise = !sound.silent();
     bank.raceMusicLater = true;  // the first race is seconds away: the start does not wait

@@ -116,6 +116,13 @@ struct SceneRenderer::Impl {
     bool software = false;  // Mesa's CPU rasterisers
     bool deferPresent = false;
     bool scenePending = false;  // drawn into the target, not yet in the window
+    // The frame-time-driven scale below "ULTRA", and what it last saw.
+    bool dynamic = false;
+    DynamicScale dynamicScale;
+    std::chrono::steady_clock::time_point lastFrame;
+    int dynamicLevel = -1, dynamicWidth = 0;
+    // The scale this frame draws at: the level's own, or lower while frames run long.
+    float frameScale(int fbW);
 
     bool init(std::string* error);
     void shutdown();
@@ -672,6 +679,30 @@ void SceneRenderer::Impl::drawPasses(Engine& e, const View& v, const FrameBlock&
     stats.transparentMs = mark();
 }
 
+float SceneRenderer::Impl::frameScale(int fbW) {
+    if (!dynamic || overridden || profile.level >= 2) {
+        dynamicLevel = -1;
+        return profile.renderScale;
+    }
+    auto now = std::chrono::steady_clock::now();
+    float scale = 0;
+    if (dynamicLevel != profile.level || dynamicWidth != fbW) {
+        dynamicScale.reset();
+        dynamicLevel = profile.level;
+        dynamicWidth = fbW;
+        scale = dynamicScale.scale(profile.renderScale);
+    } else {
+        double ms = std::chrono::duration<double, std::milli>(now - lastFrame).count();
+        float was = dynamicScale.scale(profile.renderScale);
+        scale = dynamicScale.next(ms, profile.renderScale);
+        if (scale != was)
+            log::debug("renderer: the scene's scale goes from " + std::to_string(was) + " to " +
+                       std::to_string(scale) + " after frame " + std::to_string(frames));
+    }
+    lastFrame = now;
+    return scale;
+}
+
 void SceneRenderer::Impl::render(Engine& e, int fbW, int fbH) {
     stats = RenderStats{};
     scenePending = false;
@@ -686,7 +717,9 @@ void SceneRenderer::Impl::render(Engine& e, int fbW, int fbH) {
     if (!cam) return;
 
     int rw = 0, rh = 0;
-    scaledRenderSize(profile, fbW, fbH, rw, rh);
+    QualityProfile sized = profile;
+    sized.renderScale = frameScale(fbW);
+    scaledRenderSize(sized, fbW, fbH, rw, rh);
     target.ensure(rw, rh, profile.msaaSamples, rw == fbW && rh == fbH && profile.msaaSamples == 0);
     stats.renderWidth = target.direct() ? fbW : target.width();
     stats.renderHeight = target.direct() ? fbH : target.height();
@@ -750,6 +783,10 @@ bool SceneRenderer::present(int fbWidth, int fbHeight, unsigned layer) {
     impl_->target.present(fbWidth, fbHeight, layer);
     impl_->leaveForOverlays(fbWidth, fbHeight);
     return true;
+}
+void SceneRenderer::setDynamicScale(bool on) {
+    impl_->dynamic = on;
+    impl_->dynamicLevel = -1;
 }
 void SceneRenderer::setPassTiming(bool on) {
     impl_->passTiming = on;
