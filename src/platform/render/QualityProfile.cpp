@@ -59,3 +59,34 @@ void scaledRenderSize(const QualityProfile& q, int fbWidth, int fbHeight, int& w
 }
 
 }  // namespace lap
+
+namespace lap {
+
+float DynamicScale::next(double frameMs, float ceiling) {
+    scale_ = std::min(scale_, ceiling);
+    frames_[count_++] = frameMs;
+    if (count_ < kWindow) return scale_;
+    count_ = 0;
+    std::nth_element(frames_, frames_ + kWindow / 2, frames_ + kWindow);
+    const double median = frames_[kWindow / 2];
+    if (median > budgetMs_ * kSlower) {
+        roomy_ = 0;
+        scale_ = std::max(kFloor, scale_ - kStep);
+    } else if (median < budgetMs_ * kRoomier && scale_ < ceiling) {
+        if (++roomy_ >= 2) {
+            roomy_ = 0;
+            scale_ = std::min(ceiling, scale_ + kStep);
+        }
+    } else {
+        roomy_ = 0;
+    }
+    return scale_;
+}
+
+void DynamicScale::reset() {
+    scale_ = 1.0f;
+    count_ = 0;
+    roomy_ = 0;
+}
+
+}  // namespace lap

@@ -33,3 +33,36 @@ QualityProfile qualityProfile(int level, bool softwareRenderer = false);
 void scaledRenderSize(const QualityProfile& q, int fbWidth, int fbHeight, int& width, int& height);
 
 }  // namespace lap
+
+namespace lap {
+
+// The scene's scale driven by the frame time, for renderers too slow for their level: it
+// steps down while the frames of a window run past the budget and steps back up when they
+// leave room, never below a floor that keeps the picture readable. The median of each
+// window decides, so a lone long frame (a shader built mid-race) moves nothing; a step up
+// waits for two roomy windows in a row, so the scale does not swing between two sizes.
+class DynamicScale {
+public:
+    static constexpr int kWindow = 30;        // frames per decision
+    static constexpr float kStep = 0.125f;    // scale change per decision
+    static constexpr float kFloor = 0.5f;     // never smaller
+    static constexpr double kSlower = 1.15;   // a window's median past budget x this: down
+    static constexpr double kRoomier = 0.65;  // under budget x this, twice running: up
+
+    explicit DynamicScale(double budgetMs = 1000.0 / 60.0) : budgetMs_(budgetMs) {}
+    // Takes one frame's time; returns the scale for the next frame, at most `ceiling` (the
+    // level's own scale).
+    float next(double frameMs, float ceiling);
+    float scale(float ceiling) const { return scale_ < ceiling ? scale_ : ceiling; }
+    // Back to the level's own scale (a new level, a new window size).
+    void reset();
+
+private:
+    double budgetMs_;
+    float scale_ = 1.0f;
+    double frames_[kWindow] = {};
+    int count_ = 0;
+    int roomy_ = 0;
+};
+
+}  // namespace lap

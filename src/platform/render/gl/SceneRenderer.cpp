@@ -96,6 +96,7 @@ struct SceneRenderer::Impl {
     int64_t mirrorDrawnAt = -1;              // the frame it was drawn in
     SkyDome sky;
     DebugLines lines;
+    bool linesReady = false, linesRefused = false;
     DebugDraw componentLines;
     DrawBatches batches;
     GLuint frameUbo = 0, instanceVbo = 0;
@@ -117,6 +118,13 @@ struct SceneRenderer::Impl {
     bool software = false;  // Mesa's CPU rasterisers
     bool deferPresent = false;
     bool scenePending = false;  // drawn into the target, not yet in the window
+    // The frame-time-driven scale below "ULTRA", and what it last saw.
+    bool dynamic = false;
+    DynamicScale dynamicScale;
+    std::chrono::steady_clock::time_point lastFrame;
+    int dynamicLevel = -1, dynamicWidth = 0;
+    // The scale this frame draws at: the level's own, or lower while frames run long.
+    float frameScale(int fbW);
 
     bool init(std::string* error);
     void shutdown();
@@ -174,11 +182,14 @@ bool SceneRenderer::Impl::init(std::string* error) {
     depth.start(kDepthVertex, kDepthFragment, prefix());
     softQuad.start(kSoftQuadVertex, kSoftQuadFragment, prefix());
     sky.startPrograms();
-    lines.startProgram();
+    // The shadowless mesh program serves every level (the cheapest level, and what lies past
+    // the shadows at the others); a shadowed one is built when a level first draws with it,
+    // and the debug lines' program when they are first shown. A program the driver has built
+    // holds about a megabyte on software GL whether it draws or not.
+    startMeshProgram(0);
     target.startProgram();
-    for (int level = 0; level < 3; ++level) startMeshProgram(meshTaps(qualityProfile(level, true)));
     textures.create();
-    if (!depth.finish(&err) || !softQuad.finish(&err) || !sky.create(&err) || !lines.create(&err) ||
+    if (!depth.finish(&err) || !softQuad.finish(&err) || !sky.create(&err) ||
         !target.finishProgram(&err)) {
         if (error) *error = "renderer shaders: " + err;
         shutdown();
@@ -221,6 +232,7 @@ void SceneRenderer::Impl::shutdown() {
     softQuad.release();
     sky.release();
     lines.release();
+    linesReady = linesRefused = false;
     meshes.clear();
     textures.release();
     target.release();
@@ -665,7 +677,16 @@ void SceneRenderer::Impl::drawPasses(Engine& e, const View& v, const FrameBlock&
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
-    if (debug) {
+    if (debug && !linesReady && !linesRefused) {
+        std::string err;
+        lines.startProgram();
+        linesReady = lines.create(&err);
+        if (!linesReady) {
+            log::error("renderer: debug line shader: " + err);
+            linesRefused = true;
+        }
+    }
+    if (debug && linesReady) {
         lines.gather(e.debugLines());
         componentLines.setEnabled(true);
         componentLines.clear();
@@ -675,6 +696,30 @@ void SceneRenderer::Impl::drawPasses(Engine& e, const View& v, const FrameBlock&
         lines.draw();
     }
     stats.transparentMs = mark();
+}
+
+float SceneRenderer::Impl::frameScale(int fbW) {
+    if (!dynamic || overridden || profile.level >= 2) {
+        dynamicLevel = -1;
+        return profile.renderScale;
+    }
+    auto now = std::chrono::steady_clock::now();
+    float scale = 0;
+    if (dynamicLevel != profile.level || dynamicWidth != fbW) {
+        dynamicScale.reset();
+        dynamicLevel = profile.level;
+        dynamicWidth = fbW;
+        scale = dynamicScale.scale(profile.renderScale);
+    } else {
+        double ms = std::chrono::duration<double, std::milli>(now - lastFrame).count();
+        float was = dynamicScale.scale(profile.renderScale);
+        scale = dynamicScale.next(ms, profile.renderScale);
+        if (scale != was)
+            log::debug("renderer: the scene's scale goes from " + std::to_string(was) + " to " +
+                       std::to_string(scale) + " after frame " + std::to_string(frames));
+    }
+    lastFrame = now;
+    return scale;
 }
 
 void SceneRenderer::Impl::render(Engine& e, int fbW, int fbH) {
@@ -691,7 +736,9 @@ void SceneRenderer::Impl::render(Engine& e, int fbW, int fbH) {
     if (!cam) return;
 
     int rw = 0, rh = 0;
-    scaledRenderSize(profile, fbW, fbH, rw, rh);
+    QualityProfile sized = profile;
+    sized.renderScale = frameScale(fbW);
+    scaledRenderSize(sized, fbW, fbH, rw, rh);
     target.ensure(rw, rh, profile.msaaSamples, rw == fbW && rh == fbH && profile.msaaSamples == 0);
     stats.renderWidth = target.direct() ? fbW : target.width();
     stats.renderHeight = target.direct() ? fbH : target.height();
@@ -755,6 +802,10 @@ bool SceneRenderer::present(int fbWidth, int fbHeight, unsigned layer) {
     impl_->target.present(fbWidth, fbHeight, layer);
     impl_->leaveForOverlays(fbWidth, fbHeight);
     return true;
+}
+void SceneRenderer::setDynamicScale(bool on) {
+    impl_->dynamic = on;
+    impl_->dynamicLevel = -1;
 }
 void SceneRenderer::setPassTiming(bool on) {
     impl_->passTiming = on;
