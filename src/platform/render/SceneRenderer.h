@@ -64,6 +64,11 @@ public:
     // does. False when no scene was waiting: then the window holds it already.
     bool present(int fbWidth, int fbHeight, unsigned layer = 0);
 
+    // Below "ULTRA", draws the scene smaller while frames run long and back up to the
+    // level's own size when there is room (see DynamicScale); off by default, so a
+    // picture depends on the scene alone. Needs deferral on to keep the interface sharp.
+    void setDynamicScale(bool on);
+
     // Debug view: lines and wire spheres the game records, drawn over the scene.
     void setDebugDraw(bool on);
     bool debugDraw() const;

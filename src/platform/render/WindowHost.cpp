@@ -187,6 +187,10 @@ void traceFrame(int64_t frame, Clock::time_point& last, std::vector<double>& tim
     log::info(line);
 }
 
+bool clockIsFixed(const WindowHostOptions& o) {
+    return o.fixedTimeStep || (!o.screenshotPath.empty() && o.screenshotFrame > 0);
+}
+
 bool takeScreenshot(const std::string& path, int fbW, int fbH) {
     bool written = writePng(path, readFramebuffer(fbW, fbH));
     if (written) log::info("screenshot: " + path);
@@ -225,6 +229,9 @@ int runWindowed(Engine& engine, const WindowHostOptions& o, WindowRunStats* stat
     if (gl::drawTrace::startFromEnvironment()) log::info("window: tracing first draws");
     renderer->setDebugDraw(o.debugDraw);
     renderer->deferPresent(true);
+    // A frame that shows a fixed moment (a screenshot, a fixed step) is drawn at its level's
+    // own size; a player's frames follow the time they take.
+    renderer->setDynamicScale(!clockIsFixed(o));
     int fbW = 0, fbH = 0;
     hooks->presentScene = [&](unsigned layer) { return renderer->present(fbW, fbH, layer); };
     // The game records debug lines only while someone draws them.
@@ -236,7 +243,7 @@ int runWindowed(Engine& engine, const WindowHostOptions& o, WindowRunStats* stat
     log::debug("window: overlays ready after " + since());
 
     FrameClock clock;
-    clock.fixedStep = o.fixedTimeStep || (!o.screenshotPath.empty() && o.screenshotFrame > 0);
+    clock.fixedStep = clockIsFixed(o);
     int exitCode = 0;
     Clock::time_point lastSwap = clock.last, lastTraced = clock.last;
     std::vector<double> tracedMs;
@@ -249,6 +256,7 @@ int runWindowed(Engine& engine, const WindowHostOptions& o, WindowRunStats* stat
         bool shotDue =
             !o.screenshotPath.empty() && frame == std::max<int64_t>(o.screenshotFrame, 1);
         engine.frame(micros, [&] {
+            if (o.beforeDraw) o.beforeDraw();
             // Objects moved by physics are drawn between their last two poses.
             engine.beginRender();
             renderer->render(engine, fbW, fbH);

@@ -94,8 +94,11 @@ struct SceneRenderer::Impl {
     ShadowMap shadow;
     RearViewTarget rearView;
     GLuint liveMirror = 0;  // what Mirror surfaces show this frame (0: their still picture)
+    const RearView* mirrorCamera = nullptr;  // whose picture the mirror target holds
+    int64_t mirrorDrawnAt = -1;              // the frame it was drawn in
     SkyDome sky;
     DebugLines lines;
+    bool linesReady = false, linesRefused = false;
     DebugDraw componentLines;
     DrawBatches batches;
     GLuint frameUbo = 0, instanceVbo = 0;
@@ -122,6 +125,13 @@ struct SceneRenderer::Impl {
     std::set<int> warmedLevels;
     bool deferPresent = false;
     bool scenePending = false;  // drawn into the target, not yet in the window
+    // The frame-time-driven scale below "ULTRA", and what it last saw.
+    bool dynamic = false;
+    DynamicScale dynamicScale;
+    std::chrono::steady_clock::time_point lastFrame;
+    int dynamicLevel = -1, dynamicWidth = 0;
+    // The scale this frame draws at: the level's own, or lower while frames run long.
+    float frameScale(int fbW);
 
     bool init(std::string* error);
     void shutdown();
@@ -181,11 +191,14 @@ bool SceneRenderer::Impl::init(std::string* error) {
     depth.start(kDepthVertex, kDepthFragment, prefix());
     softQuad.start(kSoftQuadVertex, kSoftQuadFragment, prefix());
     sky.startPrograms();
-    lines.startProgram();
+    // The shadowless mesh program serves every level (the cheapest level, and what lies past
+    // the shadows at the others); a shadowed one is built when a level first draws with it,
+    // and the debug lines' program when they are first shown. A program the driver has built
+    // holds about a megabyte on software GL whether it draws or not.
+    startMeshProgram(0);
     target.startProgram();
-    for (int level = 0; level < 3; ++level) startMeshProgram(meshTaps(qualityProfile(level, true)));
     textures.create();
-    if (!depth.finish(&err) || !softQuad.finish(&err) || !sky.create(&err) || !lines.create(&err) ||
+    if (!depth.finish(&err) || !softQuad.finish(&err) || !sky.create(&err) ||
         !target.finishProgram(&err)) {
         if (error) *error = "renderer shaders: " + err;
         shutdown();
@@ -231,6 +244,7 @@ void SceneRenderer::Impl::shutdown() {
     warmUp.release();
     warmUpSteps.clear();
     warmedLevels.clear();
+    linesReady = linesRefused = false;
     meshes.clear();
     textures.release();
     target.release();
@@ -459,21 +473,36 @@ void SceneRenderer::Impl::drawSun(const Vec3& eye, const Quat& camRot, const Vec
 }
 
 // The live picture of the first active rear-view camera, drawn before the frame: opaque
-// meshes and the sky from the mirror, without shadows, within the camera's short range.
+// meshes and the sky from the mirror, without shadows, within the camera's short range and
+// the level's mirror range, every frame or every few frames as the level says.
 void SceneRenderer::Impl::drawRearView(Engine& e, FrameBlock fb, const RenderSettings& set) {
     liveMirror = 0;
-    if (profile.rearViewHeight <= 0) return;
     const RearView* camera = nullptr;
-    e.forEach<RearView>([&](RearView& r) {
-        if (!camera && r.isActiveAndEnabled()) camera = &r;
-    });
-    if (!camera) return;
+    if (profile.rearViewHeight > 0)
+        e.forEach<RearView>([&](RearView& r) {
+            if (!camera && r.isActiveAndEnabled()) camera = &r;
+        });
+    if (!camera) {
+        mirrorCamera = nullptr;
+        return;
+    }
     const int h = profile.rearViewHeight, w = std::max(1, int(std::lround(h * camera->aspect)));
+    // Between refreshes the mirror keeps the picture of the frame before: the same camera,
+    // drawn at this size within the last few frames.
+    const bool fresh = camera == mirrorCamera && rearView.width() == w && rearView.height() == h &&
+                       mirrorDrawnAt >= 0 &&
+                       frames - mirrorDrawnAt < std::max(profile.rearViewEvery, 1);
+    if (fresh && rearView.texture()) {
+        liveMirror = rearView.texture();
+        return;
+    }
+    mirrorCamera = nullptr;
     if (!rearView.ensure(w, h)) return;
     const Transform& t = camera->transform();
     const Vec3 eye = t.position();
     const float nearClip = std::max(camera->nearClip, 0.05f);
-    const float far = std::max(std::min(camera->farClip, profile.drawDistance), nearClip * 2);
+    const float far = std::max(
+        std::min({camera->farClip, profile.rearViewRange, profile.drawDistance}), nearClip * 2);
     const Mat4 view = viewMatrix(eye, t.rotation());
     const Mat4 proj = projectionMatrix(camera->fieldOfView, float(w) / float(h), nearClip, far);
     fb.viewProj = proj * view;
@@ -505,6 +534,8 @@ void SceneRenderer::Impl::drawRearView(Engine& e, FrameBlock fb, const RenderSet
              profile.clouds ? std::clamp(set.cloudCover * 2.0f, 0.0f, 1.0f) : 0.0f, cloudColor,
              set.distantHills, kUnitClouds);
     liveMirror = rearView.texture();
+    mirrorCamera = camera;
+    mirrorDrawnAt = frames;
 }
 
 void SceneRenderer::Impl::leaveForOverlays(int fbW, int fbH) {
@@ -531,12 +562,26 @@ void SceneRenderer::Impl::warmUpIfAsked(Engine& e, int fbW, int fbH) {
 
 void SceneRenderer::Impl::planWarmUp(int fbW, int fbH) {
     UnseenDraws unseen;
-    // The targets this level draws into, made as the frame would make them (a live
-    // mirror's at the usual shape of its glass: a real one is made again at its own
-    // size, in the same formats).
-    int rw = 0, rh = 0;
-    scaledRenderSize(profile, fbW, fbH, rw, rh);
-    target.ensure(rw, rh, profile.msaaSamples, rw == fbW && rh == fbH && profile.msaaSamples == 0);
+    // The ways this level draws its scene, made as the frame would make them: at the level's
+    // own scale, and where the scale follows the frame time, at the smallest it goes to (a
+    // scene drawn straight into the window then moves into a target of its own). The level's
+    // own comes last, so the frame finds it made.
+    std::vector<std::function<void()>> targets;
+    auto at = [this, fbW, fbH](float scale) {
+        QualityProfile sized = profile;
+        sized.renderScale = scale;
+        int rw = 0, rh = 0;
+        scaledRenderSize(sized, fbW, fbH, rw, rh);
+        return [this, rw, rh, fbW, fbH] {
+            target.ensure(rw, rh, profile.msaaSamples,
+                          rw == fbW && rh == fbH && profile.msaaSamples == 0);
+        };
+    };
+    if (dynamic && !overridden && profile.level < 2 && profile.renderScale > DynamicScale::kFloor)
+        targets.push_back(at(DynamicScale::kFloor));
+    targets.push_back(at(profile.renderScale));
+    // A live mirror's picture at the usual shape of its glass: a real one is made again at
+    // its own size, in the same formats.
     const int mirrorH = profile.rearViewHeight;
     if (mirrorH > 0) rearView.ensure(int(std::lround(mirrorH * RearView().aspect)), mirrorH);
     ScenePieces p;
@@ -557,7 +602,7 @@ void SceneRenderer::Impl::planWarmUp(int fbW, int fbH) {
     p.albedoUnit = kUnitAlbedo;
     p.shadowUnit = kUnitShadow;
     p.cloudUnit = kUnitClouds;
-    warmUp.plan(warmUpSteps, p, profile, meshTaps(profile), fbW, fbH);
+    warmUp.plan(warmUpSteps, p, profile, meshTaps(profile), fbW, fbH, targets);
 }
 
 Camera* SceneRenderer::Impl::findCamera(Engine& e, int fbW, int fbH) {
@@ -697,7 +742,16 @@ void SceneRenderer::Impl::drawPasses(Engine& e, const View& v, const FrameBlock&
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
-    if (debug) {
+    if (debug && !linesReady && !linesRefused) {
+        std::string err;
+        lines.startProgram();
+        linesReady = lines.create(&err);
+        if (!linesReady) {
+            log::error("renderer: debug line shader: " + err);
+            linesRefused = true;
+        }
+    }
+    if (debug && linesReady) {
         lines.gather(e.debugLines());
         componentLines.setEnabled(true);
         componentLines.clear();
@@ -707,6 +761,30 @@ void SceneRenderer::Impl::drawPasses(Engine& e, const View& v, const FrameBlock&
         lines.draw();
     }
     stats.transparentMs = mark();
+}
+
+float SceneRenderer::Impl::frameScale(int fbW) {
+    if (!dynamic || overridden || profile.level >= 2) {
+        dynamicLevel = -1;
+        return profile.renderScale;
+    }
+    auto now = std::chrono::steady_clock::now();
+    float scale = 0;
+    if (dynamicLevel != profile.level || dynamicWidth != fbW) {
+        dynamicScale.reset();
+        dynamicLevel = profile.level;
+        dynamicWidth = fbW;
+        scale = dynamicScale.scale(profile.renderScale);
+    } else {
+        double ms = std::chrono::duration<double, std::milli>(now - lastFrame).count();
+        float was = dynamicScale.scale(profile.renderScale);
+        scale = dynamicScale.next(ms, profile.renderScale);
+        if (scale != was)
+            log::debug("renderer: the scene's scale goes from " + std::to_string(was) + " to " +
+                       std::to_string(scale) + " after frame " + std::to_string(frames));
+    }
+    lastFrame = now;
+    return scale;
 }
 
 void SceneRenderer::Impl::render(Engine& e, int fbW, int fbH) {
@@ -724,7 +802,9 @@ void SceneRenderer::Impl::render(Engine& e, int fbW, int fbH) {
     if (!cam) return;
 
     int rw = 0, rh = 0;
-    scaledRenderSize(profile, fbW, fbH, rw, rh);
+    QualityProfile sized = profile;
+    sized.renderScale = frameScale(fbW);
+    scaledRenderSize(sized, fbW, fbH, rw, rh);
     target.ensure(rw, rh, profile.msaaSamples, rw == fbW && rh == fbH && profile.msaaSamples == 0);
     stats.renderWidth = target.direct() ? fbW : target.width();
     stats.renderHeight = target.direct() ? fbH : target.height();
@@ -788,6 +868,10 @@ bool SceneRenderer::present(int fbWidth, int fbHeight, unsigned layer) {
     impl_->target.present(fbWidth, fbHeight, layer);
     impl_->leaveForOverlays(fbWidth, fbHeight);
     return true;
+}
+void SceneRenderer::setDynamicScale(bool on) {
+    impl_->dynamic = on;
+    impl_->dynamicLevel = -1;
 }
 void SceneRenderer::setPassTiming(bool on) {
     impl_->passTiming = on;

@@ -60,7 +60,7 @@ void SceneWarmUp::drawMesh(Program& program) const {
 }
 
 void SceneWarmUp::plan(WarmUpSteps& steps, const ScenePieces& p, const QualityProfile& q, int taps,
-                       int fbW, int fbH) {
+                       int fbW, int fbH, const std::vector<std::function<void()>>& targets) {
     create();
     auto bindFrame = [p] {
         glBindBufferBase(GL_UNIFORM_BUFFER, GLuint(p.frameBinding), p.frameUbo);
@@ -84,53 +84,65 @@ void SceneWarmUp::plan(WarmUpSteps& steps, const ScenePieces& p, const QualityPr
     const GLuint mirror = p.rearView && q.rearViewHeight > 0 ? p.rearView->texture() : 0;
     std::vector<int> programs = {taps};
     if (shadows) programs.push_back(0);
-    for (int t : programs)
-        for (GLuint albedo : {surfaces, mirror}) {
-            if (!albedo) continue;
-            steps.add([this, p, t, albedo, shadows, bindFrame] {
-                UnseenDraws unseen;
-                Program* program = p.meshProgram(t);
-                if (!program) return;
-                p.target->bind();
-                bindFrame();
-                glActiveTexture(GLenum(GL_TEXTURE0 + p.shadowUnit));
-                glBindTexture(GL_TEXTURE_2D, shadows ? p.shadow->texture() : 0);
-                glActiveTexture(GLenum(GL_TEXTURE0 + p.albedoUnit));
-                glBindTexture(GL_TEXTURE_2D, albedo);
-                for (bool seeThrough : {false, true})
-                    for (bool cull : {true, false}) {
-                        DrawState s;
-                        s.blend = seeThrough;
-                        s.depthWrite = !seeThrough;
-                        s.cull = cull;
-                        applyState(s);
-                        drawMesh(*program);
-                    }
-            });
-        }
+    for (const std::function<void()>& useTarget : targets)
+        for (int t : programs)
+            for (GLuint albedo : {surfaces, mirror}) {
+                if (!albedo) continue;
+                steps.add([this, p, t, albedo, shadows, bindFrame, useTarget] {
+                    UnseenDraws unseen;
+                    Program* program = p.meshProgram(t);
+                    if (!program) return;
+                    useTarget();
+                    p.target->bind();
+                    bindFrame();
+                    glActiveTexture(GLenum(GL_TEXTURE0 + p.shadowUnit));
+                    glBindTexture(GL_TEXTURE_2D, shadows ? p.shadow->texture() : 0);
+                    glActiveTexture(GLenum(GL_TEXTURE0 + p.albedoUnit));
+                    glBindTexture(GL_TEXTURE_2D, albedo);
+                    for (bool seeThrough : {false, true})
+                        for (bool cull : {true, false}) {
+                            DrawState s;
+                            s.blend = seeThrough;
+                            s.depthWrite = !seeThrough;
+                            s.cull = cull;
+                            applyState(s);
+                            drawMesh(*program);
+                        }
+                });
+            }
 
-    // Ground shadows under the cars, the sun's disc, then the sky and the hills.
-    steps.add([p, q, bindFrame] {
-        UnseenDraws unseen;
-        p.target->bind();
-        bindFrame();
-        DrawState blob;
-        blob.blend = true;
-        blob.depthWrite = false;
-        blob.polygonOffset = true;
-        DrawState sun = blob;
-        sun.polygonOffset = false;
-        sun.depthFunc = GL_LEQUAL;
-        p.softQuad->use();
-        glBindVertexArray(p.softQuadVao);
-        for (const DrawState& s : {blob, sun}) {
-            applyState(s);
-            glDrawArrays(GL_TRIANGLES, 0, 6);
-        }
-        applyState(DrawState{});
-        for (float clouds : {0.0f, q.clouds ? 0.5f : 0.0f})
-            p.sky->draw(Mat4(1.0f), clouds, Vec3(1.0f), true, p.cloudUnit);
-    });
+    // Ground shadows under the cars, the sun's disc, then the sky and the hills; and the
+    // copy of a scaled or multisampled scene to the window, alone and with the interface's
+    // layer laid over it in the same pass.
+    for (const std::function<void()>& useTarget : targets)
+        steps.add([this, p, q, bindFrame, useTarget, fbW, fbH] {
+            UnseenDraws unseen;
+            useTarget();
+            p.target->bind();
+            bindFrame();
+            DrawState blob;
+            blob.blend = true;
+            blob.depthWrite = false;
+            blob.polygonOffset = true;
+            DrawState sun = blob;
+            sun.polygonOffset = false;
+            sun.depthFunc = GL_LEQUAL;
+            p.softQuad->use();
+            glBindVertexArray(p.softQuadVao);
+            for (const DrawState& s : {blob, sun}) {
+                applyState(s);
+                glDrawArrays(GL_TRIANGLES, 0, 6);
+            }
+            applyState(DrawState{});
+            for (float clouds : {0.0f, q.clouds ? 0.5f : 0.0f})
+                p.sky->draw(Mat4(1.0f), clouds, Vec3(1.0f), true, p.cloudUnit);
+            if (p.target->direct()) return;
+            applyState({.depthTest = false});
+            p.target->keepScissor(true);
+            p.target->present(fbW, fbH);
+            p.target->present(fbW, fbH, layer_);
+            p.target->keepScissor(false);
+        });
 
     if (mirror)
         steps.add([this, p, bindFrame] {
@@ -149,18 +161,6 @@ void SceneWarmUp::plan(WarmUpSteps& steps, const ScenePieces& p, const QualityPr
             }
             for (float clouds : {0.0f, 0.5f})
                 p.sky->draw(Mat4(1.0f), clouds, Vec3(1.0f), true, p.cloudUnit);
-        });
-
-    // The copy of a scaled or multisampled scene to the window, alone and with the
-    // interface's layer laid over it in the same pass.
-    if (!p.target->direct())
-        steps.add([this, p, fbW, fbH] {
-            UnseenDraws unseen;
-            applyState({.depthTest = false});
-            p.target->keepScissor(true);
-            p.target->present(fbW, fbH);
-            p.target->present(fbW, fbH, layer_);
-            p.target->keepScissor(false);
         });
 }
 

@@ -5,6 +5,7 @@
 #include <epoxy/gl.h>
 
 #include <functional>
+#include <vector>
 
 #include "platform/render/QualityProfile.h"
 #include "platform/render/gl/ShaderWarmUp.h"
@@ -41,9 +42,12 @@ public:
     void create();
     void release();
     // Adds the steps for a profile whose mesh program has `taps` shadow taps (0: none).
-    // The targets must already be made for it.
+    // The shadow map and the mirror's picture must already be made for it; each of
+    // `targets` makes the scene target as one of the ways the level may draw its scene
+    // (the window itself, or a target of its own), and the scene passes are drawn in each.
     void plan(WarmUpSteps& steps, const ScenePieces& pieces, const QualityProfile& profile,
-              int taps, int fbWidth, int fbHeight);
+              int taps, int fbWidth, int fbHeight,
+              const std::vector<std::function<void()>>& targets);
 
 private:
     void drawMesh(Program& program) const;
