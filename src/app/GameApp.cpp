@@ -566,6 +566,11 @@ int runChecked(const Options& options) {
     std::string error;
     if (services.recorder && !services.recorder->finish(error))
         status = status ? status : fail(error, 1);
+#if !defined(__SANITIZE_ADDRESS__)
+    // The process ends with this run: a headless run's objects need no taking apart. The
+    // sanitizer build takes them apart, so its leak check still covers that.
+    if (options.headless) engine.leaveObjectsAtExit();
+#endif
     return status;
 }
 
