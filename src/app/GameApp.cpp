@@ -231,17 +231,18 @@ bool startScene(Engine& engine, const std::string& scene) {
     return started;
 }
 
-class QualityForRun : public EngineSystem {
+// A level given for this run, put over the stored one (which the game state applies in its
+// first frame) before the first frame is drawn: no frame is drawn, and no shadow map or
+// program made, at a level the run never asked for. The menu still switches it later.
+class QualityForRun {
 public:
-    QualityForRun(Engine& e, int level) : engine_(e), level_(level) { engine_.addSystem(this); }
-    ~QualityForRun() override { engine_.removeSystem(this); }
-    void endFrame(Engine& e) override {
+    explicit QualityForRun(int level) : level_(level) {}
+    void beforeDraw(Engine& e) {
         if (!applied_) e.quality().setLevel(level_);
         applied_ = true;
     }
 
 private:
-    Engine& engine_;
     int level_;
     bool applied_ = false;
 };
@@ -378,11 +379,12 @@ int runWithWindow(Engine& engine, GameServices& services, const Options& options
     } else if (!startScene(engine, options.scene)) {
         return engine.sceneFailure().empty() ? 2 : 1;
     }
-    // The game state applies the stored level in the first frame; a level given for this
-    // run goes on top of it once that frame is over.
-    std::unique_ptr<QualityForRun> quality;
-    if (options.quality >= 0) quality = std::make_unique<QualityForRun>(engine, options.quality);
     WindowHostOptions w = windowOptions(engine, options);
+    std::unique_ptr<QualityForRun> quality;
+    if (options.quality >= 0) {
+        quality = std::make_unique<QualityForRun>(options.quality);
+        w.beforeDraw = [&quality, &engine] { quality->beforeDraw(engine); };
+    }
     // A script of menu actions plays at the window's pace, one frame at a time.
     std::unique_ptr<FlowPlayer> player;
     if (flow) {

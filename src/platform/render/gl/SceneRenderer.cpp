@@ -94,6 +94,7 @@ struct SceneRenderer::Impl {
     GLuint liveMirror = 0;  // what Mirror surfaces show this frame (0: their still picture)
     SkyDome sky;
     DebugLines lines;
+    bool linesReady = false, linesRefused = false;
     DebugDraw componentLines;
     DrawBatches batches;
     GLuint frameUbo = 0, instanceVbo = 0;
@@ -179,11 +180,14 @@ bool SceneRenderer::Impl::init(std::string* error) {
     depth.start(kDepthVertex, kDepthFragment, prefix());
     softQuad.start(kSoftQuadVertex, kSoftQuadFragment, prefix());
     sky.startPrograms();
-    lines.startProgram();
+    // The shadowless mesh program serves every level (the cheapest level, and what lies past
+    // the shadows at the others); a shadowed one is built when a level first draws with it,
+    // and the debug lines' program when they are first shown. A program the driver has built
+    // holds about a megabyte on software GL whether it draws or not.
+    startMeshProgram(0);
     target.startProgram();
-    for (int level = 0; level < 3; ++level) startMeshProgram(meshTaps(qualityProfile(level, true)));
     textures.create();
-    if (!depth.finish(&err) || !softQuad.finish(&err) || !sky.create(&err) || !lines.create(&err) ||
+    if (!depth.finish(&err) || !softQuad.finish(&err) || !sky.create(&err) ||
         !target.finishProgram(&err)) {
         if (error) *error = "renderer shaders: " + err;
         shutdown();
@@ -226,6 +230,7 @@ void SceneRenderer::Impl::shutdown() {
     softQuad.release();
     sky.release();
     lines.release();
+    linesReady = linesRefused = false;
     meshes.clear();
     textures.release();
     target.release();
@@ -653,7 +658,16 @@ void SceneRenderer::Impl::drawPasses(Engine& e, const View& v, const FrameBlock&
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
-    if (debug) {
+    if (debug && !linesReady && !linesRefused) {
+        std::string err;
+        lines.startProgram();
+        linesReady = lines.create(&err);
+        if (!linesReady) {
+            log::error("renderer: debug line shader: " + err);
+            linesRefused = true;
+        }
+    }
+    if (debug && linesReady) {
         lines.gather(e.debugLines());
         componentLines.setEnabled(true);
         componentLines.clear();
