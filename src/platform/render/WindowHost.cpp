@@ -201,7 +201,9 @@ int runWindowed(Engine& engine, const WindowHostOptions& o, WindowRunStats* stat
     // own size; a player's frames follow the time they take.
     renderer->setDynamicScale(!clockIsFixed(o));
     int fbW = 0, fbH = 0;
-    hooks->presentScene = [&](unsigned layer) { return renderer->present(fbW, fbH, layer); };
+    hooks->presentScene = [&](unsigned layer, const LayerRects* rects) {
+        return renderer->present(fbW, fbH, layer, rects);
+    };
     // The game records debug lines only while someone draws them.
     engine.debugLines().setEnabled(o.debugDraw);
     hooks->contextReady();

@@ -763,10 +763,10 @@ void SceneRenderer::overrideProfile(const QualityProfile* p) {
 void SceneRenderer::deferPresent(bool on) {
     impl_->deferPresent = on;
 }
-bool SceneRenderer::present(int fbWidth, int fbHeight, unsigned layer) {
+bool SceneRenderer::present(int fbWidth, int fbHeight, unsigned layer, const LayerRects* rects) {
     if (!impl_->scenePending) return false;
     impl_->scenePending = false;
-    impl_->target.present(fbWidth, fbHeight, layer);
+    impl_->target.present(fbWidth, fbHeight, layer, rects);
     impl_->leaveForOverlays(fbWidth, fbHeight);
     return true;
 }
