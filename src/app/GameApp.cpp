@@ -122,7 +122,10 @@ bool installSound(Engine& engine, const Options& options, GameServices& s) {
         s.capture = std::make_shared<AudioCapture>(engine, *sound.openal, audio.sampleRate,
                                                    audio.channels, options.audioWave);
     }
-    // Nothing will be heard without a sound output: the clips keep their lengths only.
+    // Nothing will be heard without a sound output: the clips keep their lengths only, and
+    // the silent device is not told each frame what every source plays (the sources keep
+    // their own state as they would with a device).
+    if (sound.silent() && !s.capture) engine.removeSystem(sound.system);
     SoundBank::Options bank;
     bank.synthesise = !sound.silent();
     bank.raceMusicLater = true;  // the first race is seconds away: the start does not wait
@@ -228,17 +231,18 @@ bool startScene(Engine& engine, const std::string& scene) {
     return started;
 }
 
-class QualityForRun : public EngineSystem {
+// A level given for this run, put over the stored one (which the game state applies in its
+// first frame) before the first frame is drawn: no frame is drawn, and no shadow map or
+// program made, at a level the run never asked for. The menu still switches it later.
+class QualityForRun {
 public:
-    QualityForRun(Engine& e, int level) : engine_(e), level_(level) { engine_.addSystem(this); }
-    ~QualityForRun() override { engine_.removeSystem(this); }
-    void endFrame(Engine& e) override {
+    explicit QualityForRun(int level) : level_(level) {}
+    void beforeDraw(Engine& e) {
         if (!applied_) e.quality().setLevel(level_);
         applied_ = true;
     }
 
 private:
-    Engine& engine_;
     int level_;
     bool applied_ = false;
 };
@@ -375,11 +379,12 @@ int runWithWindow(Engine& engine, GameServices& services, const Options& options
     } else if (!startScene(engine, options.scene)) {
         return engine.sceneFailure().empty() ? 2 : 1;
     }
-    // The game state applies the stored level in the first frame; a level given for this
-    // run goes on top of it once that frame is over.
-    std::unique_ptr<QualityForRun> quality;
-    if (options.quality >= 0) quality = std::make_unique<QualityForRun>(engine, options.quality);
     WindowHostOptions w = windowOptions(engine, options);
+    std::unique_ptr<QualityForRun> quality;
+    if (options.quality >= 0) {
+        quality = std::make_unique<QualityForRun>(options.quality);
+        w.beforeDraw = [&quality, &engine] { quality->beforeDraw(engine); };
+    }
     // A script of menu actions plays at the window's pace, one frame at a time.
     std::unique_ptr<FlowPlayer> player;
     if (flow) {

@@ -65,6 +65,7 @@ void GhostCar::buildGhost(SceneObject& car) {
 
 void GhostCar::roll(float distance) {
     rolled_ += distance;
+    if (!engine().drawn()) return;  // the wheels' turn is only ever seen
     for (const WheelPart& w : wheels_) {
         if (!(w.radius > 0)) continue;
         // Rolling forward (+z) turns a wheel's top forward: a positive turn about +x.

@@ -136,6 +136,38 @@ TEST(CentreLine, NearestAgreesWithAnExhaustiveSearchAnywhere) {
     }
 }
 
+TEST(CentreLine, NearestWithinAReachFindsWhatNearestFindsOrNothing) {
+    // Points anywhere, near and far from the line, against reaches from a road's width to
+    // the terrain's: within the reach the same point as the unlimited search, beyond it none.
+    CentreLine l(shipped(3));
+    uint64_t seed = 777;
+    auto rnd = [&] {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return float(seed >> 40) / float(1ull << 24);
+    };
+    int within = 0, beyond = 0;
+    for (int i = 0; i < 2000; ++i) {
+        Vec3 p(rnd() * 800 - 350, 0, rnd() * 800 - 350);
+        TrackPoint all = l.nearest(p);
+        for (float reach : {2.0f, 9.0f, 30.0f, 45.0f, 80.0f}) {
+            if (std::abs(all.distance - reach) < 1.0f) continue;  // at the edge either may hold
+            TrackPoint tp;
+            bool found = l.nearestWithin(p, reach, tp);
+            ASSERT_EQ(found, all.distance < reach) << p.x << "," << p.z << " reach " << reach;
+            if (!found) {
+                ++beyond;
+                continue;
+            }
+            ++within;
+            EXPECT_EQ(tp.s, all.s);
+            EXPECT_EQ(tp.lateral, all.lateral);
+            EXPECT_EQ(tp.distance, all.distance);
+        }
+    }
+    EXPECT_GT(within, 200);
+    EXPECT_GT(beyond, 2000);
+}
+
 TEST(CentreLine, OnTheCircuitMeansBetweenTheBarriers) {
     CentreLine l(shipped(2));
     for (float s = 0; s < l.length(); s += 13) {

@@ -225,6 +225,7 @@ int runWindowed(Engine& engine, const WindowHostOptions& o, WindowRunStats* stat
         bool shotDue =
             !o.screenshotPath.empty() && frame == std::max<int64_t>(o.screenshotFrame, 1);
         engine.frame(micros, [&] {
+            if (o.beforeDraw) o.beforeDraw();
             // Objects moved by physics are drawn between their last two poses.
             engine.beginRender();
             renderer->render(engine, fbW, fbH);

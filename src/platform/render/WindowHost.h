@@ -37,6 +37,8 @@ struct WindowHostOptions {
     bool recordFrameTimes = false;  // fills WindowRunStats::frameMs
     // Asked after every frame: true ends the run (a scripted race that is over, say).
     std::function<bool()> stopWhen;
+    // Run in every frame after the game's own steps, just before the scene is drawn.
+    std::function<void()> beforeDraw;
     std::string title = "Lapline";
     RgbaImage icon;  // the window's icon; none when empty
 };

@@ -179,16 +179,18 @@ bool take(std::string_view in, size_t& at, T& v) {
 
 bool FontAtlas::load(const std::string& ttfPath, int atlasSize, const std::string& cacheDir) {
     fromCache_ = false;
+    loaded_ = false;
     uint64_t key = cacheDir.empty() ? 0 : bakeKey(ttfPath, atlasSize);
-    if (key == 0) return bake(ttfPath, atlasSize);
+    if (key == 0) return loaded_ = bake(ttfPath, atlasSize);
     std::string kept = cacheDir + "/" + std::filesystem::path(ttfPath).stem().string() + ".atlas";
     std::ifstream in(kept, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!bytes.empty() && readKept(bytes, key)) {
         fromCache_ = true;
-        return true;
+        return loaded_ = true;
     }
     if (!bake(ttfPath, atlasSize)) return false;
+    loaded_ = true;
     std::error_code ec;
     std::filesystem::create_directories(cacheDir, ec);
     std::string why = writeWholeFile(kept, keptBytes(key));

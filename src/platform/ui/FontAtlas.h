@@ -47,7 +47,11 @@ public:
     bool load(const std::string& ttfPath, int atlasSize = 1024, const std::string& cacheDir = "");
     // True when the last load() read a kept bake rather than baking.
     bool fromCache() const { return fromCache_; }
-    bool loaded() const { return !pixels_.empty(); }
+    // The glyphs' metrics are there (what laying out text needs).
+    bool loaded() const { return loaded_; }
+    // The field's pixels are there too; a renderer that has uploaded them may drop them.
+    bool hasPixels() const { return !pixels_.empty(); }
+    void dropPixels() { std::vector<uint8_t>().swap(pixels_); }
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -76,6 +80,7 @@ private:
     bool readKept(const std::string& bytes, uint64_t key);
 
     bool fromCache_ = false;
+    bool loaded_ = false;
     std::vector<uint8_t> pixels_;
     std::vector<Glyph> glyphs_;   // index = code point - 0x20
     std::vector<float> kerning_;  // bake pixels, by left then right glyph index

@@ -195,10 +195,11 @@ bool UiRenderer::preloadFonts() {
 
 bool UiRenderer::init() {
     if (program_) return true;
-    if (!bold_.loaded() &&
+    // The pixels are gone once uploaded: a renderer started again reads them again.
+    if (!bold_.hasPixels() &&
         !bold_.load(std::string(kFontDir) + "DejaVuSans-Bold.ttf", 1024, fontCacheDir_))
         return false;
-    if (!regular_.loaded() &&
+    if (!regular_.hasPixels() &&
         !regular_.load(std::string(kFontDir) + "DejaVuSans.ttf", 1024, fontCacheDir_))
         return false;
     auto program = std::make_unique<gl::Program>();
@@ -235,6 +236,9 @@ bool UiRenderer::init() {
 
     boldTex_ = uploadFont(bold_);
     regularTex_ = uploadFont(regular_);
+    // Text is laid out from the metrics alone; the driver holds its own copy of the fields.
+    bold_.dropPixels();
+    regular_.dropPixels();
     const unsigned char white[4] = {255, 255, 255, 255};
     glGenTextures(1, &whiteTex_);
     glBindTexture(GL_TEXTURE_2D, whiteTex_);

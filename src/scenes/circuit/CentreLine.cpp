@@ -12,15 +12,6 @@ float cross2(const Vec2& a, const Vec2& b) {
     return a.x * b.y - a.y * b.x;
 }
 
-// Squared distance from p to the segment a-b; t is where the closest point lies on it, 0 to 1.
-float distance2ToSegment(const Vec2& p, const Vec2& a, const Vec2& b, float& t) {
-    Vec2 ab = b - a;
-    float len2 = glm::dot(ab, ab);
-    t = len2 > 0 ? std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
-    Vec2 d = p - (a + ab * t);
-    return glm::dot(d, d);
-}
-
 // Centripetal Catmull-Rom (Barry-Goldman form): no cusps or loops between control points
 // however unevenly they are spaced.
 Vec2 catmullRom(const Vec2& p0, const Vec2& p1, const Vec2& p2, const Vec2& p3, float u) {
@@ -211,6 +202,13 @@ void CentreLine::buildRunoff(const CircuitData& data) {
     }
 }
 
+float CentreLine::Segment::distance2(const Vec2& p, float& t) const {
+    // Squared distance from p to the segment; t is where the closest point lies on it, 0 to 1.
+    t = len2 > 0 ? std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+    Vec2 d = p - (a + ab * t);
+    return glm::dot(d, d);
+}
+
 void CentreLine::buildGrid() {
     Vec2 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
     for (auto& s : samples_) {
@@ -235,6 +233,42 @@ void CentreLine::buildGrid() {
         for (int z = z0; z <= z1; ++z)
             for (int x = x0; x <= x1; ++x) cells_[size_t(z * gridW_ + x)].push_back(uint32_t(i));
     }
+    auto segment = [&](size_t from, size_t to) {
+        Segment g;
+        g.a = samples_[from].xz;
+        g.ab = samples_[to].xz - g.a;
+        g.len2 = glm::dot(g.ab, g.ab);
+        return g;
+    };
+    fine_.resize(n);
+    for (size_t i = 0; i < n; ++i) fine_[i] = segment(i, (i + 1) % n);
+    chords_.clear();
+    for (size_t i = 0; i < n; i += kCoarse) chords_.push_back(segment(i, (i + kCoarse) % n));
+    // Rings to the nearest cell holding a chord, outward from those cells (a cell's eight
+    // neighbours are one ring away).
+    ringsToLine_.assign(cells_.size(), std::numeric_limits<uint16_t>::max());
+    std::vector<size_t> front, next;
+    for (size_t c = 0; c < cells_.size(); ++c)
+        if (!cells_[c].empty()) {
+            ringsToLine_[c] = 0;
+            front.push_back(c);
+        }
+    for (uint16_t ring = 1; !front.empty() && ring < std::numeric_limits<uint16_t>::max(); ++ring) {
+        next.clear();
+        for (size_t c : front) {
+            int x = int(c % size_t(gridW_)), z = int(c / size_t(gridW_));
+            for (int dz = -1; dz <= 1; ++dz)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    int nx = x + dx, nz = z + dz;
+                    if (nx < 0 || nz < 0 || nx >= gridW_ || nz >= gridH_) continue;
+                    size_t k = size_t(nz * gridW_ + nx);
+                    if (ringsToLine_[k] <= ring) continue;
+                    ringsToLine_[k] = ring;
+                    next.push_back(k);
+                }
+        }
+        front.swap(next);
+    }
 }
 
 float CentreLine::wrap(float s) const {
@@ -252,6 +286,18 @@ void CentreLine::locate(float s, size_t& i, float& f) const {
     float x = wrap(s) / step_;
     i = std::min(size_t(x), samples_.size() - 1);
     f = std::clamp(x - float(i), 0.0f, 1.0f);
+}
+
+void CentreLine::centreAndFlatRight(float s, Vec3& centre, Vec2& flatRight) const {
+    size_t i;
+    float f;
+    locate(s, i, f);
+    const Sample& a = samples_[i];
+    const Sample& b = samples_[(i + 1) % samples_.size()];
+    Vec2 xz = a.xz + (b.xz - a.xz) * f;
+    centre = Vec3(xz.x, a.height + (b.height - a.height) * f, xz.y);
+    Vec2 dir = glm::normalize(a.dir + (b.dir - a.dir) * f);
+    flatRight = Vec2(dir.y, -dir.x);
 }
 
 TrackFrame CentreLine::frameAt(float s) const {
@@ -330,26 +376,18 @@ size_t CentreLine::controlPointNear(float s) const {
     return best;
 }
 
-float CentreLine::segmentDistance2(size_t i, const Vec2& p, float& t) const {
-    size_t n = samples_.size();
-    return distance2ToSegment(p, samples_[i % n].xz, samples_[(i + 1) % n].xz, t);
-}
-
-void CentreLine::testCoarse(size_t i, const Vec2& p, float& best2, float& bestS) const {
-    // The chord of kCoarse samples: its distance is within a few centimetres of the curve's.
-    float t;
-    float d2 =
-        distance2ToSegment(p, samples_[i].xz, samples_[(i + kCoarse) % samples_.size()].xz, t);
-    if (d2 < best2) {
-        best2 = d2;
-        bestS = float(i) + t * float(kCoarse);  // in samples
-    }
-}
-
 bool CentreLine::nearestWithin(const Vec3& world, float maxDistance, TrackPoint& out) const {
     Vec2 p(world.x, world.z);
     int cx = int(std::floor((p.x - gridMin_.x) / cell_));
     int cz = int(std::floor((p.y - gridMin_.y) / cell_));
+    if (cx >= 0 && cz >= 0 && cx < gridW_ && cz < gridH_) {
+        // Every point of the line lies in a cell holding a chord; those are `rings` cells
+        // away, so at least rings - 1 whole cells lie between: far beyond maxDistance the
+        // search below could only end in nothing or something too far.
+        int rings = ringsToLine_[size_t(cz * gridW_ + cx)];
+        const float margin = 0.05f + 1e-5f * (std::abs(p.x) + std::abs(p.y));
+        if (float(rings - 1) * cell_ - margin > maxDistance) return false;
+    }
     float best2 = std::numeric_limits<float>::max();
     float bestS = 0;
     // The coarse chords sit within a few centimetres of the curve: allow for it.
@@ -361,8 +399,16 @@ bool CentreLine::nearestWithin(const Vec3& world, float maxDistance, TrackPoint&
             bool edgeRow = z == cz - r || z == cz + r;
             for (int x = cx - r; x <= cx + r; x += (edgeRow ? 1 : 2 * r)) {
                 if (x >= 0 && x < gridW_)
-                    for (uint32_t i : cells_[size_t(z * gridW_ + x)])
-                        testCoarse(i, p, best2, bestS);
+                    for (uint32_t i : cells_[size_t(z * gridW_ + x)]) {
+                        // The chord of kCoarse samples: its distance is within a few
+                        // centimetres of the curve's.
+                        float t;
+                        float d2 = chords_[i / kCoarse].distance2(p, t);
+                        if (d2 < best2) {
+                            best2 = d2;
+                            bestS = float(i) + t * float(kCoarse);  // in samples
+                        }
+                    }
                 if (r == 0) break;
             }
         }
@@ -377,10 +423,10 @@ bool CentreLine::nearestWithin(const Vec3& world, float maxDistance, TrackPoint&
     float fine2 = std::numeric_limits<float>::max(), fineT = 0;
     size_t fineI = 0;
     size_t centre = size_t(bestS) % n;
-    for (size_t k = 0; k < 7; ++k) {
-        size_t i = (centre + n - 3 + k) % n;
+    size_t i = (centre + n - 3) % n;
+    for (size_t k = 0; k < 7; ++k, i = i + 1 == n ? 0 : i + 1) {
         float t;
-        float d2 = segmentDistance2(i, p, t);
+        float d2 = fine_[i].distance2(p, t);
         if (d2 < fine2) {
             fine2 = d2;
             fineI = i;
@@ -390,10 +436,9 @@ bool CentreLine::nearestWithin(const Vec3& world, float maxDistance, TrackPoint&
     float best = std::sqrt(fine2);
     if (best > maxDistance) return false;
     out.s = wrap((float(fineI) + fineT) * step_);
-    TrackFrame fr = frameAt(out.s);
-    out.centre = fr.position;
-    out.lateral =
-        glm::dot(p - Vec2(fr.position.x, fr.position.z), Vec2(fr.flatRight.x, fr.flatRight.z));
+    Vec2 flatRight;
+    centreAndFlatRight(out.s, out.centre, flatRight);
+    out.lateral = glm::dot(p - Vec2(out.centre.x, out.centre.z), flatRight);
     out.distance = best;
     return true;
 }

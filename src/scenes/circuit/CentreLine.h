@@ -103,9 +103,16 @@ private:
     // get(sample) at s, straight between the samples either side.
     template <class Get>
     float interpolated(float s, Get get) const;
-    float segmentDistance2(size_t i, const Vec2& p, float& t) const;
-    void testCoarse(size_t i, const Vec2& p, float& best2, float& bestS) const;
+    // The centre and the horizontal right of the road at s (as frameAt gives them).
+    void centreAndFlatRight(float s, Vec3& centre, Vec2& flatRight) const;
     static constexpr size_t kCoarse = 8;  // fine samples per chord in the search grid
+
+    // A segment of the search, from a to a + ab, with its squared length.
+    struct Segment {
+        Vec2 a{0}, ab{0};
+        float len2 = 0;
+        float distance2(const Vec2& p, float& t) const;
+    };
 
     float length_ = 0;
     float step_ = 0.5f;
@@ -119,6 +126,11 @@ private:
     Vec2 gridMin_{0};
     int gridW_ = 0, gridH_ = 0;
     std::vector<std::vector<uint32_t>> cells_;
+    // For each cell, how many cells away (in rings) the nearest cell holding a chord is:
+    // every point of the line lies in a cell that holds one.
+    std::vector<uint16_t> ringsToLine_;
+    std::vector<Segment> fine_;    // sample i to sample i + 1
+    std::vector<Segment> chords_;  // sample i to sample i + kCoarse, by i / kCoarse
 };
 
 }  // namespace lap

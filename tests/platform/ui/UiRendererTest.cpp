@@ -424,3 +424,34 @@ TEST(UiRendererGl, TheFocusedButtonGetsAHighlightRing) {
     EXPECT_NEAR(inside.b, 178, 3);
     EXPECT_LT(inside.r, 50);
 }
+
+// The renderer lets the fonts' fields go once the driver holds them; started again (a new
+// context, say) it reads them again and draws the same text.
+TEST(UiRendererGl, ARendererStartedAgainDrawsTheSameText) {
+    REQUIRE_GL();
+    Engine engine;
+    SceneObject& cv = canvas(engine);
+    auto& t =
+        rect(engine, cv, "Label", {0, 0}, {0, 0}, {100, 300}, {600, 200}).addComponent<Text>();
+    t.text = "LAP 3/3";
+    t.fontSize = 120;
+    UiRenderer r;
+    r.setFontCacheDir(::testing::TempDir() + "lapline-ui-restart-fonts");
+    auto& gl = GlTestContext::get();
+    auto draw = [&] {
+        gl.begin(1280, 720, 0, 0, 0);
+        r.draw(engine, 1280, 720);
+        return gl.pixels();
+    };
+    ASSERT_TRUE(r.init());
+    EXPECT_FALSE(r.boldFont().hasPixels());
+    EXPECT_TRUE(r.boldFont().loaded());
+    auto first = draw();
+    int ink = 0;
+    for (size_t i = 0; i < first.size(); i += 4) ink += first[i] > 128;
+    EXPECT_GT(ink, 2000);
+    r.shutdown();
+    ASSERT_TRUE(r.init());
+    EXPECT_EQ(draw(), first);
+    r.shutdown();
+}

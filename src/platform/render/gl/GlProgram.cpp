@@ -79,6 +79,11 @@ bool Program::finish(std::string* error) {
         if (error) *error = why;
         glDeleteProgram(p);
     } else {
+        // A shader still attached outlives its deletion, and the driver keeps its compiled
+        // form with it (about half a megabyte each on software GL): the linked program
+        // needs neither.
+        glDetachShader(p, vs_);
+        glDetachShader(p, fs_);
         id_ = p;
     }
     glDeleteShader(vs_);
