@@ -55,6 +55,8 @@ public:
     // test, no culling, no blending). The quality level is read from the engine each frame
     // and its QualitySettings::onChange is followed too.
     void render(Engine& engine, int fbWidth, int fbHeight);
+    // A frame without the scene (it is hidden): the window cleared for the interface alone.
+    void clearForInterface(int fbWidth, int fbHeight);
 
     // With deferral on, a scene drawn into its own target (scaled or multisampled) stays
     // there after render() until present() puts it in the window, so the last pass can lay

@@ -39,6 +39,11 @@ struct WindowHostOptions {
     std::function<bool()> stopWhen;
     // Run in every frame after the game's own steps, just before the scene is drawn.
     std::function<void()> beforeDraw;
+    // True while the interface hides the whole scene under an opaque cover (the race's
+    // opening card, say). A first frame under a cover shows the cover alone: the scene's
+    // first drawing, which builds the driver's shader variants and uploads every mesh, waits
+    // for the next frame, still under the cover, and the window shows sooner.
+    std::function<bool()> sceneCovered;
     std::string title = "Lapline";
     RgbaImage icon;  // the window's icon; none when empty
 };
