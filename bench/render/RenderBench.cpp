@@ -335,16 +335,21 @@ void BM_RenderRearView(benchmark::State& state) {
     without.rearViewHeight = 0;
     for (int i = 0; i < 10; ++i) frame();
     double cpu[2] = {0, 0}, wall = 0;
-    int frames[2] = {0, 0}, mirrorCalls = 0;
+    int frames[2] = {0, 0}, mirrorCalls = 0, mirrorFrames = 0;
     for (auto _ : state) {
         for (int v = 0; v < 2; ++v) {
             run.renderer.overrideProfile(v ? &without : &with);
             frame();
             const double c0 = cpuMs();
-            for (int i = 0; i < 50; ++i) wall += frame();
+            for (int i = 0; i < 50; ++i) {
+                wall += frame();
+                // Between the mirror's refreshes a frame shows the picture before it.
+                const int calls = run.renderer.stats().rearViewDrawCalls;
+                if (v == 0) mirrorCalls = std::max(mirrorCalls, calls);
+                if (v == 0 && calls > 0) ++mirrorFrames;
+            }
             cpu[v] += cpuMs() - c0;
             frames[v] += 50;
-            if (v == 0) mirrorCalls = run.renderer.stats().rearViewDrawCalls;
         }
         state.SetIterationTime(wall / 1000.0);
         wall = 0;
@@ -356,6 +361,7 @@ void BM_RenderRearView(benchmark::State& state) {
     state.counters["extra_percent"] = withoutS > 0 ? 100.0 * (withS / withoutS - 1) : 0;
     state.counters["mirror_draw_calls"] = mirrorCalls;
     state.counters["mirror_height"] = with.rearViewHeight;
+    state.counters["mirror_drawn_share"] = double(mirrorFrames) / std::max(frames[0], 1);
 }
 BENCHMARK(BM_RenderRearView)
     ->DenseRange(0, 2)

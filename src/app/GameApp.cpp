@@ -401,6 +401,7 @@ int runWithWindow(Engine& engine, GameServices& services, const Options& options
         // A window's race report also tells how the window ran.
         watch->addToReport = [&](nlohmann::ordered_json& j) { addWindowFields(j, engine, stats); };
     }
+    w.sceneCovered = [&engine] { return raceCovered(engine); };
     timeRaceEntries(engine, w, drawn);
     int status = options.frames == 0 ? 0 : runWindowed(engine, w, &stats);
     if (!engine.sceneFailure().empty()) return status;

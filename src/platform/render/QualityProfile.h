@@ -12,7 +12,9 @@ struct QualityProfile {
     float shadowDistance = 0;  // metres around the view that receive map shadows
     float drawDistance = 300;  // objects beyond are not drawn (the fog hides the edge)
     bool clouds = true;
-    int rearViewHeight = 0;  // pixels of a rear-view mirror's live picture; 0: a still one
+    int rearViewHeight = 0;     // pixels of a rear-view mirror's live picture; 0: a still one
+    float rearViewRange = 250;  // metres the mirror shows (its camera's own range may be less)
+    int rearViewEvery = 1;      // the mirror's picture is drawn again every this many frames
 };
 
 // The 3D scene's scale at "MEDIUM" on a software renderer, where every pixel is shaded on
@@ -23,7 +25,8 @@ inline constexpr float kSoftwareMediumScale = 0.5f;
 // The profile of a level; levels outside 0..2 are clamped. On a software renderer
 // multisampling is left out (there 4x takes a frame from about 15 to 40 ms, where a
 // graphics card does it for next to nothing), "MEDIUM" draws its scene at
-// kSoftwareMediumScale, and "HIGHT" and "ULTRA" keep theirs at full size.
+// kSoftwareMediumScale, "HIGHT" and "ULTRA" keep theirs at full size, and the mirror shows
+// less far and is drawn every second frame.
 QualityProfile qualityProfile(int level, bool softwareRenderer = false);
 
 // The size of the 3D scene's render target for a framebuffer of this size.

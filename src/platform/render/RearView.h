@@ -13,7 +13,7 @@ public:
     float fieldOfView = 16.0f;  // vertical, degrees
     float aspect = 4.0f;        // width over height of the glass
     float nearClip = 2.5f;      // past the car's own body
-    float farClip = 250.0f;     // the quality level's draw distance may be shorter
+    float farClip = 250.0f;     // the quality level's mirror range may be shorter
 };
 
 }  // namespace lap

@@ -23,8 +23,8 @@ TEST(QualityProfile, EachLevelUpCostsAndShowsMore) {
 }
 
 // On a software renderer multisampling goes; "MEDIUM" draws its scene at a smaller size,
-// "HIGHT" and "ULTRA" keep theirs whole.
-TEST(QualityProfile, OutOfRangeLevelsClampAndSoftwareGlDropsMultisampling) {
+// "HIGHT" and "ULTRA" keep theirs whole; the mirror shows less far, less often.
+TEST(QualityProfile, OutOfRangeLevelsClampAndSoftwareGlDropsMultisamplingAndFarMirrorView) {
     EXPECT_EQ(qualityProfile(-3).level, 0);
     EXPECT_EQ(qualityProfile(7).level, 2);
     EXPECT_EQ(qualityProfile(7).shadowMapSize, qualityProfile(2).shadowMapSize);
@@ -33,7 +33,13 @@ TEST(QualityProfile, OutOfRangeLevelsClampAndSoftwareGlDropsMultisampling) {
         EXPECT_EQ(s.msaaSamples, 0) << level;
         EXPECT_EQ(s.renderScale, level == 0 ? kSoftwareMediumScale : 1.0f) << level;
         EXPECT_EQ(s.shadowMapSize, qualityProfile(level).shadowMapSize) << level;
+        // The mirror stays live where the level has one, nearer and drawn less often.
+        EXPECT_EQ(s.rearViewHeight, qualityProfile(level).rearViewHeight) << level;
+        EXPECT_LT(s.rearViewRange, qualityProfile(level).rearViewRange) << level;
+        EXPECT_GT(s.rearViewEvery, 1) << level;
     }
+    // A graphics card draws the mirror every frame.
+    EXPECT_EQ(qualityProfile(2).rearViewEvery, 1);
     EXPECT_LT(kSoftwareMediumScale, qualityProfile(0).renderScale);
     EXPECT_GE(kSoftwareMediumScale, 0.5f);
 }

@@ -165,36 +165,39 @@ TEST_F(RenderFixture, MirroredMeshesKeepTheirFaces) {
     }
 }
 
-// The checkpoint tint comes as red 255, green 0, blue 0, alpha 0.2: red counts as 1 and
-// the wall behind shows through at 80 %.
-// A mirror's glass shows what its rear-view camera sees, as a mirror does (what is behind
-// on the left shows on the left), at the levels that afford it; elsewhere, and with the
-// camera off, a still sky over ground.
-TEST_F(RenderFixture, AMirrorShowsTheLiveViewBehindWhereTheLevelAffordsIt) {
-    RearView* rear = nullptr;
-    auto scene = [&](Scene& s) {
-        addCamera(s, Vec3(0));
-        // The glass 2 m ahead, facing the camera; u runs from its right edge to its left.
-        MeshBuilder glass;
-        const Vec3 bl(-1, -0.25f, 2), br(1, -0.25f, 2), tr(1, 0.25f, 2), tl(-1, 0.25f, 2);
-        glass.triangleFacing(bl, br, tr, -kForward, {1, 0}, {0, 0}, {0, 1})
-            .triangleFacing(bl, tr, tl, -kForward, {1, 0}, {0, 1}, {1, 1});
-        addMesh(s, "Glass", glass.build("glass"),
-                {.color = {1, 1, 1, 1}, .surface = SurfaceKind::Mirror}, Vec3(0));
-        SceneObject& eye = s.create("RearView");
-        eye.transform().setLocalRotation(glm::angleAxis(glm::pi<float>(), kUp));
-        rear = &eye.addComponent<RearView>();
-        rear->nearClip = 0.5f;
-        rear->fieldOfView = 30;
-        // Behind, on the left: seen in the mirror's left half.
-        addMesh(s, "Behind", cubeMesh(), flat({1, 0, 0, 1}), {-2.5f, 0, -12}, Vec3(2));
-    };
-    auto screen = [](const Vec3& p) {
+// A glass 2 m ahead of the camera showing a rear-view camera's picture, and a red cube
+// behind, on the left.
+class MirrorFixture : public RenderFixture {
+protected:
+    void buildMirror(int level) {
+        build(
+            [&](Scene& s) {
+                addCamera(s, Vec3(0));
+                // The glass faces the camera; u runs from its right edge to its left.
+                MeshBuilder glass;
+                const Vec3 bl(-1, -0.25f, 2), br(1, -0.25f, 2), tr(1, 0.25f, 2), tl(-1, 0.25f, 2);
+                glass.triangleFacing(bl, br, tr, -kForward, {1, 0}, {0, 0}, {0, 1})
+                    .triangleFacing(bl, tr, tl, -kForward, {1, 0}, {0, 1}, {1, 1});
+                addMesh(s, "Glass", glass.build("glass"),
+                        {.color = {1, 1, 1, 1}, .surface = SurfaceKind::Mirror}, Vec3(0));
+                SceneObject& eye = s.create("RearView");
+                eye.transform().setLocalRotation(glm::angleAxis(glm::pi<float>(), kUp));
+                rear = &eye.addComponent<RearView>();
+                rear->nearClip = 0.5f;
+                rear->fieldOfView = 30;
+                // Behind, on the left: seen in the mirror's left half.
+                behind =
+                    &addMesh(s, "Behind", cubeMesh(), flat({1, 0, 0, 1}), {-2.5f, 0, -12}, Vec3(2));
+            },
+            level);
+    }
+    static ScreenPoint screen(const Vec3& p) {
         return projectToViewport(
             projectionMatrix(60, float(kTestWidth) / float(kTestHeight), 0.3f, 1500), p, kTestWidth,
             kTestHeight);
-    };
-    auto redInGlass = [&](const RgbaImage& img, int* left) {
+    }
+    // Red pixels in the glass's rows, and how many of them lie left of its centre.
+    static int redInGlass(const RgbaImage& img, int* left) {
         ScreenPoint centre = screen({0, 0, 2});
         int n = 0;
         *left = 0;
@@ -205,8 +208,16 @@ TEST_F(RenderFixture, AMirrorShowsTheLiveViewBehindWhereTheLevelAffordsIt) {
                     *left += x < int(centre.x);
                 }
         return n;
-    };
-    build(scene, 2);
+    }
+    RearView* rear = nullptr;
+    SceneObject* behind = nullptr;
+};
+
+// A mirror's glass shows what its rear-view camera sees, as a mirror does (what is behind
+// on the left shows on the left), at the levels that afford it; elsewhere, and with the
+// camera off, a still sky over ground.
+TEST_F(MirrorFixture, AMirrorShowsTheLiveViewBehindWhereTheLevelAffordsIt) {
+    buildMirror(2);
     int left = 0;
     int red = redInGlass(draw(), &left);
     EXPECT_GT(red, 20);
@@ -232,6 +243,52 @@ TEST_F(RenderFixture, AMirrorShowsTheLiveViewBehindWhereTheLevelAffordsIt) {
     EXPECT_EQ(renderer.stats().rearViewDrawCalls, 0);
 }
 
+// Drawn every second frame, the mirror shows the picture of the frame before in between;
+// a camera that has just come on is drawn at once, never shown stale.
+TEST_F(MirrorFixture, AMirrorDrawnEverySecondFrameKeepsItsLastPictureInBetween) {
+    buildMirror(2);
+    QualityProfile every2 = qualityProfile(2, true);
+    every2.rearViewHeight = 64;
+    every2.rearViewEvery = 2;
+    renderer.overrideProfile(&every2);
+    struct Seen {
+        int red, left, mirrorCalls;
+    };
+    auto frame = [&] {
+        Seen s{};
+        s.red = redInGlass(draw(), &s.left);
+        s.mirrorCalls = renderer.stats().rearViewDrawCalls;
+        return s;
+    };
+    const Vec3 onLeft(-2.5f, 0, -12), onRight(2.5f, 0, -12);
+    Seen a = frame();
+    EXPECT_GT(a.mirrorCalls, 0);
+    EXPECT_GT(a.left, a.red * 9 / 10);
+
+    behind->transform().setPosition(onRight);
+    Seen b = frame();
+    EXPECT_EQ(b.mirrorCalls, 0) << "the frame in between draws no mirror";
+    EXPECT_GT(b.red, 20) << "but shows the picture before";
+    EXPECT_GT(b.left, b.red * 9 / 10);
+
+    Seen c = frame();
+    EXPECT_GT(c.mirrorCalls, 0);
+    EXPECT_GT(c.red, 20);
+    EXPECT_LT(c.left, c.red / 10) << "drawn again: the cube has moved to the right";
+
+    // Off for a frame, then on: what it shows is drawn now, not kept from before.
+    behind->transform().setPosition(onLeft);
+    rear->setEnabled(false);
+    EXPECT_EQ(frame().red, 0);
+    rear->setEnabled(true);
+    Seen d = frame();
+    EXPECT_GT(d.mirrorCalls, 0);
+    EXPECT_GT(d.left, d.red * 9 / 10);
+    renderer.overrideProfile(nullptr);
+}
+
+// The checkpoint tint comes as red 255, green 0, blue 0, alpha 0.2: red counts as 1 and
+// the wall behind shows through at 80 %.
 TEST_F(RenderFixture, TranslucentTintClampsItsChannelsAndBlends) {
     build([](Scene& s) {
         addCamera(s, Vec3(0));
@@ -344,6 +401,26 @@ TEST_F(RenderFixture, ADeferredSceneIsScaledUpUnderASharpLayerInOnePass) {
     ASSERT_TRUE(renderer.present(kTestWidth, kTestHeight));
     img = readFramebuffer(kTestWidth, kTestHeight);
     EXPECT_TRUE(near(pixel(img, 20, mid), {0, 128, 0}, 8));
+    // Told where the layer covers anything, the pass reads it only there: a stray layer
+    // pixel in the part said to be clear does not show.
+    layer[(size_t(mid) * kTestWidth + 100) * 4 + 0] = 255;
+    layer[(size_t(mid) * kTestWidth + 100) * 4 + 3] = 255;
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kTestWidth, kTestHeight, GL_RGBA, GL_UNSIGNED_BYTE,
+                    layer.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    const float w = kTestWidth, h = kTestHeight;
+    LayerRects rects;
+    rects.covered = {0, 0, 32, 0, 32, h, 0, 0, 32, h, 0, h};
+    rects.clear = {32, 0, w, 0, w, h, 32, 0, w, h, 32, h};
+    renderer.render(engine, kTestWidth, kTestHeight);
+    ASSERT_TRUE(renderer.present(kTestWidth, kTestHeight, tex, &rects));
+    img = readFramebuffer(kTestWidth, kTestHeight);
+    EXPECT_TRUE(near(pixel(img, 20, mid), {255, 255, 255}, 2));
+    EXPECT_TRUE(near(pixel(img, 8, mid), {0, 64, 128}, 8));
+    EXPECT_TRUE(near(pixel(img, 100, kTestHeight - 1 - mid), {0, 128, 0}, 8));
+    EXPECT_TRUE(near(pixel(img, kTestWidth / 2, mid), kRed));
+
     QualityProfile full = half;
     full.renderScale = 1.0f;
     renderer.overrideProfile(&full);

@@ -92,6 +92,8 @@ struct SceneRenderer::Impl {
     ShadowMap shadow;
     RearViewTarget rearView;
     GLuint liveMirror = 0;  // what Mirror surfaces show this frame (0: their still picture)
+    const RearView* mirrorCamera = nullptr;  // whose picture the mirror target holds
+    int64_t mirrorDrawnAt = -1;              // the frame it was drawn in
     SkyDome sky;
     DebugLines lines;
     bool linesReady = false, linesRefused = false;
@@ -159,6 +161,7 @@ struct SceneRenderer::Impl {
                  const Vec4& color);
     void drawRearView(Engine& e, FrameBlock fb, const RenderSettings& set);
     void leaveForOverlays(int fbW, int fbH);
+    void clearForInterface(int fbW, int fbH);
     // With pass timing on, waits for the GPU and returns the milliseconds since the last mark.
     double mark();
 };
@@ -459,21 +462,36 @@ void SceneRenderer::Impl::drawSun(const Vec3& eye, const Quat& camRot, const Vec
 }
 
 // The live picture of the first active rear-view camera, drawn before the frame: opaque
-// meshes and the sky from the mirror, without shadows, within the camera's short range.
+// meshes and the sky from the mirror, without shadows, within the camera's short range and
+// the level's mirror range, every frame or every few frames as the level says.
 void SceneRenderer::Impl::drawRearView(Engine& e, FrameBlock fb, const RenderSettings& set) {
     liveMirror = 0;
-    if (profile.rearViewHeight <= 0) return;
     const RearView* camera = nullptr;
-    e.forEach<RearView>([&](RearView& r) {
-        if (!camera && r.isActiveAndEnabled()) camera = &r;
-    });
-    if (!camera) return;
+    if (profile.rearViewHeight > 0)
+        e.forEach<RearView>([&](RearView& r) {
+            if (!camera && r.isActiveAndEnabled()) camera = &r;
+        });
+    if (!camera) {
+        mirrorCamera = nullptr;
+        return;
+    }
     const int h = profile.rearViewHeight, w = std::max(1, int(std::lround(h * camera->aspect)));
+    // Between refreshes the mirror keeps the picture of the frame before: the same camera,
+    // drawn at this size within the last few frames.
+    const bool fresh = camera == mirrorCamera && rearView.width() == w && rearView.height() == h &&
+                       mirrorDrawnAt >= 0 &&
+                       frames - mirrorDrawnAt < std::max(profile.rearViewEvery, 1);
+    if (fresh && rearView.texture()) {
+        liveMirror = rearView.texture();
+        return;
+    }
+    mirrorCamera = nullptr;
     if (!rearView.ensure(w, h)) return;
     const Transform& t = camera->transform();
     const Vec3 eye = t.position();
     const float nearClip = std::max(camera->nearClip, 0.05f);
-    const float far = std::max(std::min(camera->farClip, profile.drawDistance), nearClip * 2);
+    const float far = std::max(
+        std::min({camera->farClip, profile.rearViewRange, profile.drawDistance}), nearClip * 2);
     const Mat4 view = viewMatrix(eye, t.rotation());
     const Mat4 proj = projectionMatrix(camera->fieldOfView, float(w) / float(h), nearClip, far);
     fb.viewProj = proj * view;
@@ -505,6 +523,16 @@ void SceneRenderer::Impl::drawRearView(Engine& e, FrameBlock fb, const RenderSet
              profile.clouds ? std::clamp(set.cloudCover * 2.0f, 0.0f, 1.0f) : 0.0f, cloudColor,
              set.distantHills, kUnitClouds);
     liveMirror = rearView.texture();
+    mirrorCamera = camera;
+    mirrorDrawnAt = frames;
+}
+
+void SceneRenderer::Impl::clearForInterface(int fbW, int fbH) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, fbW, fbH);
+    glClearColor(0.05f, 0.06f, 0.08f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    leaveForOverlays(fbW, fbH);
 }
 
 void SceneRenderer::Impl::leaveForOverlays(int fbW, int fbH) {
@@ -529,11 +557,7 @@ Camera* SceneRenderer::Impl::findCamera(Engine& e, int fbW, int fbH) {
             log::debug(
                 "renderer: no active main camera with a Camera: only the interface is drawn");
         warnedNoCamera = true;
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glViewport(0, 0, fbW, fbH);
-        glClearColor(0.05f, 0.06f, 0.08f, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        leaveForOverlays(fbW, fbH);
+        clearForInterface(fbW, fbH);
         return nullptr;
     }
     warnedNoCamera = false;
@@ -769,6 +793,11 @@ bool SceneRenderer::initialized() const {
 void SceneRenderer::render(Engine& engine, int fbWidth, int fbHeight) {
     impl_->render(engine, fbWidth, fbHeight);
 }
+void SceneRenderer::clearForInterface(int fbWidth, int fbHeight) {
+    impl_->stats = RenderStats{};
+    impl_->scenePending = false;
+    if (impl_->ready && fbWidth > 0 && fbHeight > 0) impl_->clearForInterface(fbWidth, fbHeight);
+}
 void SceneRenderer::overrideProfile(const QualityProfile* p) {
     impl_->overridden = p != nullptr;
     if (p) impl_->overrideWith = *p;
@@ -777,10 +806,10 @@ void SceneRenderer::overrideProfile(const QualityProfile* p) {
 void SceneRenderer::deferPresent(bool on) {
     impl_->deferPresent = on;
 }
-bool SceneRenderer::present(int fbWidth, int fbHeight, unsigned layer) {
+bool SceneRenderer::present(int fbWidth, int fbHeight, unsigned layer, const LayerRects* rects) {
     if (!impl_->scenePending) return false;
     impl_->scenePending = false;
-    impl_->target.present(fbWidth, fbHeight, layer);
+    impl_->target.present(fbWidth, fbHeight, layer, rects);
     impl_->leaveForOverlays(fbWidth, fbHeight);
     return true;
 }
