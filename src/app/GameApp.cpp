@@ -401,6 +401,7 @@ int runWithWindow(Engine& engine, GameServices& services, const Options& options
         // A window's race report also tells how the window ran.
         watch->addToReport = [&](nlohmann::ordered_json& j) { addWindowFields(j, engine, stats); };
     }
+    w.sceneCovered = [&engine] { return raceCovered(engine); };
     timeRaceEntries(engine, w, drawn);
     int status = options.frames == 0 ? 0 : runWindowed(engine, w, &stats);
     if (!engine.sceneFailure().empty()) return status;
@@ -568,6 +569,11 @@ int runChecked(const Options& options) {
     std::string error;
     if (services.recorder && !services.recorder->finish(error))
         status = status ? status : fail(error, 1);
+#if !defined(__SANITIZE_ADDRESS__)
+    // The process ends with this run: a headless run's objects need no taking apart. The
+    // sanitizer build takes them apart, so its leak check still covers that.
+    if (options.headless) engine.leaveObjectsAtExit();
+#endif
     return status;
 }
 

@@ -1,6 +1,9 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "app/GameApp.h"
 #include "app/Options.h"
@@ -9,6 +12,12 @@
 #include "platform/core/Printable.h"
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+    // One heap for every thread. The game's own threads are few and brief (the font and
+    // texture jobs at start, the loading thread, the music), and the software renderer's
+    // threads allocate little: separate heaps per thread only keep what each freed.
+    mallopt(M_ARENA_MAX, 1);
+#endif
     if (argc > 0) lap::setProgramPath(argv[0]);
     std::vector<std::string> args(argv + 1, argv + argc);
     lap::ParseResult parsed = lap::parseOptions(args);

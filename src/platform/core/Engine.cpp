@@ -53,9 +53,14 @@ Engine::~Engine() {
     tearingDown_ = true;
     loader_.joinWorker();
     sequences_.endAll();
-    for (auto& o : activeScene_->objects_) destroyLater(*o);
-    for (auto& o : persistent_->objects_) destroyLater(*o);
-    processDestroyQueue();
+    if (leaveObjects_) {
+        for (Scene* scene : {activeScene_.get(), persistent_.get()})
+            for (auto& o : scene->objects_) (void)o.release();
+    } else {
+        for (auto& o : activeScene_->objects_) destroyLater(*o);
+        for (auto& o : persistent_->objects_) destroyLater(*o);
+        processDestroyQueue();
+    }
     // Services go now, while the lists they take themselves out of (the systems) still stand:
     // left to the members' own order, the services would outlive those lists.
     serviceList_.clear();

@@ -156,6 +156,11 @@ public:
     bool drawn() const { return drawn_; }
     void setDrawn(bool on) { drawn_ = on; }
 
+    // The process ends once this engine goes: its objects are left to go with the process's
+    // memory instead of being taken apart one by one (the services still close, so files
+    // are closed and threads joined). Nothing of theirs runs again: no destroy or disable.
+    void leaveObjectsAtExit() { leaveObjects_ = true; }
+
     void quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
 
@@ -220,6 +225,7 @@ private:
     bool quitRequested_ = false;
     bool drawn_ = true;
     bool tearingDown_ = false;
+    bool leaveObjects_ = false;
     std::vector<std::pair<std::string, int64_t>> recentFailures_;
     int64_t currentFrameMicros_ = 0;
 };

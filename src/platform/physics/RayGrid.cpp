@@ -110,25 +110,6 @@ bool rayCapsule(const Vec3& o, const Vec3& d, const Vec3& a, const Vec3& b, floa
     return true;
 }
 
-bool rayTriangle(const Vec3& o, const Vec3& d, const RayTriangle& tri, float maxT, float& t,
-                 Vec3& normal) {
-    Vec3 p = glm::cross(d, tri.e2);
-    float det = glm::dot(tri.e1, p);
-    if (std::abs(det) < 1e-14f) return false;
-    float inv = 1.0f / det;
-    Vec3 s = o - tri.a;
-    float u = glm::dot(s, p) * inv;
-    if (u < 0 || u > 1) return false;
-    Vec3 q = glm::cross(s, tri.e1);
-    float v = glm::dot(d, q) * inv;
-    if (v < 0 || u + v > 1) return false;
-    float tt = glm::dot(tri.e2, q) * inv;
-    if (tt < 0 || tt > maxT) return false;
-    t = tt;
-    normal = glm::dot(tri.normal, d) > 0 ? -tri.normal : tri.normal;
-    return true;
-}
-
 bool rayPrimitive(const ColliderRecord& r, const Vec3& o, const Vec3& d, float maxT, float& t,
                   Vec3& n) {
     switch (r.shape) {
@@ -293,8 +274,8 @@ std::pair<Vec3, Vec3> RayGrid::itemBox(uint32_t i) const {
     return {r->aabbMin, r->aabbMax};
 }
 
-bool RayGrid::testItem(uint32_t item, const Vec3& o, const Vec3& d, uint32_t layerMask,
-                       GridHit& best) {
+inline bool RayGrid::testItem(uint32_t item, const Vec3& o, const Vec3& d, uint32_t layerMask,
+                              GridHit& best) {
     if (mailbox_[item] == rayId_) return false;
     mailbox_[item] = rayId_;
     float t;

@@ -3,6 +3,7 @@
 // against boxes, spheres, capsules and triangles, and a uniform grid over the ground
 // plane (x, z) holding the static colliders, so a wheel's short ray looks at the few
 // triangles under it instead of walking a tree of the whole circuit.
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -31,9 +32,26 @@ struct RayTriangle {
     ColliderRecord* owner = nullptr;
     int index = 0;  // triangle number within its mesh
 };
-// Either side; the normal returned faces the ray's origin.
-bool rayTriangle(const Vec3& o, const Vec3& d, const RayTriangle& tri, float maxT, float& t,
-                 Vec3& normal);
+// Either side; the normal returned faces the ray's origin. Inline: a wheel's ray tests a
+// few triangles, and the call cost as much as the test.
+inline bool rayTriangle(const Vec3& o, const Vec3& d, const RayTriangle& tri, float maxT, float& t,
+                        Vec3& normal) {
+    Vec3 p = glm::cross(d, tri.e2);
+    float det = glm::dot(tri.e1, p);
+    if (std::abs(det) < 1e-14f) return false;
+    float inv = 1.0f / det;
+    Vec3 s = o - tri.a;
+    float u = glm::dot(s, p) * inv;
+    if (u < 0 || u > 1) return false;
+    Vec3 q = glm::cross(s, tri.e1);
+    float v = glm::dot(d, q) * inv;
+    if (v < 0 || u + v > 1) return false;
+    float tt = glm::dot(tri.e2, q) * inv;
+    if (tt < 0 || tt > maxT) return false;
+    t = tt;
+    normal = glm::dot(tri.normal, d) > 0 ? -tri.normal : tri.normal;
+    return true;
+}
 
 // A box, sphere or capsule collider record at its current world pose.
 bool rayPrimitive(const ColliderRecord& r, const Vec3& o, const Vec3& d, float maxT, float& t,

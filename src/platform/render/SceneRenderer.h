@@ -5,6 +5,7 @@
 // The header is free of GL; the context must be current for every call but the getters.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/render/QualityProfile.h"
 #include "platform/render/RgbaImage.h"
@@ -12,6 +13,13 @@
 namespace lap {
 
 class Engine;
+
+// Where a layer laid over the scene holds anything: triangles (x, y pairs in window pixels,
+// rows from the bottom) over the parts it covers and over the rest, together the whole
+// window once. The rest reads only the scene.
+struct LayerRects {
+    std::vector<float> covered, clear;
+};
 
 struct RenderStats {
     int framebufferWidth = 0, framebufferHeight = 0;
@@ -47,6 +55,8 @@ public:
     // test, no culling, no blending). The quality level is read from the engine each frame
     // and its QualitySettings::onChange is followed too.
     void render(Engine& engine, int fbWidth, int fbHeight);
+    // A frame without the scene (it is hidden): the window cleared for the interface alone.
+    void clearForInterface(int fbWidth, int fbHeight);
 
     // Draws every program the engine's quality level uses, in each state and target, with
     // no pixel changed and the GL state left as it was, so a software driver builds their
@@ -62,7 +72,7 @@ public:
     // Puts a deferred scene in the window at its size, with `layer` (a window-sized texture
     // of colours multiplied by their alpha; 0: none) over it, and leaves GL as render()
     // does. False when no scene was waiting: then the window holds it already.
-    bool present(int fbWidth, int fbHeight, unsigned layer = 0);
+    bool present(int fbWidth, int fbHeight, unsigned layer = 0, const LayerRects* rects = nullptr);
 
     // Below "ULTRA", draws the scene smaller while frames run long and back up to the
     // level's own size when there is room (see DynamicScale); off by default, so a

@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 #include <epoxy/gl.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -153,9 +156,14 @@ void timeSwap(WindowRunStats& stats, int64_t frame, bool record, Clock::time_poi
         glFinish();
         stats.startToFirstFrameMs = double(microsBetween(start, Clock::now())) / 1000.0;
         stats.programStartToFirstFrameMs = msSinceProgramStart();
-        lastSwap = Clock::now();
         log::info("window: first frame after " + std::to_string(int(stats.startToFirstFrameMs)) +
                   " ms");
+#if defined(__GLIBC__)
+        // What the start-up built and threw away (the scene's assembly, the fonts' and
+        // textures' working copies, the driver's compilers) goes back to the system.
+        malloc_trim(0);
+#endif
+        lastSwap = Clock::now();
     } else if (record) {
         Clock::time_point swapped = Clock::now();
         stats.frameMs.push_back(double(microsBetween(lastSwap, swapped)) / 1000.0);
@@ -233,7 +241,9 @@ int runWindowed(Engine& engine, const WindowHostOptions& o, WindowRunStats* stat
     // own size; a player's frames follow the time they take.
     renderer->setDynamicScale(!clockIsFixed(o));
     int fbW = 0, fbH = 0;
-    hooks->presentScene = [&](unsigned layer) { return renderer->present(fbW, fbH, layer); };
+    hooks->presentScene = [&](unsigned layer, const LayerRects* rects) {
+        return renderer->present(fbW, fbH, layer, rects);
+    };
     // The game records debug lines only while someone draws them.
     engine.debugLines().setEnabled(o.debugDraw);
     hooks->contextReady();
@@ -259,7 +269,10 @@ int runWindowed(Engine& engine, const WindowHostOptions& o, WindowRunStats* stat
             if (o.beforeDraw) o.beforeDraw();
             // Objects moved by physics are drawn between their last two poses.
             engine.beginRender();
-            renderer->render(engine, fbW, fbH);
+            if (frame == 1 && o.sceneCovered && o.sceneCovered())
+                renderer->clearForInterface(fbW, fbH);
+            else
+                renderer->render(engine, fbW, fbH);
             hooks->drawOverlays(fbW, fbH);
             renderer->present(fbW, fbH);  // when no overlay took the scene
             engine.endRender();

@@ -18,6 +18,7 @@ union SDL_Event;
 namespace lap {
 
 class Engine;
+struct LayerRects;
 
 struct WindowHostOptions {
     bool vsync = true;
@@ -38,6 +39,11 @@ struct WindowHostOptions {
     std::function<bool()> stopWhen;
     // Run in every frame after the game's own steps, just before the scene is drawn.
     std::function<void()> beforeDraw;
+    // True while the interface hides the whole scene under an opaque cover (the race's
+    // opening card, say). A first frame under a cover shows the cover alone: the scene's
+    // first drawing, which builds the driver's shader variants and uploads every mesh, waits
+    // for the next frame, still under the cover, and the window shows sooner.
+    std::function<bool()> sceneCovered;
     std::string title = "Lapline";
     RgbaImage icon;  // the window's icon; none when empty
 };
@@ -67,10 +73,10 @@ public:
     // Switches the open window in or out of full screen (empty while there is none).
     std::function<void(bool)> setFullscreen;
     // Puts the frame's scene in the window with `layer` (a window-sized texture of colours
-    // multiplied by their alpha; 0: none) laid over it in the same pass. False when the
-    // scene is in the window already (then the layer is not drawn). Empty while there is
-    // no window.
-    std::function<bool(unsigned layer)> presentScene;
+    // multiplied by their alpha; 0: none) laid over it in the same pass, read only where
+    // `rects` says it covers anything (null: everywhere). False when the scene is in the
+    // window already (then the layer is not drawn). Empty while there is no window.
+    std::function<bool(unsigned layer, const LayerRects* rects)> presentScene;
     // Game side: told when the player switched full screen in the window itself (F11),
     // with the state the window is now in.
     std::function<void(bool)> fullscreenSwitched;

@@ -366,9 +366,12 @@ void UiRenderer::draw(Engine& engine, int fbWidth, int fbHeight,
         std::vector<Box> boxes = changedBoxes(fbWidth, fbHeight);
         if (!boxes.empty()) redrawLayer(boxes, fbWidth, fbHeight);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(saved.drawFbo));
-        if (presentScene && presentScene(layerTex_)) {
+        markTiles(fbWidth, fbHeight);
+        const int64_t covered = tileRuns(fbWidth, fbHeight, true, rects_.covered);
+        tileRuns(fbWidth, fbHeight, false, rects_.clear);
+        if (presentScene && presentScene(layerTex_, &rects_)) {
             stats_.withScene = true;
-            stats_.shownPixels = int64_t(fbWidth) * fbHeight;
+            stats_.shownPixels = covered;
         } else {
             showLayer(fbWidth, fbHeight);
         }
@@ -377,7 +380,7 @@ void UiRenderer::draw(Engine& engine, int fbWidth, int fbHeight,
     } else {
         // No layer to keep (the driver refused one): every quad straight to the screen,
         // over the scene.
-        if (presentScene && presentScene(0)) glEnable(GL_BLEND);
+        if (presentScene && presentScene(0, nullptr)) glEnable(GL_BLEND);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(saved.drawFbo));
         redrawLayer({}, fbWidth, fbHeight);
         shownMarks_.clear();
@@ -555,7 +558,7 @@ void UiRenderer::redrawLayer(const std::vector<Box>& boxes, int w, int h) {
     glDisable(GL_SCISSOR_TEST);
 }
 
-void UiRenderer::showLayer(int w, int h) {
+void UiRenderer::markTiles(int w, int h) {
     int tx = (w + kTile - 1) / kTile, ty = (h + kTile - 1) / kTile;
     tiles_.assign(size_t(tx) * size_t(ty), 0);
     for (const QuadMark& m : marks_) {
@@ -564,23 +567,33 @@ void UiRenderer::showLayer(int w, int h) {
             std::fill_n(tiles_.begin() + long(y) * tx + m.x0 / kTile,
                         (m.x1 - 1) / kTile - m.x0 / kTile + 1, uint8_t(1));
     }
-    // One quad per run of covered tiles in a row: no pixel gets the layer twice.
-    showVertices_.clear();
+}
+
+int64_t UiRenderer::tileRuns(int w, int h, bool covered, std::vector<float>& out) const {
+    // One quad per run of tiles in a row: no pixel is drawn twice.
+    const int tx = (w + kTile - 1) / kTile, ty = (h + kTile - 1) / kTile;
+    const uint8_t want = covered ? 1 : 0;
+    int64_t pixels = 0;
+    out.clear();
     for (int y = 0; y < ty; ++y)
         for (int x = 0; x < tx;) {
-            if (!tiles_[size_t(y) * size_t(tx) + size_t(x)]) {
+            if (tiles_[size_t(y) * size_t(tx) + size_t(x)] != want) {
                 ++x;
                 continue;
             }
             int end = x;
-            while (end < tx && tiles_[size_t(y) * size_t(tx) + size_t(end)]) ++end;
+            while (end < tx && tiles_[size_t(y) * size_t(tx) + size_t(end)] == want) ++end;
             float x0 = float(x * kTile), x1 = float(std::min(end * kTile, w));
             float y0 = float(y * kTile), y1 = float(std::min((y + 1) * kTile, h));
-            showVertices_.insert(showVertices_.end(),
-                                 {x0, y0, x1, y0, x1, y1, x0, y0, x1, y1, x0, y1});
-            stats_.shownPixels += int64_t(x1 - x0) * int64_t(y1 - y0);
+            out.insert(out.end(), {x0, y0, x1, y0, x1, y1, x0, y0, x1, y1, x0, y1});
+            pixels += int64_t(x1 - x0) * int64_t(y1 - y0);
             x = end;
         }
+    return pixels;
+}
+
+void UiRenderer::showLayer(int w, int h) {
+    stats_.shownPixels = tileRuns(w, h, true, showVertices_);
     if (showVertices_.empty()) return;
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     show_->use();

@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/render/SceneRenderer.h"
 #include "platform/render/gl/ShaderWarmUp.h"
 #include "platform/ui/FontAtlas.h"
 #include "platform/ui/Ui.h"
@@ -49,7 +50,7 @@ public:
     void setFontCacheDir(std::string dir) { fontCacheDir_ = std::move(dir); }
     // Puts the scene that waits in its own target in the window with the given layer over
     // it; false when the scene is in the window already.
-    using ScenePresenter = std::function<bool(unsigned layer)>;
+    using ScenePresenter = std::function<bool(unsigned layer, const LayerRects* rects)>;
     // With a presenter, the kept layer goes to the window in the scene's own last pass
     // (each window pixel written once) when the scene still waits; otherwise it is laid
     // over the window's scene on the tiles it covers.
@@ -98,6 +99,10 @@ private:
     void markQuads(int w, int h);
     std::vector<Box> changedBoxes(int w, int h) const;
     void redrawLayer(const std::vector<Box>& boxes, int w, int h);
+    // Marks the tiles the layer covers; then the rectangles over runs of tiles in a row
+    // that are covered (or clear), with their pixel count.
+    void markTiles(int w, int h);
+    int64_t tileRuns(int w, int h, bool covered, std::vector<float>& out) const;
     void showLayer(int w, int h);
     // Plans drawing the interface's programs unseen with each kind of texture and target
     // it uses, so a software driver builds their code ahead of use (see gl/ShaderWarmUp.h).
@@ -124,6 +129,7 @@ private:
     bool layerRefused_ = false;  // the driver gave no layer: draw straight to the screen
     std::vector<QuadMark> marks_, shownMarks_;
     std::vector<float> showVertices_;
+    LayerRects rects_;
     std::vector<uint8_t> tiles_;
     int warmUpSeen_ = 0;
     bool warmed_ = false;

@@ -380,6 +380,9 @@ bool CentreLine::nearestWithin(const Vec3& world, float maxDistance, TrackPoint&
     Vec2 p(world.x, world.z);
     int cx = int(std::floor((p.x - gridMin_.x) / cell_));
     int cz = int(std::floor((p.y - gridMin_.y) / cell_));
+    // The coarse chords sit within a few centimetres of the curve: allow for it.
+    const float slack = 0.5f;
+    int firstRing = 0;
     if (cx >= 0 && cz >= 0 && cx < gridW_ && cz < gridH_) {
         // Every point of the line lies in a cell holding a chord; those are `rings` cells
         // away, so at least rings - 1 whole cells lie between: far beyond maxDistance the
@@ -387,13 +390,15 @@ bool CentreLine::nearestWithin(const Vec3& world, float maxDistance, TrackPoint&
         int rings = ringsToLine_[size_t(cz * gridW_ + cx)];
         const float margin = 0.05f + 1e-5f * (std::abs(p.x) + std::abs(p.y));
         if (float(rings - 1) * cell_ - margin > maxDistance) return false;
+        // The rings inside hold nothing: the search would pass them, or stop in one of them
+        // (beyond maxDistance) having found nothing.
+        if (rings > 0 && float(rings - 1) * cell_ > maxDistance + slack) return false;
+        firstRing = rings;
     }
     float best2 = std::numeric_limits<float>::max();
     float bestS = 0;
-    // The coarse chords sit within a few centimetres of the curve: allow for it.
-    const float slack = 0.5f;
     int maxRing = gridW_ + gridH_ + std::abs(cx) + std::abs(cz);
-    for (int r = 0; r <= maxRing; ++r) {
+    for (int r = firstRing; r <= maxRing; ++r) {
         for (int z = cz - r; z <= cz + r; ++z) {
             if (z < 0 || z >= gridH_) continue;
             bool edgeRow = z == cz - r || z == cz + r;

@@ -141,11 +141,16 @@ void checkShape(const CircuitData& c) {
         offset[i] = {line.barrierOffsetAt(f[i].s, Side::Left),
                      line.barrierOffsetAt(f[i].s, Side::Right)};
     auto offsetOf = [&](size_t i, Side side) { return offset[i][side == Side::Left ? 0 : 1]; };
+    // No pair needs more room than this: a pair further apart than it along x or z is clear.
+    float widest = 0;
+    for (const auto& o : offset) widest = std::max({widest, o[0], o[1]});
+    const float mostNeeded = widest + widest + 2 * CentreLine::kBarrierThickness + 1.0f;
     for (size_t i = 0; i < f.size(); ++i) {
         for (size_t j = i + 1; j < f.size(); ++j) {
             float along = std::min(f[j].s - f[i].s, L - (f[j].s - f[i].s));
             if (along < 6 * span) continue;
             Vec3 d = f[j].position - f[i].position;
+            if (std::abs(d.x) >= mostNeeded || std::abs(d.z) >= mostNeeded) continue;
             float dist = std::hypot(d.x, d.z);
             Side si = glm::dot(d, f[i].flatRight) >= 0 ? Side::Right : Side::Left;
             Side sj = glm::dot(-d, f[j].flatRight) >= 0 ? Side::Right : Side::Left;

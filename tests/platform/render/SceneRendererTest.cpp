@@ -401,6 +401,26 @@ TEST_F(RenderFixture, ADeferredSceneIsScaledUpUnderASharpLayerInOnePass) {
     ASSERT_TRUE(renderer.present(kTestWidth, kTestHeight));
     img = readFramebuffer(kTestWidth, kTestHeight);
     EXPECT_TRUE(near(pixel(img, 20, mid), {0, 128, 0}, 8));
+    // Told where the layer covers anything, the pass reads it only there: a stray layer
+    // pixel in the part said to be clear does not show.
+    layer[(size_t(mid) * kTestWidth + 100) * 4 + 0] = 255;
+    layer[(size_t(mid) * kTestWidth + 100) * 4 + 3] = 255;
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kTestWidth, kTestHeight, GL_RGBA, GL_UNSIGNED_BYTE,
+                    layer.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    const float w = kTestWidth, h = kTestHeight;
+    LayerRects rects;
+    rects.covered = {0, 0, 32, 0, 32, h, 0, 0, 32, h, 0, h};
+    rects.clear = {32, 0, w, 0, w, h, 32, 0, w, h, 32, h};
+    renderer.render(engine, kTestWidth, kTestHeight);
+    ASSERT_TRUE(renderer.present(kTestWidth, kTestHeight, tex, &rects));
+    img = readFramebuffer(kTestWidth, kTestHeight);
+    EXPECT_TRUE(near(pixel(img, 20, mid), {255, 255, 255}, 2));
+    EXPECT_TRUE(near(pixel(img, 8, mid), {0, 64, 128}, 8));
+    EXPECT_TRUE(near(pixel(img, 100, kTestHeight - 1 - mid), {0, 128, 0}, 8));
+    EXPECT_TRUE(near(pixel(img, kTestWidth / 2, mid), kRed));
+
     QualityProfile full = half;
     full.renderScale = 1.0f;
     renderer.overrideProfile(&full);

@@ -114,6 +114,45 @@ TEST_F(WindowHostFixture, RunsTheFramesWithEventsOverlaysAndAScreenshot) {
     std::filesystem::remove(path);
 }
 
+// Under a cover the first frame shows only what the overlays draw (here none: the cleared
+// window); the scene, the red cube in the middle, is drawn from the second frame on. The
+// game's level for the run is in force before the first frame is drawn.
+TEST_F(WindowHostFixture, ACoveredFirstFrameLeavesTheSceneForTheNext) {
+    std::string path = (std::filesystem::temp_directory_path() / "lapline-host-cover.png").string();
+    auto centre = [&](int frame, bool covered) {
+        std::filesystem::remove(path);
+        options.screenshotPath = path;
+        options.screenshotFrame = frame;
+        int coveredAsked = 0;
+        options.sceneCovered = [&] {
+            ++coveredAsked;
+            return covered;
+        };
+        int levelAtDraw = -1;
+        options.beforeDraw = [&] {
+            if (levelAtDraw < 0) engine.quality().setLevel(0);
+            levelAtDraw = engine.quality().level();
+        };
+        engine.quality().setLevel(2);
+        EXPECT_EQ(runWindowed(engine, options), 0);
+        EXPECT_EQ(coveredAsked, 1);
+        EXPECT_EQ(levelAtDraw, 0);
+        int w = 0, h = 0, n = 0;
+        unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
+        Rgb c{-1, -1, -1};
+        if (data) {
+            const unsigned char* p = data + (size_t(h / 2) * size_t(w) + size_t(w / 2)) * 4;
+            c = {p[0], p[1], p[2]};
+            stbi_image_free(data);
+        }
+        std::filesystem::remove(path);
+        return c;
+    };
+    EXPECT_TRUE(near(centre(1, true), {13, 15, 20})) << "the cleared window";
+    EXPECT_TRUE(near(centre(2, true), {255, 0, 0}));
+    EXPECT_TRUE(near(centre(1, false), {255, 0, 0}));
+}
+
 TEST_F(WindowHostFixture, TheRunEndsWhenTheGameQuitsOrTheWindowCloses) {
     probe->quitAt = 2;
     WindowRunStats stats;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "GlTestContext.h"
@@ -301,8 +302,10 @@ TEST(UiRendererGl, TheLayerGoesToAWaitingSceneOrOntoTheWindow) {
     auto& gl = GlTestContext::get();
     unsigned given = 0;
     bool waiting = true;
-    UiRenderer::ScenePresenter present = [&](unsigned layer) {
+    LayerRects rects;
+    UiRenderer::ScenePresenter present = [&](unsigned layer, const LayerRects* r) {
         given = layer;
+        if (r) rects = *r;
         return waiting;
     };
     auto P = [](const std::vector<unsigned char>& px, int x, int yUp) {
@@ -314,6 +317,19 @@ TEST(UiRendererGl, TheLayerGoesToAWaitingSceneOrOntoTheWindow) {
     ASSERT_NE(given, 0u);
     EXPECT_TRUE(renderer().lastFrame().withScene);
     EXPECT_EQ(P(px, 200, 150).b, 51) << "the window is left to the scene's pass";
+    // The covered tiles hold the panel and little else; with the clear ones, the whole
+    // window once.
+    auto area = [](const std::vector<float>& v) {
+        double a = 0;
+        for (size_t i = 0; i + 6 <= v.size(); i += 6)
+            a += std::abs((v[i + 2] - v[i]) * (v[i + 5] - v[i + 1]) -
+                          (v[i + 4] - v[i]) * (v[i + 3] - v[i + 1])) /
+                 2;
+        return a;
+    };
+    EXPECT_GE(area(rects.covered), 200.0 * 100.0);
+    EXPECT_LE(area(rects.covered), 240.0 * 140.0);
+    EXPECT_DOUBLE_EQ(area(rects.covered) + area(rects.clear), 1280.0 * 720.0);
     std::vector<unsigned char> layer(size_t(1280) * 720 * 4);
     glBindTexture(GL_TEXTURE_2D, given);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, layer.data());

@@ -1,6 +1,7 @@
 #include "platform/render/gl/RenderTargets.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/core/Log.h"
 
@@ -35,13 +36,19 @@ GLuint filteredTexture(int w, int h) {
     return t;
 }
 
-// One triangle over the whole window; each pixel takes the layer over the scene, which the
-// filtered read scales up. The layer's colours are already multiplied by its alpha.
+// Rectangles in window pixels; each pixel takes the layer over the scene, which the filtered
+// read scales up. The layer's colours are already multiplied by its alpha. Where the layer
+// is clear only the scene is read.
 const char* kComposeVertex = R"(
-void main() {
-    vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
-    gl_Position = vec4(p, 0.0, 1.0);
-}
+layout(location = 0) in vec2 aPos;
+uniform vec2 uViewport;
+void main() { gl_Position = vec4(aPos / uViewport * 2.0 - 1.0, 0.0, 1.0); }
+)";
+const char* kSceneOnlyFragment = R"(
+uniform sampler2D uScene;
+uniform vec2 uToScene;
+out vec4 fragColor;
+void main() { fragColor = vec4(texture(uScene, gl_FragCoord.xy * uToScene).rgb, 1.0); }
 )";
 const char* kComposeFragment = R"(
 uniform sampler2D uScene;
@@ -126,22 +133,33 @@ void SceneTarget::release() {
 
 void SceneTarget::startProgram() {
     if (!compose_.valid()) compose_.start(kComposeVertex, kComposeFragment, "");
+    if (!sceneOnly_.valid()) sceneOnly_.start(kComposeVertex, kSceneOnlyFragment, "");
 }
 
 bool SceneTarget::finishProgram(std::string* error) {
-    if (!compose_.finish(error)) return false;
+    if (!compose_.finish(error) || !sceneOnly_.finish(error)) return false;
     compose_.bindSampler("uScene", 0);
     compose_.bindSampler("uLayer", 1);
-    composeScale_ = compose_.uniform("uToScene");
-    if (!composeVao_) glGenVertexArrays(1, &composeVao_);
+    sceneOnly_.bindSampler("uScene", 0);
+    if (!composeVao_) {
+        glGenVertexArrays(1, &composeVao_);
+        glGenBuffers(1, &composeVbo_);
+        glBindVertexArray(composeVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, composeVbo_);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+        glBindVertexArray(0);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    }
     return true;
 }
 
 void SceneTarget::releaseProgram() {
     compose_.release();
+    sceneOnly_.release();
     if (composeVao_) glDeleteVertexArrays(1, &composeVao_);
-    composeVao_ = 0;
-    composeScale_ = -1;
+    if (composeVbo_) glDeleteBuffers(1, &composeVbo_);
+    composeVao_ = composeVbo_ = 0;
 }
 
 void SceneTarget::bind() const {
@@ -149,7 +167,7 @@ void SceneTarget::bind() const {
     glViewport(0, 0, width_, height_);
 }
 
-void SceneTarget::present(int fbWidth, int fbHeight, GLuint layer) {
+void SceneTarget::present(int fbWidth, int fbHeight, GLuint layer, const LayerRects* rects) {
     if (!fbo_) return;
     if (layer && compose_.valid()) {
         GLuint scene = colorTexture_;
@@ -166,14 +184,33 @@ void SceneTarget::present(int fbWidth, int fbHeight, GLuint layer) {
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
         if (!keepScissor_) glDisable(GL_SCISSOR_TEST);
-        compose_.use();
-        glUniform2f(composeScale_, 1.0f / float(fbWidth), 1.0f / float(fbHeight));
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, layer);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, scene);
         glBindVertexArray(composeVao_);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindBuffer(GL_ARRAY_BUFFER, composeVbo_);
+        const float w = float(fbWidth), h = float(fbHeight);
+        const std::vector<float> whole = {0, 0, w, 0, w, h, 0, 0, w, h, 0, h};
+        const std::vector<float>& over = rects ? rects->covered : whole;
+        const size_t bytes = (over.size() + (rects ? rects->clear.size() : 0)) * sizeof(float);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), nullptr, GL_STREAM_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(over.size() * sizeof(float)), over.data());
+        if (rects)
+            glBufferSubData(GL_ARRAY_BUFFER, GLsizeiptr(over.size() * sizeof(float)),
+                            GLsizeiptr(rects->clear.size() * sizeof(float)), rects->clear.data());
+        for (Program* p : {&compose_, &sceneOnly_}) {
+            const bool layered = p == &compose_;
+            const GLsizei first = layered ? 0 : GLsizei(over.size() / 2);
+            const GLsizei count =
+                GLsizei((layered ? over.size() : bytes / sizeof(float) - over.size()) / 2);
+            if (count == 0) continue;
+            p->use();
+            glUniform2f(p->uniform("uViewport"), w, h);
+            glUniform2f(p->uniform("uToScene"), 1.0f / w, 1.0f / h);
+            glDrawArrays(GL_TRIANGLES, first, count);
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
         glBindVertexArray(0);
         glBindTexture(GL_TEXTURE_2D, 0);
         glActiveTexture(GL_TEXTURE1);

@@ -3,6 +3,9 @@
 // framebuffer (or the window itself when neither is needed), and the sun's shadow map.
 #include <epoxy/gl.h>
 
+#include <vector>
+
+#include "platform/render/SceneRenderer.h"
 #include "platform/render/gl/GlProgram.h"
 
 namespace lap::gl {
@@ -23,7 +26,8 @@ public:
     // With `layer`, a window-sized texture of colours multiplied by their alpha (the
     // interface), one pass over the window scales the scene up and lays the layer over it,
     // so each window pixel is written once. Leaves framebuffer 0 bound.
-    void present(int fbWidth, int fbHeight, GLuint layer = 0);
+    // `rects` tells where the layer covers anything (null: read it everywhere).
+    void present(int fbWidth, int fbHeight, GLuint layer = 0, const LayerRects* rects = nullptr);
     // For the shader warm-up: present() keeps the scissor test as it finds it.
     void keepScissor(bool on) { keepScissor_ = on; }
     bool direct() const { return fbo_ == 0; }
@@ -38,9 +42,8 @@ private:
     GLuint fbo_ = 0, color_ = 0, colorTexture_ = 0, depth_ = 0;
     GLuint resolveFbo_ = 0, resolveColor_ = 0;  // multisampled: resolved into this texture
     int maxSamples_ = -1;                       // the driver's limit, once asked
-    Program compose_;
-    GLint composeScale_ = -1;
-    GLuint composeVao_ = 0;
+    Program compose_, sceneOnly_;
+    GLuint composeVao_ = 0, composeVbo_ = 0;
     bool keepScissor_ = false;
 };
 

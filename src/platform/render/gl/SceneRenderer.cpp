@@ -170,6 +170,7 @@ struct SceneRenderer::Impl {
     void leaveForOverlays(int fbW, int fbH);
     void warmUpIfAsked(Engine& e, int fbW, int fbH);
     void planWarmUp(int fbW, int fbH);
+    void clearForInterface(int fbW, int fbH);
     // With pass timing on, waits for the GPU and returns the milliseconds since the last mark.
     double mark();
 };
@@ -538,6 +539,14 @@ void SceneRenderer::Impl::drawRearView(Engine& e, FrameBlock fb, const RenderSet
     mirrorDrawnAt = frames;
 }
 
+void SceneRenderer::Impl::clearForInterface(int fbW, int fbH) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, fbW, fbH);
+    glClearColor(0.05f, 0.06f, 0.08f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    leaveForOverlays(fbW, fbH);
+}
+
 void SceneRenderer::Impl::leaveForOverlays(int fbW, int fbH) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, fbW, fbH);
@@ -613,11 +622,7 @@ Camera* SceneRenderer::Impl::findCamera(Engine& e, int fbW, int fbH) {
             log::debug(
                 "renderer: no active main camera with a Camera: only the interface is drawn");
         warnedNoCamera = true;
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glViewport(0, 0, fbW, fbH);
-        glClearColor(0.05f, 0.06f, 0.08f, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        leaveForOverlays(fbW, fbH);
+        clearForInterface(fbW, fbH);
         return nullptr;
     }
     warnedNoCamera = false;
@@ -854,6 +859,11 @@ bool SceneRenderer::initialized() const {
 void SceneRenderer::render(Engine& engine, int fbWidth, int fbHeight) {
     impl_->render(engine, fbWidth, fbHeight);
 }
+void SceneRenderer::clearForInterface(int fbWidth, int fbHeight) {
+    impl_->stats = RenderStats{};
+    impl_->scenePending = false;
+    if (impl_->ready && fbWidth > 0 && fbHeight > 0) impl_->clearForInterface(fbWidth, fbHeight);
+}
 void SceneRenderer::overrideProfile(const QualityProfile* p) {
     impl_->overridden = p != nullptr;
     if (p) impl_->overrideWith = *p;
@@ -862,10 +872,10 @@ void SceneRenderer::overrideProfile(const QualityProfile* p) {
 void SceneRenderer::deferPresent(bool on) {
     impl_->deferPresent = on;
 }
-bool SceneRenderer::present(int fbWidth, int fbHeight, unsigned layer) {
+bool SceneRenderer::present(int fbWidth, int fbHeight, unsigned layer, const LayerRects* rects) {
     if (!impl_->scenePending) return false;
     impl_->scenePending = false;
-    impl_->target.present(fbWidth, fbHeight, layer);
+    impl_->target.present(fbWidth, fbHeight, layer, rects);
     impl_->leaveForOverlays(fbWidth, fbHeight);
     return true;
 }

@@ -140,7 +140,10 @@ void SceneWarmUp::plan(WarmUpSteps& steps, const ScenePieces& p, const QualityPr
             applyState({.depthTest = false});
             p.target->keepScissor(true);
             p.target->present(fbW, fbH);
-            p.target->present(fbW, fbH, layer_);
+            // The last pass draws where the interface covers the scene and where it does not
+            // with a program each.
+            const LayerRects both{std::vector<float>(12, 0.0f), std::vector<float>(12, 0.0f)};
+            p.target->present(fbW, fbH, layer_, &both);
             p.target->keepScissor(false);
         });
 

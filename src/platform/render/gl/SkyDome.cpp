@@ -5,6 +5,7 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <vector>
 
+#include "platform/core/Log.h"
 #include "platform/render/gl/ShaderSources.h"
 
 namespace lap::gl {
@@ -29,24 +30,42 @@ struct HillVertex {
 
 }  // namespace
 
+namespace {
+
+std::string skyPrefix() {
+    return "precision highp float;\n" + std::string(kFrameBlock);
+}
+
+}  // namespace
+
 void SkyDome::startPrograms() {
-    std::string prefix = "precision highp float;\n" + std::string(kFrameBlock);
-    // Clear skies get their own program: the cloud layer is a texture read on half the screen.
-    sky_.start(kSkyVertex, kSkyFragment, prefix);
-    cloudySky_.start(kSkyVertex, kSkyFragment, "#define CLOUDS 1\n" + prefix);
-    hills_.start(kHillsVertex, kHillsFragment, prefix);
+    // Clear skies get their own program: the cloud layer is a texture read on half the
+    // screen. A level draws with one of the two, so each is built when first drawn with.
+    hills_.start(kHillsVertex, kHillsFragment, skyPrefix());
 }
 
 bool SkyDome::create(std::string* error) {
-    if (!sky_.valid() && !sky_.finish(error)) return false;
-    if (!cloudySky_.valid() && !cloudySky_.finish(error)) return false;
     if (!hills_.valid() && !hills_.finish(error)) return false;
-    sky_.bindBlock("Frame", 0);
-    cloudySky_.bindBlock("Frame", 0);
     hills_.bindBlock("Frame", 0);
     buildDome();
     buildHills();
     return true;
+}
+
+Program* SkyDome::skyProgram(bool clouds) {
+    Program& p = clouds ? cloudySky_ : sky_;
+    if (p.valid()) return &p;
+    bool& refused = clouds ? cloudyRefused_ : clearRefused_;
+    if (refused) return nullptr;
+    std::string error;
+    if (!p.build(kSkyVertex, kSkyFragment,
+                 clouds ? "#define CLOUDS 1\n" + skyPrefix() : skyPrefix(), &error)) {
+        log::error("renderer: sky shader: " + error);
+        refused = true;
+        return nullptr;
+    }
+    p.bindBlock("Frame", 0);
+    return &p;
 }
 
 void SkyDome::buildDome() {
@@ -137,6 +156,7 @@ void SkyDome::buildHills() {
 }
 
 void SkyDome::release() {
+    clearRefused_ = cloudyRefused_ = false;
     sky_.release();
     cloudySky_.release();
     hills_.release();
@@ -151,7 +171,9 @@ void SkyDome::release() {
 
 void SkyDome::draw(const Mat4& skyViewProj, float cloudAmount, const Vec3& cloudColor, bool hills,
                    int cloudUnit) {
-    if (!sky_.valid()) return;
+    if (!hills_.valid()) return;
+    Program* sky = skyProgram(cloudAmount > 0.0f);
+    if (!sky) return;
     glDisable(GL_CULL_FACE);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -166,12 +188,11 @@ void SkyDome::draw(const Mat4& skyViewProj, float cloudAmount, const Vec3& cloud
         glDrawArrays(GL_TRIANGLES, 0, hillVertices_);
         glDepthMask(GL_FALSE);
     }
-    Program& sky = cloudAmount > 0.0f ? cloudySky_ : sky_;
-    sky.use();
-    glUniformMatrix4fv(sky.uniform("uSkyViewProj"), 1, GL_FALSE, glm::value_ptr(skyViewProj));
+    sky->use();
+    glUniformMatrix4fv(sky->uniform("uSkyViewProj"), 1, GL_FALSE, glm::value_ptr(skyViewProj));
     if (cloudAmount > 0.0f) {
-        glUniform1i(sky.uniform("uClouds"), cloudUnit);
-        glUniform4f(sky.uniform("uCloudColor"), cloudColor.x, cloudColor.y, cloudColor.z,
+        glUniform1i(sky->uniform("uClouds"), cloudUnit);
+        glUniform4f(sky->uniform("uCloudColor"), cloudColor.x, cloudColor.y, cloudColor.z,
                     cloudAmount);
     }
     glDepthFunc(GL_LEQUAL);

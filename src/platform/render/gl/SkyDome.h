@@ -28,7 +28,11 @@ public:
 private:
     void buildDome();
     void buildHills();
+    // The clear or the cloudy sky's program, built the first time it is asked for (null if
+    // the driver refuses it).
+    Program* skyProgram(bool clouds);
     Program sky_, cloudySky_, hills_;
+    bool clearRefused_ = false, cloudyRefused_ = false;
     GLuint skyVao_ = 0, skyVbo_ = 0, skyIbo_ = 0, hillVao_ = 0, hillVbo_ = 0;
     GLsizei skyIndices_ = 0, hillVertices_ = 0;
 };
