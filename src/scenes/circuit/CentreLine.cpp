@@ -204,7 +204,15 @@ void CentreLine::buildRunoff(const CircuitData& data) {
 
 float CentreLine::Segment::distance2(const Vec2& p, float& t) const {
     // Squared distance from p to the segment; t is where the closest point lies on it, 0 to 1.
-    t = len2 > 0 ? std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+    // Most segments a search looks at lie wholly to one side of p's foot: their end is known
+    // without the division.
+    float along = glm::dot(p - a, ab);
+    if (!(len2 > 0) || along <= 0)
+        t = 0.0f;
+    else if (along >= len2)
+        t = 1.0f;
+    else
+        t = std::clamp(along / len2, 0.0f, 1.0f);
     Vec2 d = p - (a + ab * t);
     return glm::dot(d, d);
 }
@@ -288,7 +296,7 @@ void CentreLine::locate(float s, size_t& i, float& f) const {
     f = std::clamp(x - float(i), 0.0f, 1.0f);
 }
 
-void CentreLine::centreAndFlatRight(float s, Vec3& centre, Vec2& flatRight) const {
+inline void CentreLine::centreAndFlatRight(float s, Vec3& centre, Vec2& flatRight) const {
     size_t i;
     float f;
     locate(s, i, f);
