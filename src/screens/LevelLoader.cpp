@@ -7,6 +7,7 @@
 #include "ads/AdmobManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/render/gl/ShaderWarmUp.h"
 #include "state/GameManager.h"
 
 namespace lap {
@@ -18,6 +19,9 @@ void LevelLoader::visitRefs(RefRemap& remap) {
 
 void LevelLoader::onStart() {
     GameManager::GM->appHasBeenOpened = true;
+    // The window's renderers draw what the race will draw once, unseen, while the loading
+    // screen stands still: the driver builds those shaders now and not during the race.
+    if (gl::ShaderWarmUp* warmUp = engine().service<gl::ShaderWarmUp>()) warmUp->request(true);
     startSequence(LoadAsynchrounously(GameManager::GM->circuitSelected));
 }
 

@@ -3,6 +3,7 @@
 #include "ads/AdmobManager.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
+#include "platform/render/gl/ShaderWarmUp.h"
 #include "screens/MenuTexts.h"
 #include "state/GameManager.h"
 
@@ -20,6 +21,9 @@ void StartSceneManager::onCreate() {
 }
 
 void StartSceneManager::onStart() {
+    // The start screen stands still: the window's renderers draw what the menus and a race
+    // will draw once, unseen, so the driver builds those shaders before they show.
+    if (gl::ShaderWarmUp* warmUp = engine().service<gl::ShaderWarmUp>()) warmUp->request(true);
     startSequence(StartSequence());
 }
 

@@ -52,6 +52,7 @@ LAP_SDL_FUNCTION(int, SDL_GL_SetSwapInterval, (int interval), (interval), -1)
 LAP_SDL_FUNCTION(void, SDL_GL_GetDrawableSize, (SDL_Window * window, int* w, int* h),
                  (window, w, h), void())
 LAP_SDL_FUNCTION(void, SDL_GL_SwapWindow, (SDL_Window * window), (window), void())
+LAP_SDL_FUNCTION(void*, SDL_GL_GetProcAddress, (const char* proc), (proc), nullptr)
 
 LAP_SDL_FUNCTION(SDL_bool, SDL_IsGameController, (int joystickIndex), (joystickIndex), SDL_FALSE)
 LAP_SDL_FUNCTION(SDL_GameController*, SDL_GameControllerOpen, (int joystickIndex), (joystickIndex),

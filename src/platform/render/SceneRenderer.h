@@ -58,6 +58,12 @@ public:
     // A frame without the scene (it is hidden): the window cleared for the interface alone.
     void clearForInterface(int fbWidth, int fbHeight);
 
+    // Draws every program the engine's quality level uses, in each state and target, with
+    // no pixel changed and the GL state left as it was, so a software driver builds their
+    // code now and not in the middle of a later frame. render() does this by itself over a
+    // few frames when the engine's gl::ShaderWarmUp service asks for it.
+    void warmUp(Engine& engine, int fbWidth, int fbHeight);
+
     // With deferral on, a scene drawn into its own target (scaled or multisampled) stays
     // there after render() until present() puts it in the window, so the last pass can lay
     // the interface over it in the same go. A scene drawn straight into the window is

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/core/Engine.h"
 #include "platform/core/FrameTimes.h"
@@ -17,6 +19,8 @@
 #include "platform/render/GlContext.h"
 #include "platform/render/RgbaImage.h"
 #include "platform/render/SceneRenderer.h"
+#include "platform/render/gl/DrawTrace.h"
+#include "platform/render/gl/ShaderWarmUp.h"
 
 namespace lap {
 
@@ -167,6 +171,30 @@ void timeSwap(WindowRunStats& stats, int64_t frame, bool record, Clock::time_poi
     }
 }
 
+// With the first-draw trace on: the state combinations each frame drew for the first time,
+// with the frames that took over twice the median so far marked.
+void traceFrame(int64_t frame, Clock::time_point& last, std::vector<double>& times) {
+    Clock::time_point now = Clock::now();
+    double ms = double(microsBetween(last, now)) / 1000.0;
+    last = now;
+    std::vector<double> sorted = times;
+    times.push_back(ms);
+    double median = 0;
+    if (!sorted.empty()) {
+        std::nth_element(sorted.begin(), sorted.begin() + long(sorted.size() / 2), sorted.end());
+        median = sorted[sorted.size() / 2];
+    }
+    bool slow = sorted.size() >= 5 && ms > 2 * median;
+    std::vector<std::string> first = gl::drawTrace::takeFirstDraws();
+    if (!slow && first.empty()) return;
+    std::string line =
+        "frame " + std::to_string(frame) + ": " + std::to_string(int(ms)) + " ms" +
+        (slow ? " (over twice the median " + std::to_string(int(median)) + " ms)" : "") + ", " +
+        std::to_string(first.size()) + " first drawn";
+    for (const std::string& f : first) line += "\n    " + f;
+    log::info(line);
+}
+
 bool clockIsFixed(const WindowHostOptions& o) {
     return o.fixedTimeStep || (!o.screenshotPath.empty() && o.screenshotFrame > 0);
 }
@@ -187,6 +215,9 @@ int runWindowed(Engine& engine, const WindowHostOptions& o, WindowRunStats* stat
         engine.setService(std::make_shared<WindowHooks>());
         hooks = engine.service<WindowHooks>();
     }
+    if (!engine.service<gl::ShaderWarmUp>())
+        engine.setService(std::make_shared<gl::ShaderWarmUp>());
+    gl::ShaderWarmUp& warmUp = *engine.service<gl::ShaderWarmUp>();
     std::string error;
     std::unique_ptr<GlContext> ctx = openWindow(o, &error);
     if (!ctx) {
@@ -203,6 +234,7 @@ int runWindowed(Engine& engine, const WindowHostOptions& o, WindowRunStats* stat
         return 1;
     }
     log::debug("window: renderer ready after " + since());
+    if (gl::drawTrace::startFromEnvironment()) log::info("window: tracing first draws");
     renderer->setDebugDraw(o.debugDraw);
     renderer->deferPresent(true);
     // A frame that shows a fixed moment (a screenshot, a fixed step) is drawn at its level's
@@ -223,7 +255,8 @@ int runWindowed(Engine& engine, const WindowHostOptions& o, WindowRunStats* stat
     FrameClock clock;
     clock.fixedStep = clockIsFixed(o);
     int exitCode = 0;
-    Clock::time_point lastSwap = clock.last;
+    Clock::time_point lastSwap = clock.last, lastTraced = clock.last;
+    std::vector<double> tracedMs;
     bool running = true;
     while (running && !engine.quitRequested()) {
         if (!pollEvents(*hooks, *ctx)) break;
@@ -248,11 +281,24 @@ int runWindowed(Engine& engine, const WindowHostOptions& o, WindowRunStats* stat
         });
         ctx->swap();
         timeSwap(stats, frame, o.recordFrameTimes, start, lastSwap);
+        warmUp.frameShown();
+        if (gl::drawTrace::enabled()) traceFrame(frame, lastTraced, tracedMs);
         if (shotDue) running = false;
         if (o.maxFrames > 0 && frame >= o.maxFrames) running = false;
         if (o.stopWhen && o.stopWhen()) running = false;
     }
     stats.frames = clock.frame;
+    if (!stats.frameMs.empty()) {
+        // How smooth the run was: the frames that took over twice the median, and the longest.
+        FrameTimeSummary f = summariseFrameTimes(stats.frameMs);
+        auto longest = std::max_element(stats.frameMs.begin(), stats.frameMs.end());
+        long slow = std::count_if(stats.frameMs.begin(), stats.frameMs.end(),
+                                  [&](double ms) { return ms > 2 * f.medianMs; });
+        log::info("window: " + std::to_string(slow) + " of " + std::to_string(f.count) +
+                  " frames over twice the median of " + std::to_string(f.medianMs) +
+                  " ms; the longest " + std::to_string(*longest) + " ms (frame " +
+                  std::to_string(longest - stats.frameMs.begin() + 2) + ")");
+    }
     if (!o.screenshotPath.empty() && !stats.screenshotWritten && exitCode == 0) {
         log::error("screenshot: the run ended before frame " + std::to_string(o.screenshotFrame));
         exitCode = 1;

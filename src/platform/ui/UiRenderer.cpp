@@ -12,6 +12,9 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/render/gl/GlProgram.h"
+#include "platform/render/gl/ShaderWarmUp.h"
+#include "platform/render/gl/SurfaceTextures.h"
+#include "platform/render/gl/UnseenDraws.h"
 #include "platform/ui/UiLayout.h"
 
 namespace lap {
@@ -300,11 +303,15 @@ unsigned UiRenderer::textureFor(const UiTextureSlot& slot) {
     if (fresh) glGenTextures(1, &g.id);
     glBindTexture(GL_TEXTURE_2D, g.id);
     if (fresh || g.revision != t->revision) {
+        RgbaImage picture(t->width, t->height);
+        std::copy_n(t->rgba.begin(), picture.pixels.size(), picture.pixels.begin());
+        const std::vector<RgbaImage> levels = gl::withMipmaps(std::move(picture));
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     t->rgba.data());
+        for (size_t i = 0; i < levels.size(); ++i)
+            glTexImage2D(GL_TEXTURE_2D, GLint(i), GL_RGBA8, levels[i].width, levels[i].height, 0,
+                         GL_RGBA, GL_UNSIGNED_BYTE, levels[i].pixels.data());
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(levels.size() - 1));
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         g.revision = t->revision;
@@ -334,6 +341,10 @@ void UiRenderer::draw(Engine& engine, int fbWidth, int fbHeight,
         } else {
             ++it;
         }
+    }
+    if (auto* asked = engine.service<gl::ShaderWarmUp>()) {
+        if (asked->takeRequest(warmUpSeen_) && !warmed_) planWarmUp(fbWidth, fbHeight);
+        if (!warmUpSteps_.empty()) warmUpSteps_.run(asked->budget());
     }
     mesh_.build(UiLayout::build(engine, fbWidth, fbHeight));
     if (mesh_.vertices().empty()) {
@@ -596,6 +607,73 @@ void UiRenderer::showLayer(int w, int h) {
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(showVertices_.size() / 2));
 }
 
+void UiRenderer::warmUp(int fbWidth, int fbHeight) {
+    if (!program_ || fbWidth <= 0 || fbHeight <= 0) return;
+    planWarmUp(fbWidth, fbHeight);
+    warmUpSteps_.run(gl::ShaderWarmUp::kNoLimit);
+}
+
+void UiRenderer::planWarmUp(int w, int h) {
+    gl::UnseenDraws unseen;  // making the layer binds it
+    if (!ensureLayer(w, h)) return;
+    warmed_ = true;
+    // Images come in every shape: sides of powers of two or not, repeating or not, each with
+    // its mipmaps (which a software driver makes by drawing, with code for each shape).
+    std::vector<UiTextureSlot> slots = {{UiTextureSlot::None, nullptr},
+                                        {UiTextureSlot::BoldFont, nullptr}};
+    for (bool repeat : {false, true})
+        for (int size : {0x44, 0x66, 0x46, 0x64}) {
+            auto t = std::make_shared<Texture>();
+            t->width = size >> 4;
+            t->height = size & 15;
+            t->repeat = repeat;
+            t->revision = 1;
+            t->rgba.assign(size_t(t->width * t->height * 4), 0);
+            slots.push_back({UiTextureSlot::Image, std::move(t)});
+        }
+    for (const UiTextureSlot& slot : slots)
+        warmUpSteps_.add([this, slot] {
+            gl::UnseenDraws unseen;
+            gl::UnseenDraws::target(layerFbo_);
+            gl::applyState({.blend = true, .depthTest = false});
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
+                                GL_ONE_MINUS_SRC_ALPHA);
+            glActiveTexture(GL_TEXTURE0);
+            program_->use();
+            glUniform1i(uTex_, 0);
+            glBindVertexArray(vao_);
+            glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+            const std::vector<UiVertex> corners(6);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(corners.size() * sizeof(UiVertex)),
+                         corners.data(), GL_STREAM_DRAW);
+            glBindTexture(GL_TEXTURE_2D, textureFor(slot));
+            glDrawArrays(GL_TRIANGLES, 0, 6);
+        });
+    warmUpSteps_.add([this] {
+        gl::UnseenDraws unseen;
+        // A redrawn part of the layer is cleared first: a partial clear is drawn as a quad.
+        // The pixel it clears is drawn again with the whole layer.
+        gl::UnseenDraws::target(layerFbo_);
+        glScissor(0, 0, 1, 1);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        layerStale_ = true;
+        // Laying the layer over the screen.
+        gl::UnseenDraws::target(GLuint(unseen.drawFramebuffer()));
+        gl::applyState({.blend = true, .depthTest = false});
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glActiveTexture(GL_TEXTURE0);
+        show_->use();
+        glUniform1i(uLayer_, 0);
+        glBindTexture(GL_TEXTURE_2D, layerTex_);
+        glBindVertexArray(showVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, showVbo_);
+        const float square[12] = {};
+        glBufferData(GL_ARRAY_BUFFER, sizeof square, square, GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+    });
+}
+
 void UiRenderer::shutdown() {
     if (!program_) return;
     for (auto& [t, g] : textures_) glDeleteTextures(1, &g.id);
@@ -613,6 +691,8 @@ void UiRenderer::shutdown() {
     if (showVao_) glDeleteVertexArrays(1, &showVao_);
     show_.reset();
     layerFbo_ = layerTex_ = showVbo_ = showVao_ = 0;
+    warmUpSteps_.clear();
+    warmed_ = false;
     layerW_ = layerH_ = 0;
     layerStale_ = true;
     layerRefused_ = false;

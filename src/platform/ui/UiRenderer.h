@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/render/SceneRenderer.h"
+#include "platform/render/gl/ShaderWarmUp.h"
 #include "platform/ui/FontAtlas.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/UiMeshBuilder.h"
@@ -54,6 +55,10 @@ public:
     // (each window pixel written once) when the scene still waits; otherwise it is laid
     // over the window's scene on the tiles it covers.
     void draw(Engine& engine, int fbWidth, int fbHeight, const ScenePresenter& presentScene = {});
+    // Draws the interface's programs with each kind of texture and target it uses, with no
+    // pixel changed and the GL state left as it was, so a software driver builds their code
+    // now. draw() does this by itself when the engine's gl::ShaderWarmUp service asks.
+    void warmUp(int fbWidth, int fbHeight);
     void shutdown();
     bool ready() const { return program_ != nullptr; }
 
@@ -99,6 +104,9 @@ private:
     void markTiles(int w, int h);
     int64_t tileRuns(int w, int h, bool covered, std::vector<float>& out) const;
     void showLayer(int w, int h);
+    // Plans drawing the interface's programs unseen with each kind of texture and target
+    // it uses, so a software driver builds their code ahead of use (see gl/ShaderWarmUp.h).
+    void planWarmUp(int w, int h);
 
     FontAtlas bold_, regular_;
     std::string fontCacheDir_;
@@ -123,6 +131,9 @@ private:
     std::vector<float> showVertices_;
     LayerRects rects_;
     std::vector<uint8_t> tiles_;
+    int warmUpSeen_ = 0;
+    bool warmed_ = false;
+    gl::WarmUpSteps warmUpSteps_{"interface"};
 };
 
 }  // namespace lap

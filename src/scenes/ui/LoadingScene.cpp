@@ -5,6 +5,7 @@
 #include "ads/AdmobManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
+#include "platform/render/gl/ShaderWarmUp.h"
 #include "scenes/Scenes.h"
 #include "scenes/ui/LoadingMusic.h"
 #include "scenes/ui/LoadingProgressBar.h"
@@ -153,8 +154,13 @@ void loadingControllers(SceneObject& canvas, SceneObject& progress, LoadingScene
 }
 
 // Takes the race's opening card away for good the first time the cover under it goes.
+// While it shows, the window's renderers draw whatever the race will draw once, unseen, so
+// the driver builds its shaders now rather than in the middle of the race.
 class OpeningCardLifetime : public Cloneable<OpeningCardLifetime> {
 public:
+    void onStart() override {
+        if (gl::ShaderWarmUp* warmUp = engine().service<gl::ShaderWarmUp>()) warmUp->request(false);
+    }
     void onDisable() override { object().setActive(false); }
 };
 

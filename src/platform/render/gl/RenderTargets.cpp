@@ -183,7 +183,7 @@ void SceneTarget::present(int fbWidth, int fbHeight, GLuint layer, const LayerRe
         glDisable(GL_BLEND);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
-        glDisable(GL_SCISSOR_TEST);
+        if (!keepScissor_) glDisable(GL_SCISSOR_TEST);
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, layer);
         glActiveTexture(GL_TEXTURE0);

@@ -28,6 +28,8 @@ public:
     // so each window pixel is written once. Leaves framebuffer 0 bound.
     // `rects` tells where the layer covers anything (null: read it everywhere).
     void present(int fbWidth, int fbHeight, GLuint layer = 0, const LayerRects* rects = nullptr);
+    // For the shader warm-up: present() keeps the scissor test as it finds it.
+    void keepScissor(bool on) { keepScissor_ = on; }
     bool direct() const { return fbo_ == 0; }
     int width() const { return width_; }
     int height() const { return height_; }
@@ -42,6 +44,7 @@ private:
     int maxSamples_ = -1;                       // the driver's limit, once asked
     Program compose_, sceneOnly_;
     GLuint composeVao_ = 0, composeVbo_ = 0;
+    bool keepScissor_ = false;
 };
 
 class ShadowMap {

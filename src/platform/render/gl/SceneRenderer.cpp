@@ -9,6 +9,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "platform/core/Engine.h"
@@ -25,6 +26,7 @@
 #include "platform/render/gl/MeshCache.h"
 #include "platform/render/gl/RearViewTarget.h"
 #include "platform/render/gl/RenderTargets.h"
+#include "platform/render/gl/SceneWarmUp.h"
 #include "platform/render/gl/ShaderSources.h"
 #include "platform/render/gl/SkyDome.h"
 #include "platform/render/gl/SurfaceTextures.h"
@@ -116,6 +118,11 @@ struct SceneRenderer::Impl {
     int64_t frames = 0;
     bool warnedNoCamera = false;
     bool software = false;  // Mesa's CPU rasterisers
+    // The shader warm-up: what is left to draw, and the levels already warmed.
+    SceneWarmUp warmUp;
+    WarmUpSteps warmUpSteps{"renderer"};
+    int warmUpSeen = 0;
+    std::set<int> warmedLevels;
     bool deferPresent = false;
     bool scenePending = false;  // drawn into the target, not yet in the window
     // The frame-time-driven scale below "ULTRA", and what it last saw.
@@ -161,6 +168,8 @@ struct SceneRenderer::Impl {
                  const Vec4& color);
     void drawRearView(Engine& e, FrameBlock fb, const RenderSettings& set);
     void leaveForOverlays(int fbW, int fbH);
+    void warmUpIfAsked(Engine& e, int fbW, int fbH);
+    void planWarmUp(int fbW, int fbH);
     void clearForInterface(int fbW, int fbH);
     // With pass timing on, waits for the GPU and returns the milliseconds since the last mark.
     double mark();
@@ -233,6 +242,9 @@ void SceneRenderer::Impl::shutdown() {
     softQuad.release();
     sky.release();
     lines.release();
+    warmUp.release();
+    warmUpSteps.clear();
+    warmedLevels.clear();
     linesReady = linesRefused = false;
     meshes.clear();
     textures.release();
@@ -549,6 +561,59 @@ void SceneRenderer::Impl::leaveForOverlays(int fbW, int fbH) {
     glActiveTexture(GL_TEXTURE0);
 }
 
+void SceneRenderer::Impl::warmUpIfAsked(Engine& e, int fbW, int fbH) {
+    ShaderWarmUp* asked = e.service<ShaderWarmUp>();
+    if (!asked) return;
+    if (asked->takeRequest(warmUpSeen) && warmedLevels.insert(profile.level).second)
+        planWarmUp(fbW, fbH);
+    if (!warmUpSteps.empty()) warmUpSteps.run(asked->budget());
+}
+
+void SceneRenderer::Impl::planWarmUp(int fbW, int fbH) {
+    UnseenDraws unseen;
+    // The ways this level draws its scene, made as the frame would make them: at the level's
+    // own scale, and where the scale follows the frame time, at the smallest it goes to (a
+    // scene drawn straight into the window then moves into a target of its own). The level's
+    // own comes last, so the frame finds it made.
+    std::vector<std::function<void()>> targets;
+    auto at = [this, fbW, fbH](float scale) {
+        QualityProfile sized = profile;
+        sized.renderScale = scale;
+        int rw = 0, rh = 0;
+        scaledRenderSize(sized, fbW, fbH, rw, rh);
+        return [this, rw, rh, fbW, fbH] {
+            target.ensure(rw, rh, profile.msaaSamples,
+                          rw == fbW && rh == fbH && profile.msaaSamples == 0);
+        };
+    };
+    if (dynamic && !overridden && profile.level < 2 && profile.renderScale > DynamicScale::kFloor)
+        targets.push_back(at(DynamicScale::kFloor));
+    targets.push_back(at(profile.renderScale));
+    // A live mirror's picture at the usual shape of its glass: a real one is made again at
+    // its own size, in the same formats.
+    const int mirrorH = profile.rearViewHeight;
+    if (mirrorH > 0) rearView.ensure(int(std::lround(mirrorH * RearView().aspect)), mirrorH);
+    ScenePieces p;
+    p.depth = &depth;
+    p.softQuad = &softQuad;
+    p.sky = &sky;
+    p.meshProgram = [this](int taps) {
+        MeshProgram* m = meshProgram(taps);
+        return m ? &m->program : nullptr;
+    };
+    p.textures = &textures;
+    p.target = &target;
+    p.shadow = &shadow;
+    p.rearView = &rearView;
+    p.frameUbo = frameUbo;
+    p.softQuadVao = quadVao;
+    p.frameBinding = kFrameBinding;
+    p.albedoUnit = kUnitAlbedo;
+    p.shadowUnit = kUnitShadow;
+    p.cloudUnit = kUnitClouds;
+    warmUp.plan(warmUpSteps, p, profile, meshTaps(profile), fbW, fbH, targets);
+}
+
 Camera* SceneRenderer::Impl::findCamera(Engine& e, int fbW, int fbH) {
     SceneObject* camObject = e.mainCamera();
     Camera* cam = camObject ? camObject->getComponent<Camera>() : nullptr;
@@ -737,6 +802,7 @@ void SceneRenderer::Impl::render(Engine& e, int fbW, int fbH) {
     follow(e);
     applyQuality(e.quality().level());
     stats.qualityLevel = profile.level;
+    warmUpIfAsked(e, fbW, fbH);
     Camera* cam = findCamera(e, fbW, fbH);
     if (!cam) return;
 
@@ -819,6 +885,15 @@ void SceneRenderer::setDynamicScale(bool on) {
 }
 void SceneRenderer::setPassTiming(bool on) {
     impl_->passTiming = on;
+}
+void SceneRenderer::warmUp(Engine& engine, int fbWidth, int fbHeight) {
+    if (!impl_->ready || fbWidth <= 0 || fbHeight <= 0) return;
+    UnseenDraws unseen;  // making the targets and programs binds them too
+    impl_->follow(engine);
+    impl_->applyQuality(engine.quality().level());
+    impl_->warmedLevels.insert(impl_->profile.level);
+    impl_->planWarmUp(fbWidth, fbHeight);
+    impl_->warmUpSteps.run(ShaderWarmUp::kNoLimit);
 }
 void SceneRenderer::setDebugDraw(bool on) {
     impl_->debug = on;

@@ -46,7 +46,8 @@ SurfaceShading surfaceShading(SurfaceKind kind) {
 
 namespace {
 
-// The next smaller mipmap level: each texel the average of four (sizes are powers of two).
+// The next smaller mipmap level: each texel the average of four (an odd last row or column
+// is left out).
 RgbaImage halve(const RgbaImage& src) {
     RgbaImage dst(std::max(1, src.width / 2), std::max(1, src.height / 2));
     for (int y = 0; y < dst.height; ++y)
@@ -61,8 +62,8 @@ RgbaImage halve(const RgbaImage& src) {
     return dst;
 }
 
-// A picture with its whole mipmap chain, made on the processor: software GL builds mipmaps
-// by drawing, which costs far more at start (about 150 ms for the set).
+}  // namespace
+
 std::vector<RgbaImage> withMipmaps(RgbaImage img) {
     std::vector<RgbaImage> levels;
     levels.push_back(std::move(img));
@@ -70,6 +71,8 @@ std::vector<RgbaImage> withMipmaps(RgbaImage img) {
         levels.push_back(halve(levels.back()));
     return levels;
 }
+
+namespace {
 
 GLuint upload(const std::vector<RgbaImage>& levels, bool repeat) {
     GLuint t = 0;

@@ -2,7 +2,10 @@
 // The procedural textures on the GPU: one per surface kind, and the sky's clouds.
 #include <epoxy/gl.h>
 
+#include <vector>
+
 #include "platform/render/Material.h"
+#include "platform/render/RgbaImage.h"
 
 namespace lap::gl {
 
@@ -12,6 +15,11 @@ struct SurfaceShading {
     float specular, shininess, reflectivity, emission;
 };
 SurfaceShading surfaceShading(SurfaceKind kind);
+
+// A picture with its whole mipmap chain down to 1x1, each level the average of four texels
+// of the one above. Made on the processor: software GL makes mipmaps by drawing, which costs
+// far more, and the first time for each shape of picture also builds code for it.
+std::vector<RgbaImage> withMipmaps(RgbaImage img);
 
 class SurfaceTextures {
 public:
