@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
@@ -37,14 +38,15 @@ void RaceClock::update() {
     secondsNumber = r.seconds;
     millisecondsNumber = adjustHundredths(r.hundredths);
     afterReading();
-    auto plain = clockTexts(shown(), false);
-    minutes = plain[0];
-    seconds = plain[1];
-    milliseconds = plain[2];
-    auto texts = clockTexts(shown());
-    minutesText->text = texts[0];
-    secondsText->text = texts[1];
-    millisecondsText->text = texts[2];
+    // The shown texts are the plain ones with a front zero below 10.
+    const ClockTriple now = shown();
+    auto plain = clockTexts(now, false);
+    minutesText->text = withFrontZero(plain[0], now.minutes);
+    secondsText->text = withFrontZero(plain[1], now.seconds);
+    millisecondsText->text = withFrontZero(plain[2], now.hundredths);
+    minutes = std::move(plain[0]);
+    seconds = std::move(plain[1]);
+    milliseconds = std::move(plain[2]);
 }
 
 ClockTriple RaceClock::shown() const {

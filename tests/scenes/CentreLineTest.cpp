@@ -168,6 +168,16 @@ TEST(CentreLine, NearestWithinAReachFindsWhatNearestFindsOrNothing) {
     EXPECT_GT(beyond, 2000);
 }
 
+TEST(CentreLine, DirectionIsTheFramesTangentToTheBit) {
+    for (int circuit : {2, 3}) {
+        CentreLine l(shipped(circuit));
+        for (float s = -5.0f; s < l.length() + 5; s += 0.37f) {
+            Vec3 d = l.directionAt(s), t = l.frameAt(s).tangent;
+            ASSERT_TRUE(d.x == t.x && d.y == t.y && d.z == t.z) << circuit << " at " << s;
+        }
+    }
+}
+
 TEST(CentreLine, OnTheCircuitMeansBetweenTheBarriers) {
     CentreLine l(shipped(2));
     for (float s = 0; s < l.length(); s += 13) {

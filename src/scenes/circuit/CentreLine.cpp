@@ -334,6 +334,17 @@ TrackFrame CentreLine::frameAt(float s) const {
     return fr;
 }
 
+Vec3 CentreLine::directionAt(float s) const {
+    size_t i;
+    float f;
+    locate(s, i, f);
+    const Sample& a = samples_[i];
+    const Sample& b = samples_[(i + 1) % samples_.size()];
+    Vec2 dir = glm::normalize(a.dir + (b.dir - a.dir) * f);
+    float grade = a.grade + (b.grade - a.grade) * f;
+    return glm::normalize(Vec3(dir.x, grade, dir.y));
+}
+
 Vec3 CentreLine::surfacePoint(float s, float lateral) const {
     TrackFrame fr = frameAt(s);
     return fr.position + fr.right * lateral;

@@ -55,7 +55,7 @@ public:
 
     TrackFrame frameAt(float s) const;
     Vec3 positionAt(float s) const { return frameAt(s).position; }
-    Vec3 directionAt(float s) const { return frameAt(s).tangent; }
+    Vec3 directionAt(float s) const;  // frameAt(s).tangent, without the rest of the frame
     // A point of the road surface plane (continued across the run-off) at `lateral`.
     Vec3 surfacePoint(float s, float lateral) const;
     float heightAt(float s) const;
