@@ -102,7 +102,9 @@ TEST(ShaderWarmUp, DrawsWhatTheFrameWillDrawWithoutAPixelOrAStateChanged) {
         renderer.render(engine, kTestWidth, kTestHeight);
         renderer.present(kTestWidth, kTestHeight, layer);
         EXPECT_GT(renderer.stats().drawCalls, 3);
-        if (level > 0) EXPECT_GT(renderer.stats().rearViewDrawCalls, 0);
+        if (level > 0) {
+            EXPECT_GT(renderer.stats().rearViewDrawCalls, 0);
+        }
         std::vector<std::string> missed = gl::drawTrace::takeFirstDraws();
         EXPECT_TRUE(missed.empty()) << "drawn first by the frame:" << lines(missed);
     }
