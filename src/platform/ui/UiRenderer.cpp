@@ -12,6 +12,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/render/gl/GlProgram.h"
+#include "platform/render/gl/ShaderSources.h"
 #include "platform/render/gl/ShaderWarmUp.h"
 #include "platform/render/gl/SurfaceTextures.h"
 #include "platform/render/gl/UnseenDraws.h"
@@ -110,11 +111,6 @@ void main() {
 
 // Lays the kept interface layer over the screen: its colours are already multiplied by
 // their alpha, so it goes on with (1, 1 - alpha).
-const char* kShowVertex = R"(
-layout(location = 0) in vec2 aPos;
-uniform vec2 uViewport;
-void main() { gl_Position = vec4(aPos / uViewport * 2.0 - 1.0, 0.0, 1.0); }
-)";
 const char* kShowFragment = R"(
 uniform sampler2D uLayer;
 out vec4 fragColor;
@@ -397,7 +393,7 @@ bool UiRenderer::ensureLayer(int w, int h) {
     if (!show_) {
         auto program = std::make_unique<gl::Program>();
         std::string error;
-        if (!program->build(kShowVertex, kShowFragment, "", &error)) {
+        if (!program->build(gl::kWindowRectVertex, kShowFragment, "", &error)) {
             log::error("interface layer shader: " + error);
             layerRefused_ = true;
             return false;

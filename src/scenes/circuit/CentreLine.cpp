@@ -290,37 +290,33 @@ float CentreLine::ahead(float from, float to) const {
     return wrap(to - from);
 }
 
-void CentreLine::locate(float s, size_t& i, float& f) const {
+CentreLine::Span CentreLine::spanAt(float s) const {
     float x = wrap(s) / step_;
-    i = std::min(size_t(x), samples_.size() - 1);
-    f = std::clamp(x - float(i), 0.0f, 1.0f);
+    size_t i = std::min(size_t(x), samples_.size() - 1);
+    float f = std::clamp(x - float(i), 0.0f, 1.0f);
+    return {samples_[i], samples_[(i + 1) % samples_.size()], f};
 }
 
 inline void CentreLine::centreAndFlatRight(float s, Vec3& centre, Vec2& flatRight) const {
-    size_t i;
-    float f;
-    locate(s, i, f);
-    const Sample& a = samples_[i];
-    const Sample& b = samples_[(i + 1) % samples_.size()];
-    Vec2 xz = a.xz + (b.xz - a.xz) * f;
-    centre = Vec3(xz.x, a.height + (b.height - a.height) * f, xz.y);
-    Vec2 dir = glm::normalize(a.dir + (b.dir - a.dir) * f);
+    const Span sp = spanAt(s);
+    const Sample &a = sp.a, &b = sp.b;
+    Vec2 xz = a.xz + (b.xz - a.xz) * sp.f;
+    centre = Vec3(xz.x, a.height + (b.height - a.height) * sp.f, xz.y);
+    Vec2 dir = headingAt(sp);
     flatRight = Vec2(dir.y, -dir.x);
 }
 
 TrackFrame CentreLine::frameAt(float s) const {
-    size_t i;
-    float f;
-    locate(s, i, f);
-    const Sample& a = samples_[i];
-    const Sample& b = samples_[(i + 1) % samples_.size()];
+    const Span sp = spanAt(s);
+    const Sample &a = sp.a, &b = sp.b;
+    const float f = sp.f;
     auto mix = [f](float x, float y) { return x + (y - x) * f; };
 
     TrackFrame fr;
     fr.s = wrap(s);
     Vec2 xz = a.xz + (b.xz - a.xz) * f;
     fr.position = Vec3(xz.x, mix(a.height, b.height), xz.y);
-    Vec2 dir = glm::normalize(a.dir + (b.dir - a.dir) * f);
+    Vec2 dir = headingAt(sp);
     fr.grade = mix(a.grade, b.grade);
     fr.bank = mix(a.bank, b.bank);
     fr.curvature = mix(a.curvature, b.curvature);
@@ -335,13 +331,9 @@ TrackFrame CentreLine::frameAt(float s) const {
 }
 
 Vec3 CentreLine::directionAt(float s) const {
-    size_t i;
-    float f;
-    locate(s, i, f);
-    const Sample& a = samples_[i];
-    const Sample& b = samples_[(i + 1) % samples_.size()];
-    Vec2 dir = glm::normalize(a.dir + (b.dir - a.dir) * f);
-    float grade = a.grade + (b.grade - a.grade) * f;
+    const Span sp = spanAt(s);
+    Vec2 dir = headingAt(sp);
+    float grade = sp.a.grade + (sp.b.grade - sp.a.grade) * sp.f;
     return glm::normalize(Vec3(dir.x, grade, dir.y));
 }
 
@@ -352,11 +344,9 @@ Vec3 CentreLine::surfacePoint(float s, float lateral) const {
 
 template <class Get>
 float CentreLine::interpolated(float s, Get get) const {
-    size_t i;
-    float f;
-    locate(s, i, f);
-    float a = get(samples_[i]), b = get(samples_[(i + 1) % samples_.size()]);
-    return a + (b - a) * f;
+    const Span sp = spanAt(s);
+    float a = get(sp.a), b = get(sp.b);
+    return a + (b - a) * sp.f;
 }
 
 float CentreLine::heightAt(float s) const {

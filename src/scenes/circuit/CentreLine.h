@@ -98,8 +98,17 @@ private:
     void buildProfiles(const CircuitData& data);
     void buildRunoff(const CircuitData& data);
     void buildGrid();
-    // Sample index below s and the fraction towards the next one.
-    void locate(float s, size_t& i, float& f) const;
+    // The samples either side of s and the fraction from the first towards the second.
+    struct Span {
+        const Sample& a;
+        const Sample& b;
+        float f;
+    };
+    Span spanAt(float s) const;
+    // The horizontal heading at a span's fraction, unit.
+    static Vec2 headingAt(const Span& sp) {
+        return glm::normalize(sp.a.dir + (sp.b.dir - sp.a.dir) * sp.f);
+    }
     // get(sample) at s, straight between the samples either side.
     template <class Get>
     float interpolated(float s, Get get) const;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/render/gl/ShaderSources.h"
 
 namespace lap::gl {
 
@@ -36,14 +37,9 @@ GLuint filteredTexture(int w, int h) {
     return t;
 }
 
-// Rectangles in window pixels; each pixel takes the layer over the scene, which the filtered
+// Each window pixel takes the layer over the scene, which the filtered
 // read scales up. The layer's colours are already multiplied by its alpha. Where the layer
 // is clear only the scene is read.
-const char* kComposeVertex = R"(
-layout(location = 0) in vec2 aPos;
-uniform vec2 uViewport;
-void main() { gl_Position = vec4(aPos / uViewport * 2.0 - 1.0, 0.0, 1.0); }
-)";
 const char* kSceneOnlyFragment = R"(
 uniform sampler2D uScene;
 uniform vec2 uToScene;
@@ -132,8 +128,8 @@ void SceneTarget::release() {
 }
 
 void SceneTarget::startProgram() {
-    if (!compose_.valid()) compose_.start(kComposeVertex, kComposeFragment, "");
-    if (!sceneOnly_.valid()) sceneOnly_.start(kComposeVertex, kSceneOnlyFragment, "");
+    if (!compose_.valid()) compose_.start(kWindowRectVertex, kComposeFragment, "");
+    if (!sceneOnly_.valid()) sceneOnly_.start(kWindowRectVertex, kSceneOnlyFragment, "");
 }
 
 bool SceneTarget::finishProgram(std::string* error) {

@@ -81,6 +81,17 @@ std::string prefix(int taps = 0) {
     return d + std::string(kFrameBlock);
 }
 
+// Starts an opaque pass in the bound target: cleared to the ground haze (what shows below the
+// sky dome's lowest ring), depth tested and written, no blending.
+void clearForOpaque(const Vec4& haze) {
+    glDepthMask(GL_TRUE);
+    glClearColor(haze.x, haze.y, haze.z, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_BLEND);
+}
+
 }  // namespace
 
 struct SceneRenderer::Impl {
@@ -517,12 +528,7 @@ void SceneRenderer::Impl::drawRearView(Engine& e, FrameBlock fb, const RenderSet
     glBindBuffer(GL_UNIFORM_BUFFER, 0);
     glBindBufferBase(GL_UNIFORM_BUFFER, kFrameBinding, frameUbo);
     rearView.bind();
-    glDepthMask(GL_TRUE);
-    glClearColor(fb.groundHaze.x, fb.groundHaze.y, fb.groundHaze.z, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glDisable(GL_BLEND);
+    clearForOpaque(fb.groundHaze);
     glActiveTexture(GL_TEXTURE0 + kUnitClouds);
     glBindTexture(GL_TEXTURE_2D, textures.clouds());
     const int drawn = stats.drawCalls;
@@ -716,13 +722,7 @@ void SceneRenderer::Impl::drawPasses(Engine& e, const View& v, const FrameBlock&
     MeshProgram* pastShadows = v.shadowsOn ? meshProgram(0) : nullptr;
     target.bind();
     if (target.direct()) glViewport(0, 0, fbW, fbH);
-    glDepthMask(GL_TRUE);
-    // Below the sky dome's lowest ring the sky is the ground haze's plain colour.
-    glClearColor(fb.groundHaze.x, fb.groundHaze.y, fb.groundHaze.z, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glDisable(GL_BLEND);
+    clearForOpaque(fb.groundHaze);
     glActiveTexture(GL_TEXTURE0 + kUnitShadow);
     glBindTexture(GL_TEXTURE_2D, v.shadowsOn ? shadow.texture() : 0);
     glActiveTexture(GL_TEXTURE0 + kUnitClouds);

@@ -5,6 +5,14 @@
 
 namespace lap::gl {
 
+// Rectangles given in window pixels (the last pass over the window and the interface layer's
+// composite): uViewport is the window's size.
+inline constexpr std::string_view kWindowRectVertex = R"(
+layout(location = 0) in vec2 aPos;
+uniform vec2 uViewport;
+void main() { gl_Position = vec4(aPos / uViewport * 2.0 - 1.0, 0.0, 1.0); }
+)";
+
 inline constexpr std::string_view kFrameBlock = R"(
 layout(std140) uniform Frame {
     mat4 uViewProj;
